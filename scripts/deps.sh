@@ -1,0 +1,17 @@
+#!/bin/bash
+# Installs the Debian packages the build, the tests and the demo need, when any is missing.
+set -euo pipefail
+PKGS=(build-essential cmake qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev
+      libbenchmark-dev clang libclang-rt-14-dev iproute2 util-linux
+      xvfb xauth fonts-noto-cjk)
+missing=()
+for p in "${PKGS[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "installing: ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO=sudo
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
