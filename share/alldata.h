@@ -94,6 +94,8 @@ static_assert(offsetof(ChData, FxParam) == 361, "ChData FxParam");
 static_assert(sizeof(DcaData) == 54, "DcaData layout");
 
 class QByteArray;
+struct ComData;
+struct DeviceState;
 
 // The whole unit state in raw device units. Only static members; used from the GUI thread.
 class AllData : public QObject
@@ -133,6 +135,47 @@ public:
     // ---- value and text conversions
 
     // ---- command payloads and frames
+    static quint8 typeToCommand(int type);
+    static int commandToType(int command);
+    // Payload of a command; empty when the type has none. Unused arguments are -1.
+    static QByteArray buildPayload(int type, int a = -1, int b = -1, int c = -1, int d = -1);
+    // Cuts the text at every "." into IpParts; the text is consumed.
+    static void splitAddress(QString &address);
+    // The 12 bytes of address, mask and gateway; a missing or non-numeric part is 0.
+    static QByteArray networkBody(const QString &ip, const QString &mask, const QString &gateway);
+    static void buildFrame(ComData &frame, int type, int a = -1, int b = -1, int c = -1,
+                           int d = -1);
+    static quint8 nextSeq();
 
     // ---- device state blocks and the user-mode image
+    // Each operation exists for the model (the statics) and for any other DeviceState.
+    static constexpr int FullStateSize = 3397;
+    static constexpr int ChannelBlockSize = 132;
+    static constexpr int MeterBlockSize = 32;
+    static constexpr int UserModeImageSize = 11258;
+
+    static QByteArray fullState();
+    static QByteArray fullState(const DeviceState &state);
+    // False, and nothing written, when the block is shorter than FullStateSize.
+    static bool parseFullState(const QByteArray &block);
+    static bool parseFullState(DeviceState &state, const QByteArray &block);
+
+    static QByteArray channelBlock(int record);
+    static QByteArray channelBlock(const DeviceState &state, int record);
+    static bool parseChannelBlock(DeviceState &state, int record, const QByteArray &block);
+
+    // Band count, switches, cuts and bands of one channel; empty for a kind without EQ.
+    static QByteArray eqBlock(int type, int index);
+    static QByteArray eqBlock(const DeviceState &state, int type, int index);
+    static bool parseEqBlock(DeviceState &state, int type, int index, const QByteArray &block);
+
+    static QByteArray meterBlock(const DeviceState &state);
+    static bool parseMeterBlock(const QByteArray &block);
+    static bool parseMeterBlock(DeviceState &state, const QByteArray &block);
+
+    static QByteArray saveUserMode(int mode);
+    static QByteArray saveUserMode(const DeviceState &state, int mode);
+    // On success the bytes read are removed from data; on failure data and model are untouched.
+    static bool loadUserMode(int mode, QByteArray &data);
+    static bool loadUserMode(DeviceState &state, int mode, QByteArray &data);
 };
