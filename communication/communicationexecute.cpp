@@ -1,0 +1,285 @@
+#include "communication/communicationexecute.h"
+
+#include "communication/VrSendDatahandle.h"
+#include "communication/receiveparser.h"
+
+#include <QLoggingCategory>
+#include <QMutexLocker>
+#include <QNetworkDatagram>
+#include <QThread>
+#include <QTimer>
+#include <QUdpSocket>
+
+Q_LOGGING_CATEGORY(lcLink, "tq.link", QtInfoMsg)
+
+namespace communication {
+
+CommunicationExecute *CommunicationExecute::getInstance()
+{
+    static CommunicationExecute *instance = new CommunicationExecute;
+    return instance;
+}
+
+CommunicationExecute::CommunicationExecute(QObject *parent)
+    : QObject(parent), requestMarker(ReceiveParser::requestMarker()),
+      replyMarker(ReceiveParser::replyMarker())
+{
+    auto *thread = new QThread;
+    moveToThread(thread);
+    resendTimer = new QTimer;
+    resendTimer->moveToThread(thread);
+    thread->start(QThread::InheritPriority);
+    resendTimer->setSingleShot(true);
+    // The resend grid is part of the protocol; a coarse timer would drift by up to 5 %.
+    resendTimer->setTimerType(Qt::PreciseTimer);
+    connect(resendTimer, &QTimer::timeout, this, &CommunicationExecute::reWrite);
+}
+
+CommunicationExecute::~CommunicationExecute()
+{
+    if (serialPort && serialPort->isOpen())
+        serialPort->close();
+    else if (udpSocket && udpSocket->isOpen())
+        udpSocket->close();
+}
+
+void CommunicationExecute::onDeviceInit()
+{
+    if (udpSocket)
+        return;
+    auto *socket = new QUdpSocket;
+    // ShareAddress lets a unit simulated on this machine hold 127.0.0.x:8080 beside us.
+    if (!socket->bind(QHostAddress::Any, kUdpPort, QAbstractSocket::ShareAddress)) {
+        qCWarning(lcLink) << "UDP bind to port" << kUdpPort << "failed:" << socket->errorString();
+        delete socket;
+        emit sigDeviceStatus(QStringLiteral("SOCKET_INIT_ERROR"));
+        return;
+    }
+    udpSocket = socket;
+    connect(udpSocket, &QUdpSocket::readyRead, this, &CommunicationExecute::readData);
+    emit sigDeviceStatus(QStringLiteral("SOCKET_INIT_DONE"));
+}
+
+void CommunicationExecute::onDeviceInit(const QString &port, int baud)
+{
+    if (serialPort) {
+        if (serialPort->isOpen())
+            serialPort->close();
+        serialPort->setPortName(port);
+        portName = port;
+    } else {
+        portName = port;
+        serialPort = new QSerialPort;
+        serialPort->setPortName(port);
+        connect(serialPort, &QSerialPort::readyRead, this, &CommunicationExecute::readData);
+        connect(serialPort, &QSerialPort::errorOccurred, this, &CommunicationExecute::SerialError);
+    }
+    if (serialPort->open(QIODevice::ReadWrite)) {
+        serialPort->setBaudRate(baud, QSerialPort::AllDirections);
+        serialPort->setDataBits(QSerialPort::Data8);
+        serialPort->setParity(QSerialPort::NoParity);
+        serialPort->setStopBits(QSerialPort::OneStop);
+        serialPort->setFlowControl(QSerialPort::NoFlowControl);
+        emit sigDeviceStatus(QStringLiteral("SERIAL_INIT_DONE"));
+    } else {
+        emit sigDeviceStatus(QStringLiteral("SERIAL_INIT_ERROR"));
+    }
+}
+
+void CommunicationExecute::SerialError(QSerialPort::SerialPortError error)
+{
+    emit sigDeviceStatus(QStringLiteral("SERIAL_ERROR: %1").arg(int(error)));
+}
+
+void CommunicationExecute::onAadNetworkGroup(const QString &group, const QString &address)
+{
+    QStringList &list = networkGroups[group];
+    if (!list.contains(address))
+        list.append(address);
+}
+
+QStringList CommunicationExecute::groupAddresses(const QString &group) const
+{
+    return networkGroups.value(group);
+}
+
+QString CommunicationExecute::currentPortName() const
+{
+    return portName;
+}
+
+QByteArray CommunicationExecute::makeAck(quint8 seq)
+{
+    QByteArray ack = ReceiveParser::replyMarker();
+    ack.append(char(seq));
+    return ack;
+}
+
+QString CommunicationExecute::ipv4String(const QHostAddress &address)
+{
+    return QHostAddress(address.toIPv4Address()).toString();
+}
+
+QString CommunicationExecute::replySource(const QString &address) const
+{
+    if (!portName.isEmpty() && address == portName)
+        return address;
+    return ipv4String(QHostAddress(address));
+}
+
+void CommunicationExecute::writeData(const QString &address, const QByteArray &data)
+{
+    if (!portName.isEmpty() && address == portName) {
+        // A serial address never falls back to the network.
+        if (serialPort && serialPort->isOpen())
+            serialPort->write(data);
+        return;
+    }
+    if (!udpSocket || !udpSocket->isValid())
+        return;
+    const QHostAddress host(address);
+    if (host.isNull() || data.isEmpty())
+        return;
+    contactedHosts.insert(ipv4String(host));
+    for (int offset = 0; offset < data.size(); offset += kMaxDatagram) {
+        const qint64 sent =
+            udpSocket->writeDatagram(data.mid(offset, kMaxDatagram), host, kUdpPort);
+        qCDebug(lcLink) << "datagram to" << address << "bytes" << sent;
+    }
+}
+
+void CommunicationExecute::startWrite(const QString &address, const QByteArray &data)
+{
+    qCDebug(lcLink) << "send" << data.toHex(' ') << "to" << address;
+    writeData(address, data);
+    resendTimer->start(kResendMs);
+}
+
+SendItem CommunicationExecute::takeNextItem()
+{
+    QMutexLocker lock(&sendQueueMutex);
+    SendItem item{QStringLiteral("NULL"), {}, {}};
+    if (!sendQueue.isEmpty()) {
+        item = sendQueue.takeFirst();
+        sendQueueKeys.removeFirst();
+    }
+    return item;
+}
+
+void CommunicationExecute::startItem(const SendItem &item)
+{
+    resendCount = 0;
+    pendingAddress = item.address;
+    pendingSource = replySource(item.address);
+    pendingAck = item.ack;
+    pendingData = item.data;
+    startWrite(pendingAddress, pendingData);
+}
+
+void CommunicationExecute::takeNextFrame()
+{
+    pendingAck.clear();
+    pendingData.clear();
+    resendCount = 0;
+    const SendItem item = takeNextItem();
+    if (item.address == QLatin1String("NULL"))
+        return;
+    startItem(item);
+}
+
+void CommunicationExecute::onUpdateWrite()
+{
+    if (!serialPort && !udpSocket)
+        return;
+    if (!pendingData.isEmpty())
+        return;
+    const SendItem item = takeNextItem();
+    if (item.address == QLatin1String("NULL"))
+        return;
+    startItem(item);
+}
+
+void CommunicationExecute::reWrite()
+{
+    if (pendingData.isEmpty())
+        return;
+    ++resendCount;
+    if (resendCount <= kMaxResends) {
+        qCDebug(lcLink) << "resend" << resendCount << "to" << pendingAddress;
+        startWrite(pendingAddress, pendingData);
+        return;
+    }
+    emit sigWriteTimeout(pendingAddress, pendingData);
+    takeNextFrame();
+    if (pendingData.isEmpty())
+        resendTimer->stop();
+}
+
+void CommunicationExecute::Close()
+{
+    qCDebug(lcLink) << "close";
+    if (serialPort) {
+        serialPort->close();
+        delete serialPort;
+        serialPort = nullptr;
+    }
+    {
+        QMutexLocker lock(&sendQueueMutex);
+        sendQueue.clear();
+        sendQueueKeys.clear();
+    }
+    portName.clear();
+    pendingAck.clear();
+    pendingData.clear();
+    resendCount = 0;
+    resendTimer->stop();
+}
+
+void CommunicationExecute::readData()
+{
+    QObject *from = sender();
+    if (udpSocket && from == udpSocket) {
+        while (udpSocket->hasPendingDatagrams()) {
+            const QNetworkDatagram datagram = udpSocket->receiveDatagram();
+            const QString address = ipv4String(datagram.senderAddress());
+            // Only units we talk to may feed the parser (and its buffers).
+            if (!contactedHosts.contains(address))
+                continue;
+            parseData(address, datagram.data());
+        }
+    } else if (serialPort && from == serialPort) {
+        while (serialPort->bytesAvailable() > 0)
+            parseData(portName, serialPort->readAll());
+    }
+}
+
+bool CommunicationExecute::settles(const QString &address, const QByteArray &header) const
+{
+    return !pendingAck.isEmpty() && header == pendingAck && address == pendingSource;
+}
+
+void CommunicationExecute::parseData(const QString &address, const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    const QVector<ReceiveParser::Frame> frames =
+        ReceiveParser::parse(receiveBuffers[address], bytes);
+    for (const ReceiveParser::Frame &frame : frames) {
+        if (frame.kind == ReceiveParser::Frame::Request) {
+            // The unit's own report: acknowledged at once, outside the queue and its timer.
+            if (frame.seq != 0)
+                writeData(address, makeAck(frame.seq));
+            if (!frame.payload.isEmpty())
+                emit sigReadyRead(address, frame.payload);
+            continue;
+        }
+        if (!frame.payload.isEmpty())
+            emit sigReadyRead(address, frame.payload);
+        if (settles(address, frame.header)) {
+            resendTimer->stop();
+            takeNextFrame();
+        }
+    }
+}
+
+} // namespace communication

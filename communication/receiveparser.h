@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QVector>
+
+// Finds the unit's frames in the bytes received from one address. Pure: no sockets, no
+// link state; the link decides what a reply settles and acknowledges requests.
+class ReceiveParser
+{
+public:
+    struct Frame
+    {
+        enum Kind
+        {
+            Reply,
+            Request
+        };
+        Kind kind = Reply;
+        QByteArray header; // marker and sequence number (4 bytes)
+        quint8 seq = 0;
+        QByteArray payload; // command byte first; empty for a bare acknowledgement
+    };
+
+    static const QByteArray &requestMarker(); // AD 21 56
+    static const QByteArray &replyMarker();   // FD 32 E2
+    static quint8 checksum(const char *data, int size);
+
+    // Appends bytes to buffer and takes every whole, checked frame out of it, in the order
+    // the rules find them. What may still become a frame stays in buffer.
+    static QVector<Frame> parse(QByteArray &buffer, const QByteArray &bytes);
+};
