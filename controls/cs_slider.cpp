@@ -1,0 +1,258 @@
+#include "controls/cs_slider.h"
+
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTimer>
+#include <QWheelEvent>
+
+namespace {
+constexpr int LongPressMs = 700;
+constexpr int AutoRepeatMs = 50;
+
+QString fmt(double x)
+{
+    return QString::number(x, 'f', 1);
+}
+} // namespace
+
+CS_Slider::CS_Slider(QWidget *parent) : QSlider(parent), longPressTimer(new QTimer(this))
+{
+    longPressTimer->setSingleShot(true);
+    connect(longPressTimer, &QTimer::timeout, this, &CS_Slider::onTimerLPress);
+}
+
+int CS_Slider::pixelPosToValue(int pos) const
+{
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    const QRect g = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, this);
+    const QRect h = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
+    const bool horizontal = orientation() == Qt::Horizontal;
+    const int span = horizontal ? g.width() - h.width() : g.height() - h.height();
+    const int start = horizontal ? g.x() : g.y();
+    return QStyle::sliderValueFromPosition(minimum(), maximum(), pos - start, span, opt.upsideDown);
+}
+
+int CS_Slider::valueToPixelPos(const QStyleOptionSlider &opt, int value) const
+{
+    const QRect g = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, this);
+    const QRect h = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
+    const int span =
+        orientation() == Qt::Horizontal ? g.width() - h.width() : g.height() - h.height();
+    return QStyle::sliderPositionFromValue(minimum(), maximum(), value, span, opt.upsideDown);
+}
+
+QString CS_Slider::valueText(int v) const
+{
+    if (maximum() == 250) {
+        if (v == 0)
+            return QStringLiteral("-") + QChar(0x221E);
+        if (v >= 1 && v <= 34)
+            return "-" + fmt((60 - v) * 2.0);
+        if (v >= 35 && v <= 134)
+            return "-" + fmt((160 - v) * 0.4);
+        if (v >= 135 && v <= 159)
+            return "-" + fmt((135 - v) * 5.0 / 25 + 10);
+        if (v >= 160 && v <= 189)
+            return "-" + fmt((160 - v) * 5.0 / 30 + 5);
+        if (v == 190)
+            return QStringLiteral("0dB");
+        if (v >= 191 && v <= 214)
+            return "+" + fmt((v - 190) * 5.0 / 25);
+        if (v >= 215 && v <= 250)
+            return "+" + fmt((v - 215) * 5.0 / 35 + 5);
+        return QString();
+    }
+    if (maximum() == 240) {
+        if (v < 120)
+            return "-" + fmt((120 - v) / 10.0);
+        if (v == 120)
+            return fmt(0);
+        return "+" + fmt((v - 120) / 10.0);
+    }
+    return QString();
+}
+
+QRect CS_Slider::handleRect() const
+{
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    return style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
+}
+
+int CS_Slider::sideOfHandleCentre(const QPoint &p) const
+{
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    const QRect h = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
+    const int centre =
+        orientation() == Qt::Horizontal ? (h.left() + h.right()) / 2 : (h.top() + h.bottom()) / 2;
+    const int d = along(p) - centre;
+    if (d == 0)
+        return 0;
+    // Coordinates grow toward the maximum unless the slider is drawn upside down (the
+    // default for vertical sliders, whose maximum is at the top).
+    const int side = d > 0 ? 1 : -1;
+    return opt.upsideDown ? -side : side;
+}
+
+bool CS_Slider::beyondHandleTowardMinimum(const QPoint &p) const
+{
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    const QRect h = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
+    const bool horizontal = orientation() == Qt::Horizontal;
+    if (opt.upsideDown)
+        return along(p) > (horizontal ? h.right() : h.bottom());
+    return along(p) < (horizontal ? h.left() : h.top());
+}
+
+void CS_Slider::setAndReport(int v)
+{
+    setValue(v);
+    emit sliderMoved(value());
+}
+
+void CS_Slider::mousePressEvent(QMouseEvent *e)
+{
+    longPressed = false;
+    pressPos = e->pos();
+    stepDir = sideOfHandleCentre(pressPos);
+    const QRect h = handleRect();
+    pressOffset = along(pressPos) - (orientation() == Qt::Horizontal ? h.left() : h.top());
+    emit sliderPressed();
+    longPressTimer->start(LongPressMs);
+}
+
+void CS_Slider::mouseMoveEvent(QMouseEvent *e)
+{
+    // After a long press the handle stays put until the next press.
+    if (longPressed || e->pos() == pressPos)
+        return;
+    longPressTimer->stop();
+    const int v = pixelPosToValue(along(e->pos()) - pressOffset);
+    if (v != value())
+        setAndReport(v);
+}
+
+void CS_Slider::mouseReleaseEvent(QMouseEvent *e)
+{
+    const bool shortClick = !longPressed && e->pos() == pressPos && longPressTimer->isActive();
+    if (shortClick) {
+        // One unit whatever the single or page step: fine adjustment by clicking.
+        setAndReport(qBound(minimum(), value() + stepDir, maximum()));
+    }
+    longPressTimer->stop();
+    QSlider::mouseReleaseEvent(e);
+}
+
+void CS_Slider::onTimerLPress()
+{
+    longPressed = true;
+    if (!isEnabled())
+        return;
+    if (homeValue != -1) {
+        if (homeValue < minimum() || homeValue > maximum())
+            return;
+        // The value whose handle would be centred under the pointer.
+        const int half =
+            (orientation() == Qt::Horizontal ? handleRect().width() : handleRect().height()) / 2;
+        const int p = pixelPosToValue(along(pressPos) - half);
+        // Below both the handle and the home position: all the way down; anywhere else,
+        // on the handle included: home.
+        if (beyondHandleTowardMinimum(pressPos) && p < homeValue)
+            setAndReport(minimum());
+        else
+            setAndReport(homeValue);
+        return;
+    }
+    if (stepDir != 0 && sideOfHandleCentre(pressPos) == stepDir) {
+        setAndReport(value() + pageStep() * stepDir);
+        longPressTimer->start(AutoRepeatMs);
+    } else {
+        longPressTimer->stop();
+    }
+}
+
+void CS_Slider::wheelEvent(QWheelEvent *e)
+{
+    QAbstractSlider::wheelEvent(e);
+    emit sliderMoved(sliderPosition());
+    e->accept();
+}
+
+void CS_Slider::keyPressEvent(QKeyEvent *e)
+{
+    QAbstractSlider::keyPressEvent(e);
+    emit sliderMoved(sliderPosition());
+}
+
+void CS_Slider::keyReleaseEvent(QKeyEvent *e)
+{
+    QWidget::keyReleaseEvent(e);
+    emit sliderMoved(sliderPosition());
+}
+
+void CS_Slider::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    const QRect h = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
+
+    // The scale lies under groove and handle.
+    if (tickPosition() == QSlider::TicksBothSides && orientation() == Qt::Vertical &&
+        !scaleValues.isEmpty()) {
+        p.setPen(QColor(255, 255, 255));
+        const int half = h.height() / 2;
+        for (int i = 0; i < scaleValues.size(); ++i) {
+            const int y = valueToPixelPos(opt, scaleValues.at(i)) + half;
+            p.drawLine(0, y, width(), y);
+            if (i < scaleTexts.size())
+                p.drawText(QPointF(0.0, y - 2), scaleTexts.at(i));
+        }
+    }
+
+    // The style's own tick marks are never drawn: the scale above replaces them.
+    opt.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+    // The base class tracks hover privately; the style sheet's handle:hover rule needs it.
+    if (underMouse() && h.contains(mapFromGlobal(QCursor::pos())))
+        opt.activeSubControls = QStyle::SC_SliderHandle;
+    style()->drawComplexControl(QStyle::CC_Slider, &opt, &p, this);
+
+    if (showZeroBar) {
+        const QRect g =
+            style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, this);
+        const int home = valueToPixelPos(opt, homeValue);
+        const bool horizontal = orientation() == Qt::Horizontal;
+        const int lead = horizontal ? h.left() : h.top();
+        const int trail = horizontal ? h.right() : h.bottom();
+        if (home != lead) {
+            // From the home handle's edge to the current handle's facing edge.
+            const int from = home < lead ? home : trail;
+            const int to = home < lead ? lead : home + (trail - lead);
+            QRect bar;
+            if (horizontal) {
+                const int top = (g.top() + g.bottom()) / 2 - (g.bottom() - g.top()) / 2;
+                bar = QRect(from, top, to - from, g.bottom() - g.top() + 1);
+            } else {
+                const int left = (g.left() + g.right()) / 2 - (g.right() - g.left() - 4) / 2;
+                bar = QRect(left, from, g.right() - g.left() - 3, to - from);
+            }
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0, 255, 0));
+            p.drawRect(bar);
+        }
+    }
+
+    if (showValueText) {
+        p.setPen(Qt::white);
+        p.setFont(font());
+        p.drawText(rect(), Qt::AlignCenter, valueText(value()));
+    }
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QList>
+#include <QPoint>
+#include <QSlider>
+#include <QStringList>
+
+class QTimer;
+class QStyleOptionSlider;
+
+// The fader of every strip and editor. It handles the mouse itself: a short click steps one
+// unit toward the pointer, a drag keeps the point where the handle was grabbed, and a press
+// held still for 700 ms jumps to homeValue. Every user change ends in sliderMoved(); values
+// set by the program only emit valueChanged().
+class CS_Slider : public QSlider
+{
+    Q_OBJECT
+
+public:
+    explicit CS_Slider(QWidget *parent = nullptr);
+
+    // Value whose handle has its leading edge at the given position along the slider.
+    int pixelPosToValue(int pos) const;
+    // Offset of the value's handle along the groove, from the groove's start.
+    int valueToPixelPos(const QStyleOptionSlider &opt, int value) const;
+    // The value as a dB text, by the fader law chosen by maximum() (250 or 240).
+    QString valueText(int value) const;
+
+private:
+    QTimer *longPressTimer;
+    int stepDir = 0;
+    QPoint pressPos;
+    bool longPressed = false;
+
+public:
+    // Drawn dB scale of a vertical fader with ticks on both sides: a line and a label per value.
+    QList<int> scaleValues;
+    QStringList scaleTexts;
+    // Target of a long press; -1 makes a long press auto-repeat page steps instead.
+    int homeValue = 190;
+    bool showValueText = false;
+
+private:
+    int pressOffset = 0;
+
+public:
+    bool showZeroBar = false;
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void keyReleaseEvent(QKeyEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+
+private slots:
+    void onTimerLPress();
+
+private:
+    QRect handleRect() const;
+    int along(const QPoint &p) const { return orientation() == Qt::Horizontal ? p.x() : p.y(); }
+    // +1 when the point lies on the maximum side of the handle's centre, -1 on the minimum
+    // side, 0 on the centre.
+    int sideOfHandleCentre(const QPoint &p) const;
+    // True when the point lies beyond the handle's edge on the minimum side.
+    bool beyondHandleTowardMinimum(const QPoint &p) const;
+    void setAndReport(int v);
+};

@@ -1,0 +1,25 @@
+#include "controls/vumeter2.h"
+
+#include <QPainter>
+
+namespace {
+constexpr int BarHeight = 520;
+} // namespace
+
+Vumeter2::Vumeter2(QWidget *parent)
+    : LevelMeter(parent, QColor(60, 60, 60), QStringLiteral("Text"), BarHeight)
+{
+}
+
+void Vumeter2::drawFrame(QPainter &p)
+{
+    drawBody(p, 5);
+}
+
+void Vumeter2::drawBar(QPainter &p)
+{
+    p.setBrush(barBrush(BarHeight));
+    p.drawRoundedRect(QRect(20, 10, 60, BarHeight), 5, 5, Qt::RelativeSize);
+    p.setBrush(QColor(30, 30, 30));
+    p.drawRoundedRect(QRectF(20, 10, 60, BarHeight - fill(leftValue)), 5, 5, Qt::RelativeSize);
+}

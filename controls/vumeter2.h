@@ -1,0 +1,16 @@
+#pragma once
+
+#include "controls/levelmeter.h"
+
+// Plain mono level meter: one rounded bar, no segment lines and no label.
+class Vumeter2 : public LevelMeter
+{
+    Q_OBJECT
+
+public:
+    explicit Vumeter2(QWidget *parent = nullptr);
+
+protected:
+    void drawFrame(QPainter &p) override;
+    void drawBar(QPainter &p) override;
+};
