@@ -1,0 +1,40 @@
+#include "controls/dabout.h"
+
+#include <QDebug>
+#include <QLabel>
+#include <QVBoxLayout>
+
+DAbout::DAbout(QWidget *parent, const QString &text, const QString &title)
+    : QDialog(parent), ui(new Ui)
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("DAbout"));
+    resize(90, 34);
+    QFont boxFont = font();
+    boxFont.setPointSize(12);
+    setFont(boxFont);
+
+    ui->verticalLayout = new QVBoxLayout(this);
+    ui->verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    ui->textBrowser = new QLabel(this);
+    ui->textBrowser->setObjectName(QStringLiteral("textBrowser"));
+    // Shown as written: a "<" in a name must not turn the text into markup.
+    ui->textBrowser->setTextFormat(Qt::PlainText);
+    ui->verticalLayout->addWidget(ui->textBrowser);
+
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    qDebug() << "DAbout::DAbout" << text << title;
+    setWindowTitle(title);
+    ui->textBrowser->setText(text);
+}
+
+DAbout::~DAbout()
+{
+    delete ui;
+}
+
+void showAbout(QWidget *parent, QString text, QString title)
+{
+    DAbout box(parent, text, title);
+    box.exec();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QLineEdit>
+
+// Editor for a dotted IPv4 address. It shows four fixed-width fields ("192 . 168 .   1 .  88")
+// and keeps that layout while the user types: digits, caret and deletion keys are handled here,
+// only a few modified keys reach the ordinary line-edit handling.
+class QLineEditIP : public QLineEdit
+{
+    Q_OBJECT
+
+public:
+    explicit QLineEditIP(QWidget *parent = nullptr);
+
+    // Hide the base versions: owners put a dotted quad in and read it back without blanks.
+    void setText(const QString &text);
+    QString text() const;
+
+    static QString formatIp(QString ip);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    static int caretAfterEdit(QString left, QString inserted, QString right);
+    void moveCaretLeft(const QString &before, int caret);
+    void moveCaretRight(const QString &after, int caret);
+
+    void insertDigit(QChar digit);
+    void deleteSelection();
+    void deleteForward();
+    void deleteBackward();
+    // Shows left + inserted + right re-formatted, with the caret just behind the edit.
+    void showEdit(const QString &left, const QString &inserted, const QString &right);
+    void placeCaret(int position);
+};
