@@ -1,0 +1,132 @@
+#include "communication/receiveparser.h"
+#include "linkframes.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+using namespace linkframes;
+using Frame = ReceiveParser::Frame;
+
+// Frames as "R5:f1 00 7f" (reply, seq 5) or "Q0:..." (request), compared as text.
+static QStringList describe(const QVector<Frame> &frames)
+{
+    QStringList out;
+    for (const Frame &f : frames)
+        out << QString("%1%2:%3")
+                   .arg(f.kind == Frame::Reply ? 'R' : 'Q')
+                   .arg(f.seq)
+                   .arg(QString::fromLatin1(f.payload.toHex(' ')));
+    return out;
+}
+
+static QStringList feed(QByteArray &buffer, const QList<QByteArray> &chunks)
+{
+    QStringList out;
+    for (const QByteArray &c : chunks)
+        out << describe(ReceiveParser::parse(buffer, c));
+    return out;
+}
+
+class TestLinkParser : public QObject
+{
+    Q_OBJECT
+private slots:
+    void rules_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("chunks");
+        QTest::addColumn<QStringList>("frames");
+        QTest::addColumn<QByteArray>("left");
+        using C = QList<QByteArray>;
+        const QByteArray meter = request(0, hex("f2 f5 01 02 03"));
+        QByteArray badSum = reply(4, hex("f7 00 00"));
+        badSum[badSum.size() - 1] = char(badSum.at(badSum.size() - 1) ^ 0x01);
+
+        QTest::newRow("bare ack") << C{bareAck(9)} << QStringList{"R9:"} << QByteArray();
+        QTest::newRow("reply with data")
+            << C{reply(3, hex("f7 00 00"))} << QStringList{"R3:f7 00 00"} << QByteArray();
+        QTest::newRow("reply found before an earlier request")
+            << C{meter + reply(3, hex("d0 7f"))} << QStringList{"R3:d0 7f", "Q0:f2 f5 01 02 03"}
+            << QByteArray();
+        QTest::newRow("corrupt sum dropped, next frame kept")
+            << C{badSum + request(7, hex("f1 00 7f"))} << QStringList{"Q7:f1 00 7f"}
+            << QByteArray();
+        QTest::newRow("bytes without marker discarded")
+            << C{hex("00 11 22 33 44 55 66 77")} << QStringList() << QByteArray();
+        // A marker cut by a read boundary survives the clearing of the buffer.
+        QTest::newRow("partial request marker kept")
+            << C{hex("00 11 ad")} << QStringList() << hex("ad");
+        QTest::newRow("partial reply marker kept")
+            << C{hex("00 11 fd 32")} << QStringList() << hex("fd 32");
+        QTest::newRow("marker completed by next read")
+            << C{hex("00 ad 21"), request(5, hex("01 02 03")).mid(2)} << QStringList{"Q5:01 02 03"}
+            << QByteArray();
+        QTest::newRow("incomplete request waits")
+            << C{request(2, hex("01 02 03 04")).left(8)} << QStringList()
+            << request(2, hex("01 02 03 04")).left(8);
+        QTest::newRow("incomplete reply broken by a later marker")
+            << C{reply(2, hex("01 02 03 04 05 06")).left(10) + bareAck(8)} << QStringList{"R8:"}
+            << QByteArray();
+        // The protocol cannot escape markers: the embedded "acknowledgement" wins.
+        const QByteArray embedding = request(1, hex("01 fd 32 e2 00 00 00 02"));
+        QTest::newRow("reply marker inside a request payload")
+            << C{embedding} << QStringList{"R0:"} << embedding.left(7) + embedding.mid(13);
+        QTest::newRow("empty input changes nothing")
+            << C{QByteArray()} << QStringList() << QByteArray();
+    }
+    void rules()
+    {
+        QFETCH(QList<QByteArray>, chunks);
+        QFETCH(QStringList, frames);
+        QFETCH(QByteArray, left);
+        QByteArray buffer;
+        QCOMPARE(feed(buffer, chunks), frames);
+        QCOMPARE(buffer.toHex(' '), left.toHex(' '));
+    }
+
+    // A stream cut at every position, and fed byte by byte, gives the same frames once (replies
+    // are looked for first, so the order between replies and requests depends on the cut).
+    void everySplitPosition()
+    {
+        const QByteArray stream = hex("00 01") + request(7, hex("f2 f5 10 20 30 40")) +
+                                  reply(3, hex("f7 00 00")) + bareAck(4) + hex("99") +
+                                  request(0, hex("d1 c0 a8 01 58"));
+        QStringList expected{"Q7:f2 f5 10 20 30 40", "R3:f7 00 00", "R4:", "Q0:d1 c0 a8 01 58"};
+        expected.sort();
+        for (int cut = 0; cut <= stream.size(); ++cut) {
+            QByteArray buffer;
+            QStringList got = feed(buffer, {stream.left(cut), stream.mid(cut)});
+            got.sort();
+            QVERIFY2(got == expected,
+                     qPrintable(QString("cut at %1: %2").arg(cut).arg(got.join(','))));
+            QVERIFY(buffer.isEmpty());
+        }
+        QByteArray buffer;
+        QStringList got;
+        for (char c : stream)
+            got << describe(ReceiveParser::parse(buffer, QByteArray(1, c)));
+        got.sort();
+        QCOMPARE(got, expected);
+    }
+
+    // Whatever arrives, the buffer never holds more than one declared frame plus a marker.
+    void bufferStaysBounded()
+    {
+        QRandomGenerator rng(42);
+        QByteArray buffer;
+        int maxSize = 0;
+        for (int i = 0; i < 20000; ++i) {
+            QByteArray chunk(int(rng.bounded(1, 64)), Qt::Uninitialized);
+            for (char &c : chunk)
+                c = char(rng.bounded(256));
+            if (rng.bounded(4) == 0)
+                chunk.append(rng.bounded(2) ? request(quint8(i), hex("01 01 00 0a"))
+                                            : reply(quint8(i), hex("f2 f5 00")));
+            ReceiveParser::parse(buffer, chunk);
+            maxSize = qMax(maxSize, buffer.size());
+        }
+        QVERIFY2(maxSize < 65536 + 64 * 2, qPrintable(QString::number(maxSize)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLinkParser)
+#include "tst_link_parser.moc"

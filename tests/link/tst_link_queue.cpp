@@ -1,0 +1,162 @@
+#include "communication/VrSendDatahandle.h"
+#include "communication/communicationexecute.h"
+#include "linkframes.h"
+
+#include <QtTest>
+
+using communication::CommunicationExecute;
+using namespace linkframes;
+
+// The queue's coalescing, without a link taking frames out.
+class TestLinkQueue : public QObject
+{
+    Q_OBJECT
+
+    static void clearQueue()
+    {
+        QMutexLocker lock(&sendQueueMutex);
+        sendQueue.clear();
+        sendQueueKeys.clear();
+    }
+    static void put(const char *payloadHex, quint8 seq = 1, const QString &to = "127.0.0.2")
+    {
+        QMutexLocker lock(&sendQueueMutex);
+        VrSendDatahandle::enqueueLocked(to, comData(seq, hex(payloadHex)));
+    }
+    static QStringList queuedPayloads()
+    {
+        QMutexLocker lock(&sendQueueMutex);
+        [&] { QCOMPARE(sendQueue.size(), sendQueueKeys.size()); }();
+        QStringList out;
+        for (const SendItem &item : sendQueue)
+            out << QString::fromLatin1(item.data.mid(6, item.data.size() - 7).toHex(' '));
+        return out;
+    }
+
+private slots:
+    void init() { clearQueue(); }
+
+    void coalescing_data()
+    {
+        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<QStringList>("queued");
+        auto L = [](std::initializer_list<const char *> l) {
+            QStringList r;
+            for (const char *s : l)
+                r << QString::fromLatin1(s);
+            return r;
+        };
+        // Same parameter: the latest value takes the first one's place.
+        QTest::newRow("three faders, one entry at the first place")
+            << L({"01 01 00 0a", "02 01 00 7f", "01 01 00 14", "01 01 00 1e"})
+            << L({"01 01 00 1e", "02 01 00 7f"});
+        QTest::newRow("faders of two inputs")
+            << L({"01 01 00 0a", "01 01 01 0b"}) << L({"01 01 00 0a", "01 01 01 0b"});
+        QTest::newRow("gate threshold vs attack")
+            << L({"06 02 01 00 10", "06 03 01 00 20", "06 02 01 00 11"})
+            << L({"06 02 01 00 11", "06 03 01 00 20"});
+        QTest::newRow("eq bands of one channel")
+            << L({"04 07 01 01 00 c8 00 0a e8 03", "04 07 02 01 00 c8 00 0a e8 03"})
+            << L({"04 07 01 01 00 c8 00 0a e8 03", "04 07 02 01 00 c8 00 0a e8 03"});
+        QTest::newRow("eq band of two channels")
+            << L({"04 07 01 01 00 c8 00 0a e8 03", "04 07 01 01 01 c8 00 0a e8 03"})
+            << L({"04 07 01 01 00 c8 00 0a e8 03", "04 07 01 01 01 c8 00 0a e8 03"});
+        QTest::newRow("low cut of two channels") << L({"04 04 01 00 14 00", "04 04 01 01 14 00"})
+                                                 << L({"04 04 01 00 14 00", "04 04 01 01 14 00"});
+        QTest::newRow("sends to aux 1 and aux 2") << L({"21 01 00 05 00 64", "21 01 00 05 01 64"})
+                                                  << L({"21 01 00 05 00 64", "21 01 00 05 01 64"});
+        // Formerly coalesced across channels or destinations, losing the first change.
+        QTest::newRow("delay aux 1 and aux 2") << L({"07 00 05 00 c0 12", "07 00 05 01 c0 12"})
+                                               << L({"07 00 05 00 c0 12", "07 00 05 01 c0 12"});
+        QTest::newRow("delay aux 1 twice")
+            << L({"07 00 05 00 c0 12", "07 00 05 00 00 01"}) << L({"07 00 05 00 00 01"});
+        QTest::newRow("dynamic bass of two inputs")
+            << L({"30 01 01 00 7f", "30 01 01 01 7f"}) << L({"30 01 01 00 7f", "30 01 01 01 7f"});
+        QTest::newRow("pre/post to two destinations")
+            << L({"22 01 00 05 00 7f", "22 01 00 05 01 00"})
+            << L({"22 01 00 05 00 7f", "22 01 00 05 01 00"});
+        QTest::newRow("effect preset of FX1 and FX2")
+            << L({"bf 01 01 04 00 03", "bf 01 01 04 01 05"})
+            << L({"bf 01 01 04 00 03", "bf 01 01 04 01 05"});
+        QTest::newRow("effect mode of two sections")
+            << L({"bf 02 00 04 00 01", "bf 02 01 04 00 02", "bf 02 00 04 00 03"})
+            << L({"bf 02 00 04 00 03", "bf 02 01 04 00 02"});
+        QTest::newRow("channel reset of two channels")
+            << L({"f4 fb 01 00", "f4 fb 01 01"}) << L({"f4 fb 01 00", "f4 fb 01 01"});
+        // A value must not be part of the key: on, off, on would end as on, off.
+        QTest::newRow("charge on, off, on") << L({"d0 7f", "d0 00", "d0 7f"}) << L({"d0 7f"});
+        // Nothing moves in front of a frame that sets many parameters at once.
+        QTest::newRow("fader not moved ahead of a channel reset")
+            << L({"01 01 00 0a", "f4 fb 01 00", "01 01 00 14"})
+            << L({"01 01 00 0a", "f4 fb 01 00", "01 01 00 14"});
+        QTest::newRow("user slot stores never merge")
+            << L({"bf 01 00 04 00 01", "bf 01 00 04 00 02"})
+            << L({"bf 01 00 04 00 01", "bf 01 00 04 00 02"});
+    }
+    void coalescing()
+    {
+        QFETCH(QStringList, sent);
+        QFETCH(QStringList, queued);
+        quint8 seq = 1;
+        for (const QString &p : sent)
+            put(p.toLatin1().constData(), seq++);
+        QCOMPARE(queuedPayloads(), queued);
+    }
+
+    void latestAddressAndAckTravelWithTheReplacement()
+    {
+        put("01 01 00 0a", 3, "127.0.0.2");
+        put("01 01 00 0b", 4, "127.0.0.3");
+        QMutexLocker lock(&sendQueueMutex);
+        QCOMPARE(sendQueue.size(), 1);
+        QCOMPARE(sendQueue.first().address, QString("127.0.0.3"));
+        QCOMPARE(sendQueue.first().ack, ackHeader(4));
+    }
+
+    void rejectsShortFramesAndEmptyAddress()
+    {
+        auto *queue = VrSendDatahandle::getInstance();
+        int signals_ = 0;
+        connect(
+            queue, &VrSendDatahandle::sigUpdateWrite, this, [&] { ++signals_; },
+            Qt::DirectConnection);
+        queue->onDisposeData("127.0.0.2", ComData{hex("ad 21 56 01 00 00"), ackHeader(1)});
+        queue->onDisposeData("", comData(2, hex("01 01 00 0a")));
+        QCOMPARE(queuedPayloads(), QStringList());
+        QCOMPARE(signals_, 0);
+        queue->onDisposeData("127.0.0.2", comData(3, hex("01 01 00 0a")));
+        QCOMPARE(signals_, 1);
+        disconnect(queue, nullptr, this, nullptr);
+    }
+
+    void takeNextItem()
+    {
+        SendItem none = CommunicationExecute::takeNextItem();
+        QCOMPARE(none.address, QString("NULL"));
+        QVERIFY(none.data.isEmpty());
+        put("01 01 00 0a", 1);
+        put("01 01 01 0b", 2);
+        SendItem first = CommunicationExecute::takeNextItem();
+        QCOMPARE(first.data, request(1, hex("01 01 00 0a")));
+        QCOMPARE(queuedPayloads(), QStringList{"01 01 01 0b"});
+        // The remaining entry keeps coalescing under its own key.
+        put("01 01 01 0c", 3);
+        QCOMPARE(queuedPayloads(), QStringList{"01 01 01 0c"});
+    }
+
+    void keys()
+    {
+        QCOMPARE(VrSendDatahandle::parameterKey(request(1, hex("01 01 00 be"))), hex("01 01 00"));
+        QCOMPARE(VrSendDatahandle::parameterKey(request(1, hex("04 07 03 05 01 c8 00 0a e8 03"))),
+                 hex("04 07 03 05 01"));
+        QCOMPARE(VrSendDatahandle::parameterKey(request(1, hex("07 01 05 02 00 00"))),
+                 hex("07 01 05 02"));
+        // Malformed or truncated frames never coalesce.
+        QVERIFY(VrSendDatahandle::parameterKey(request(1, hex("21 01 00"))).isEmpty());
+        QVERIFY(VrSendDatahandle::parameterKey(hex("ad 21 56 01 01")).isEmpty());
+        QVERIFY(VrSendDatahandle::parameterKey(request(1, hex("f0 7f"))).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLinkQueue)
+#include "tst_link_queue.moc"
