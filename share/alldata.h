@@ -96,6 +96,13 @@ static_assert(sizeof(DcaData) == 54, "DcaData layout");
 class QByteArray;
 struct ComData;
 struct DeviceState;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+// Meter level -> dB: ((level * 20 / 3, integer division) - 320) / 10 in single precision.
+// Part 1.103 lists it among the conversions without callers.
+float levelToDb(int level);
 
 // The whole unit state in raw device units. Only static members; used from the GUI thread.
 class AllData : public QObject
@@ -133,6 +140,55 @@ public:
     static QString chTypeName(int type);
 
     // ---- value and text conversions
+    // Part 1.103. Pure functions of their arguments (the widget setters aside).
+    // Fader law: FaderPos 0..250 <-> dB text; 190 = "0", 0 = -120.0 (shown as "- ∞").
+    static QString faderToDbText(int pos);
+    static int dbTextToFader(const QString &text);
+    static void setFaderText(QLineEdit *edit, int pos);
+    static void setFaderText(QLabel *label, int pos); // the second, identical setter
+    static QString numericFilter(const QString &text);
+    static QString delayText(int samples);
+    static QString panText(int pan);
+    static QString feedbackText(int level);
+    static float gainToDb(int raw);
+    static int dbToGain(float db);
+
+    // Processing-editor texts.
+    static QString gateThresholdText(int raw);
+    static QString offset50Text(int raw);
+    static QString ratioText(int raw);
+    static QString compAttackText(int raw);
+    static QString compReleaseText(int raw);
+
+    // Effect texts; raw is a section byte 0..127, anything else (taken unsigned) gives the
+    // fixed fallback text.
+    static QString msText127(int raw);
+    static QString msText20(int raw);
+    static QString msText1200(int raw);
+    static QString hzText1200(int raw);
+    static QString hzText1500(int raw);
+    static QString hzText8000(int raw);
+    static QString percentText100(int raw);
+    static QString percentText200(int raw);
+    static QString lfoRateText(int raw);
+    static QString fxEqGainText(int raw);
+    static QString pitchText(int raw);
+    static QString reverbPresetName(int number);
+    static const float LfoRateTable[128];
+    static const float FxEqGainTable[128];
+
+    // Switch-button look: returns 0 for on, 1 for off.
+    static int setSwitchButton(bool on, QToolButton *button);
+
+    // Conversions without callers (Part 1.103): clamps and five trivial members.
+    static float clampQ(float q);
+    static int clampFreq(int hz);
+    static float clampEqGain(float db);
+    static void unusedNoop();
+    static int unusedPassA(int v);
+    static int unusedPassB(int v);
+    static int unusedPassC(int v);
+    static int unusedZero();
 
     // ---- command payloads and frames
     static quint8 typeToCommand(int type);

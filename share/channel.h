@@ -3,7 +3,8 @@
 #include <QtGlobal>
 
 // Channel kinds; the numbers are also the kind bytes of the device protocol.
-enum ChType : quint8 {
+enum ChType : quint8
+{
     CH_NONE = 0,
     CH_INPUT = 1,
     CH_DIGITAL = 2,
@@ -20,4 +21,7 @@ int joinChannel(int type, int index);
 void splitChannel(int flat, quint8 &type, quint8 &index);
 
 // Channel word: low byte kind, high byte index.
-inline quint16 channelWord(quint8 type, quint8 index) { return quint16(type | (index << 8)); }
+inline quint16 channelWord(quint8 type, quint8 index)
+{
+    return quint16(type | (index << 8));
+}
