@@ -1,0 +1,227 @@
+// tq40-sim: a simulated TQ40-2 mixer on loopback UDP and a pseudo-terminal.
+#include "sim/simunit.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QSocketNotifier>
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &c, 1);
+}
+
+void say(const QString &line)
+{
+    const QByteArray b = line.toLocal8Bit() + '\n';
+    fwrite(b.constData(), 1, size_t(b.size()), stdout);
+    fflush(stdout);
+}
+
+const char *Description =
+    "A simulated TQ40-2 digital mixer for the editor's tests and demos.\n"
+    "\n"
+    "It speaks the editor's link frames over UDP (bound to the loopback address given, port\n"
+    "8080 by default) and over a pseudo-terminal pair whose path it prints; the editor opens\n"
+    "that path as its serial port. It keeps a full parameter state of its own and applies\n"
+    "every command: it answers the identity query FF F7 with F7 00 00, FF F2 00 with F2 00\n"
+    "and its full state, FF F2 D1 with D1 and its 12 network bytes, FF D0 with D0 and its\n"
+    "charging state, and every other frame with a bare acknowledgement. After F5 7F it sends\n"
+    "meter blocks (a moving pattern) until F5 00 or F0 00. It keeps ten user modes (F3) and\n"
+    "twenty user effect modes (BF 01); recalling an effect mode sends the effect block\n"
+    "F2 BF 04 n + 47 bytes; recalling a user mode, taking a full state and a factory reset\n"
+    "report the update with device status frames F1 (00 7E .. 00 7F, or F2 7E .. F2 7F).\n"
+    "A request repeated with the same sequence number is answered again, not applied twice.\n"
+    "\n"
+    "Every frame received is logged as hex on standard output, with what the unit made of\n"
+    "it. The first line names where it listens:\n"
+    "  tq40-sim ready udp=127.0.0.2:8080 serial=/dev/pts/N\n"
+    "SIGINT or SIGTERM stop it cleanly, with a summary of what it received and sent.\n"
+    "\n"
+    "Fault switches (shares are percentages 0..100, drawn from --seed):\n"
+    "  --drop-in, --drop-out, --delay, --corrupt, --split, --duplicate, --reject-identity,\n"
+    "  --silent (see the options below).\n"
+    "\n"
+    "It never binds anything but a loopback address (127.0.0.0/8) and answers only the PC\n"
+    "that wrote to it.";
+
+struct ShareOption
+{
+    const char *name;
+    const char *help;
+    double SimFaults::*field;
+};
+
+const ShareOption ShareOptions[] = {
+    {"drop-in", "Ignore this percentage of incoming frames, as if lost.", &SimFaults::dropIncoming},
+    {"drop-out", "Withhold this percentage of answers (replies and acknowledgements).",
+     &SimFaults::dropAnswers},
+    {"corrupt", "Send this percentage of frames with a wrong sum byte.", &SimFaults::corruptSums},
+    {"split",
+     "Write this percentage of frames in pieces cut at random points (several "
+     "datagrams, or several serial writes).",
+     &SimFaults::splitWrites},
+    {"duplicate", "Send this percentage of answers twice.", &SimFaults::duplicateAnswers},
+};
+
+bool parsePercent(const QString &text, double *share)
+{
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok || v < 0 || v > 100)
+        return false;
+    *share = v / 100.0;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tq40-sim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromLatin1(Description));
+    parser.addHelpOption();
+    const QCommandLineOption addressOpt(
+        {QStringLiteral("a"), QStringLiteral("address")},
+        QStringLiteral("Loopback address to listen on (default 127.0.0.2)."), QStringLiteral("ip"),
+        QStringLiteral("127.0.0.2"));
+    const QCommandLineOption portOpt({QStringLiteral("p"), QStringLiteral("port")},
+                                     QStringLiteral("UDP port (default 8080)."),
+                                     QStringLiteral("port"), QStringLiteral("8080"));
+    const QCommandLineOption noUdpOpt(QStringLiteral("no-udp"), QStringLiteral("No UDP."));
+    const QCommandLineOption noSerialOpt(QStringLiteral("no-serial"),
+                                         QStringLiteral("No pseudo-terminal."));
+    const QCommandLineOption linkOpt(
+        QStringLiteral("pty-link"),
+        QStringLiteral("Also make a symbolic link at this path to the pseudo-terminal "
+                       "(removed on exit)."),
+        QStringLiteral("path"));
+    const QCommandLineOption meterOpt(
+        QStringLiteral("meter-rate"),
+        QStringLiteral("Meter blocks per second while meters are on (default 20; 0 = none)."),
+        QStringLiteral("hz"), QStringLiteral("20"));
+    const QCommandLineOption seedOpt(QStringLiteral("seed"),
+                                     QStringLiteral("Seed of the fault draws (default 1)."),
+                                     QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption delayOpt(
+        QStringLiteral("delay"),
+        QStringLiteral("Send every answer, and the reports after it, this many ms late."),
+        QStringLiteral("ms"), QStringLiteral("0"));
+    const QCommandLineOption rejectOpt(QStringLiteral("reject-identity"),
+                                       QStringLiteral("Refuse the identity query (F7 01 00)."));
+    const QCommandLineOption silentOpt(
+        QStringLiteral("silent"),
+        QStringLiteral("Send nothing at all (commands are still received and applied)."));
+    const QCommandLineOption quietOpt({QStringLiteral("q"), QStringLiteral("quiet")},
+                                      QStringLiteral("Do not log the frames received."));
+    parser.addOptions({addressOpt, portOpt, noUdpOpt, noSerialOpt, linkOpt, meterOpt, seedOpt,
+                       delayOpt, rejectOpt, silentOpt, quietOpt});
+    QList<QCommandLineOption> shareOpts;
+    for (const ShareOption &s : ShareOptions)
+        shareOpts.append(QCommandLineOption(QString::fromLatin1(s.name),
+                                            QString::fromLatin1(s.help), QStringLiteral("%"),
+                                            QStringLiteral("0")));
+    parser.addOptions(shareOpts);
+    parser.process(app);
+
+    auto fail = [](const QString &why) {
+        fprintf(stderr, "tq40-sim: %s\n", qPrintable(why));
+        return 2;
+    };
+
+    SimOptions options;
+    options.address = QHostAddress(parser.value(addressOpt));
+    if (options.address.isNull())
+        return fail(QStringLiteral("not an IPv4 address: %1").arg(parser.value(addressOpt)));
+    bool ok = false;
+    const uint port = parser.value(portOpt).toUInt(&ok);
+    if (!ok || port > 65535)
+        return fail(QStringLiteral("bad port: %1").arg(parser.value(portOpt)));
+    options.port = quint16(port);
+    options.udp = !parser.isSet(noUdpOpt);
+    options.serial = !parser.isSet(noSerialOpt);
+    if (!options.udp && !options.serial)
+        return fail(QStringLiteral("--no-udp and --no-serial leave nothing to listen on"));
+    options.meterRateHz = parser.value(meterOpt).toInt(&ok);
+    if (!ok || options.meterRateHz < 0 || options.meterRateHz > 1000)
+        return fail(QStringLiteral("bad meter rate: %1").arg(parser.value(meterOpt)));
+    options.seed = parser.value(seedOpt).toUInt(&ok);
+    if (!ok)
+        return fail(QStringLiteral("bad seed: %1").arg(parser.value(seedOpt)));
+    options.faults.delayMs = parser.value(delayOpt).toInt(&ok);
+    if (!ok || options.faults.delayMs < 0)
+        return fail(QStringLiteral("bad delay: %1").arg(parser.value(delayOpt)));
+    for (int i = 0; i < shareOpts.size(); ++i)
+        if (!parsePercent(parser.value(shareOpts[i]), &(options.faults.*ShareOptions[i].field)))
+            return fail(
+                QStringLiteral("--%1 takes a percentage 0..100, not %2")
+                    .arg(QString::fromLatin1(ShareOptions[i].name), parser.value(shareOpts[i])));
+    options.faults.rejectIdentity = parser.isSet(rejectOpt);
+    options.faults.silent = parser.isSet(silentOpt);
+
+    SimUnit unit(options);
+    if (!parser.isSet(quietOpt))
+        unit.setLogHook(say);
+    QString error;
+    if (!unit.start(&error))
+        return fail(error);
+
+    const QString link = parser.value(linkOpt);
+    if (!link.isEmpty() && options.serial) {
+        QFile::remove(link);
+        if (!QFile::link(unit.serialPath(), link))
+            return fail(QStringLiteral("cannot make the link %1").arg(link));
+    }
+
+    QStringList where;
+    if (options.udp)
+        where << QStringLiteral("udp=%1").arg(unit.udpEndpoint());
+    if (options.serial)
+        where << QStringLiteral("serial=%1").arg(unit.serialPath());
+    say(QStringLiteral("tq40-sim ready %1").arg(where.join(QLatin1Char(' '))));
+
+    // Signals end the event loop through a pipe; the handler itself does nothing else.
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+        return fail(QStringLiteral("socketpair failed"));
+    QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, &app, [&] {
+        char c;
+        [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], &c, 1);
+        app.quit();
+    });
+    struct sigaction sa = {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+
+    app.exec();
+    unit.stop();
+    if (!link.isEmpty())
+        QFile::remove(link);
+    const SimUnit::Counters c = unit.counters();
+    say(QStringLiteral("tq40-sim stopped: received %1 (dropped %2, repeated %3), answered %4 "
+                       "(withheld %5), reports %6, meter blocks %7, acks %8, bad sums %9")
+            .arg(c.received)
+            .arg(c.dropped)
+            .arg(c.repeated)
+            .arg(c.answered)
+            .arg(c.lostAnswers)
+            .arg(c.reports)
+            .arg(c.meters)
+            .arg(c.acks)
+            .arg(c.badSums));
+    return 0;
+}

@@ -1,0 +1,147 @@
+#pragma once
+
+#include "sim/simdevice.h"
+#include "sim/simfaultplan.h"
+#include "sim/simframereader.h"
+#include "sim/simoptions.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QHostAddress>
+#include <QMutex>
+#include <QObject>
+#include <functional>
+
+class QThread;
+class QTimer;
+class QUdpSocket;
+class SimPty;
+
+// A simulated TQ40-2: answers the PC's frames over UDP (bound to a loopback address) and over
+// a pseudo-terminal, keeps its own parameter state, sends meter blocks while the PC has them
+// on, and misbehaves on request. It runs in a thread of its own between start() and stop();
+// every public member may be called from any other thread.
+//
+// Construct without a parent (the object moves to its thread).
+class SimUnit : public QObject
+{
+    Q_OBJECT
+public:
+    struct Counters
+    {
+        quint64 received = 0;    // good frames from the PC (requests and acks), drops included
+        quint64 dropped = 0;     // of those, ignored by the drop-incoming fault
+        quint64 repeated = 0;    // requests that repeated the previous one (answered again)
+        quint64 answered = 0;    // answers written (a duplicate counts once)
+        quint64 lostAnswers = 0; // answers withheld by the drop-answers fault or silence
+        quint64 reports = 0;     // status and effect reports written
+        quint64 meters = 0;      // meter blocks written
+        quint64 acks = 0;        // acknowledgements of reports received from the PC
+        quint64 badSums = 0;     // PC frames with a wrong sum
+        quint64 junkBytes = 0;   // bytes that were no frame at all
+    };
+
+    using LogHook = std::function<void(const QString &line)>;
+    // Serial takeover (the firmware update mode): while set, every chunk read from the serial
+    // line goes to the interceptor first; when it returns true the chunk is consumed and the
+    // frame reader never sees it. The interceptor answers with writeSerialRaw(). It runs in
+    // the unit's thread; clear it (an empty function) to give the line back to the frames.
+    using SerialInterceptor = std::function<bool(const QByteArray &chunk)>;
+
+    explicit SimUnit(const SimOptions &options = SimOptions());
+    ~SimUnit() override;
+
+    static bool isLoopback(const QHostAddress &address);
+
+    bool start(QString *error = nullptr);
+    void stop();
+    bool isRunning() const;
+
+    QHostAddress address() const { return options_.address; }
+    quint16 port() const; // the bound port (useful when 0 was asked for)
+    QString serialPath() const;
+    QString udpEndpoint() const;
+
+    void setFaults(const SimFaults &faults);
+    SimFaults faults() const;
+    void setMeterRate(int hz);
+
+    DeviceState snapshot() const;
+    QByteArray userMode(int mode) const;
+    FxParamData fxUserMode(int mode) const;
+    bool metersOn() const;
+    Counters counters() const;
+
+    // Unprompted reports to the PC that wrote last.
+    void sendDeviceStatus(quint8 a, quint8 b);
+    void sendEffectBlock(int fx);
+
+    void setLogHook(LogHook hook);
+    void setSerialInterceptor(SerialInterceptor interceptor);
+    void writeSerialRaw(const QByteArray &bytes);
+
+private:
+    struct Peer
+    {
+        bool serial = false;
+        QHostAddress address;
+        quint16 port = 0;
+        QString key() const;
+        bool operator==(const Peer &o) const { return key() == o.key(); }
+    };
+    struct Outgoing
+    {
+        qint64 due;
+        Peer peer;
+        QByteArray bytes;
+    };
+    struct LastRequest
+    {
+        QByteArray raw;
+        QByteArray answer;
+    };
+
+    bool openTransports(QString *error);
+    void closeTransports();
+    void readDatagrams();
+    void readSerial(const QByteArray &chunk);
+    void feed(const Peer &peer, const QByteArray &bytes);
+    void handleFrame(const Peer &peer, const SimFrameReader::Frame &frame);
+    void answer(const Peer &peer, const QByteArray &frame);
+    void report(const Peer &peer, const QByteArray &payload, int delayMs);
+    void meterTick();
+    void updateMeterTimer();
+    void enqueue(const Peer &peer, const QByteArray &frame, int delayMs);
+    void flushOutbox();
+    void write(const Peer &peer, const QByteArray &bytes);
+    void log(const QString &line);
+    void runInThread(std::function<void()> f);
+
+    SimOptions options_;
+    mutable QMutex mutex_; // guards device_, plan_, counters_, hooks and metersOn_
+    SimDevice device_;
+    SimFaultPlan plan_;
+    Counters counters_;
+    LogHook logHook_;
+    SerialInterceptor interceptor_;
+    bool metersOn_ = false;
+    QString serialPath_;
+    quint16 boundPort_ = 0;
+
+    // Unit thread only.
+    QThread *thread_ = nullptr;
+    QUdpSocket *socket_ = nullptr;
+    SimPty *pty_ = nullptr;
+    QTimer *meterTimer_ = nullptr;
+    QTimer *outTimer_ = nullptr;
+    QElapsedTimer clock_;
+    QList<Outgoing> outbox_;
+    qint64 lastDue_ = 0;
+    QHash<QString, SimFrameReader> readers_;
+    QHash<QString, LastRequest> lastRequests_;
+    QList<Peer> meterPeers_;
+    Peer lastPeer_;
+    bool havePeer_ = false;
+    quint8 reportSeq_ = 0;
+    int generation_ = 0;
+};
