@@ -384,14 +384,13 @@ QImage appIcon(int size)
 
     const qreal xs[3] = {8.5, 16, 23.5};
     const qreal ys[3] = {19, 10, 15};
-    const QColor lines[3] = {QColor(245, 245, 245), QColor(255, 90, 80), QColor(245, 245, 245)};
     for (int i = 0; i < 3; ++i) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 0, 0));
         p.drawRoundedRect(QRectF(xs[i] - 1, 4.5, 2, 23), 1, 1);
+        // Only the position line: at icon sizes ridges blur into stripes.
         CapLook look = i == 1 ? kRedCap : kSilverCap;
-        look.grips = tiny ? 0 : 1;
-        look.line = lines[i];
+        look.grips = 0;
         drawCap(p, QRectF(xs[i] - 3.5, ys[i] - 4, 7, 8), look);
     }
     p.end();
