@@ -1,0 +1,260 @@
+#include "linkharness.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace linkframes;
+
+// The link over a real UDP socket on loopback, against plain sockets standing in for units.
+class TestLinkUdp : public QObject
+{
+    Q_OBJECT
+    LinkHarness *h = nullptr;
+    const QString unitA = "127.0.0.2";
+    const QString unitB = "127.0.0.3";
+
+private slots:
+    void initTestCase()
+    {
+        h = new LinkHarness;
+        h->inLink([this] { h->link->onDeviceInit(); });
+        QTRY_COMPARE(h->statuses, QStringList{"SOCKET_INIT_DONE"});
+        // The socket is made once per process.
+        h->inLink([this] { h->link->onDeviceInit(); });
+        QTest::qWait(50);
+        QCOMPARE(h->statuses, QStringList{"SOCKET_INIT_DONE"});
+    }
+    void cleanup() { h->reset(); }
+
+    void coalescesWhileAFrameWaits()
+    {
+        UdpPeer unit(unitA, h->clock);
+        QVERIFY(unit.isBound());
+        const QByteArray first = h->send(unitA, hex("02 01 05 7f"));
+        QTRY_COMPARE(unit.received.size(), 1);
+        QCOMPARE(unit.received.first().data, first);
+        const quint8 firstSeq = h->lastSeq();
+
+        h->send(unitA, hex("01 01 00 0a"));
+        h->send(unitA, hex("07 00 05 00 c0 12")); // delay aux 1
+        h->send(unitA, hex("01 01 00 14"));
+        h->send(unitA, hex("07 00 05 01 00 01")); // delay aux 2
+        const QByteArray lastFader = h->send(unitA, hex("01 01 00 1e"));
+        const quint8 lastFaderSeq = h->lastSeq();
+        QMetaObject::invokeMethod(
+            h->queue, [] {}, Qt::BlockingQueuedConnection);
+
+        // A slow unit: each answer only after the frame arrived, 100 ms later.
+        unit.onDatagram = [&unit](const QByteArray &d) {
+            const quint8 s = quint8(d.at(3));
+            QTimer::singleShot(100, &unit, [&unit, s] { unit.send(bareAck(s)); });
+        };
+        unit.send(bareAck(firstSeq));
+        QTRY_COMPARE(unit.received.size(), 4);
+        QCOMPARE(unit.received.at(1).data, lastFader);
+        QCOMPARE(quint8(unit.received.at(1).data.at(3)), lastFaderSeq);
+        QCOMPARE(unit.received.at(2).data.mid(6, 4), hex("07 00 05 00"));
+        QCOMPARE(unit.received.at(3).data.mid(6, 4), hex("07 00 05 01"));
+        QTest::qWait(700);
+        QCOMPARE(unit.received.size(), 4); // every frame settled, none re-sent
+        QVERIFY(h->timeouts.isEmpty());
+    }
+
+    void resendsFiveTimesThenTimesOut()
+    {
+        UdpPeer unit(unitA, h->clock);
+        const QByteArray silent = h->send(unitA, hex("01 01 03 50"));
+        const QByteArray next = h->send(unitA, hex("02 01 03 00"));
+        QTRY_VERIFY_WITH_TIMEOUT(unit.received.size() >= 7, 5000);
+        const qint64 t0 = unit.received.first().at;
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(unit.received.at(i).data, silent);
+            const qint64 offset = unit.received.at(i).at - t0;
+            QVERIFY2(qAbs(offset - 500 * i) <= 60,
+                     qPrintable(QString("send %1 at %2").arg(i).arg(offset)));
+        }
+        QCOMPARE(h->timeouts.size(), 1);
+        QCOMPARE(h->timeouts.first().address, unitA);
+        QCOMPARE(h->timeouts.first().frame, silent);
+        QVERIFY(qAbs(h->timeouts.first().at - t0 - 3000) <= 80);
+        QCOMPARE(unit.received.at(6).data, next);
+        QVERIFY(qAbs(unit.received.at(6).at - t0 - 3000) <= 80);
+        unit.send(bareAck(quint8(next.at(3))));
+        QTest::qWait(600);
+        QCOMPARE(unit.received.size(), 7);
+    }
+
+    void splitsDatagramsAtThousandBytes()
+    {
+        UdpPeer unit(unitA, h->clock);
+        QByteArray big = hex("f2 00");
+        big.append(QByteArray(2500 - 7 - 2, '\x11'));
+        const QByteArray frame = h->send(unitA, big);
+        QCOMPARE(frame.size(), 2500);
+        QTRY_COMPARE(unit.received.size(), 3);
+        QCOMPARE(unit.received.at(0).data.size(), 1000);
+        QCOMPARE(unit.received.at(1).data.size(), 1000);
+        QCOMPARE(unit.received.at(2).data.size(), 500);
+        QCOMPARE(unit.received.at(0).data + unit.received.at(1).data + unit.received.at(2).data,
+                 frame);
+        unit.send(bareAck(quint8(frame.at(3))));
+
+        const QByteArray exact = h->send(unitA, hex("f2 00") + QByteArray(1000 - 9, '\x22'));
+        QTRY_COMPARE(unit.received.size(), 4);
+        QCOMPARE(unit.received.at(3).data, exact);
+        unit.send(bareAck(quint8(exact.at(3))));
+        QTest::qWait(100);
+        QCOMPARE(unit.received.size(), 4);
+    }
+
+    void dropsCorruptSumsKeepsTheNextFrame()
+    {
+        UdpPeer unit(unitA, h->clock);
+        const QByteArray frame = h->send(unitA, hex("ff f7"));
+        QTRY_COMPARE(unit.received.size(), 1);
+        QByteArray bad = reply(h->lastSeq(), hex("f7 00 00"));
+        bad[bad.size() - 1] = char(bad.at(bad.size() - 1) + 1);
+        unit.send(bad + request(0, hex("f1 00 7f")));
+        QTRY_COMPARE(h->payloads.size(), 1);
+        QCOMPARE(h->payloads.first().payload, hex("f1 00 7f"));
+        // The corrupt answer settled nothing: the frame is sent again.
+        QTRY_COMPARE(unit.received.size(), 2);
+        QCOMPARE(unit.received.at(1).data, frame);
+        unit.send(reply(h->lastSeq(), hex("f7 00 00")));
+        QTRY_COMPARE(h->payloads.size(), 2);
+        QCOMPARE(h->payloads.at(1).payload, hex("f7 00 00"));
+        QTest::qWait(600);
+        QCOMPARE(unit.received.size(), 2);
+    }
+
+    // Whether the acknowledgement was on the wire when the payload was emitted is checked
+    // in the link thread itself, on a raw socket no event loop touches.
+    void acknowledgesUnitRequestsBeforeEmitting()
+    {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        int one = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in me{};
+        me.sin_family = AF_INET;
+        me.sin_port = htons(8080);
+        ::inet_pton(AF_INET, "127.0.0.5", &me.sin_addr);
+        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&me), sizeof me), 0);
+        sockaddr_in pc = me;
+        ::inet_pton(AF_INET, "127.0.0.1", &pc.sin_addr);
+
+        // Requests are only taken from units the link talks to.
+        h->send("127.0.0.5", hex("ff f7"));
+        QByteArray first(64, 0);
+        QVERIFY(::recv(fd, first.data(), first.size(), 0) > 0);
+        const QByteArray settle = bareAck(h->lastSeq());
+        ::sendto(fd, settle.constData(), settle.size(), 0, reinterpret_cast<sockaddr *>(&pc),
+                 sizeof pc);
+
+        QList<QByteArray> seenAtEmit;
+        auto c = connect(
+            h->link, &communication::CommunicationExecute::sigReadyRead, h->link,
+            [&](const QString &, const QByteArray &) {
+                QByteArray buf(64, 0);
+                const ssize_t n = ::recv(fd, buf.data(), buf.size(), MSG_DONTWAIT);
+                seenAtEmit.append(n > 0 ? buf.left(int(n)) : QByteArray());
+            },
+            Qt::DirectConnection);
+        const QByteArray both = request(7, hex("f1 00 7e")) + request(0, hex("f1 00 7f"));
+        ::sendto(fd, both.constData(), both.size(), 0, reinterpret_cast<sockaddr *>(&pc),
+                 sizeof pc);
+        QTRY_COMPARE(h->payloads.size(), 2);
+        disconnect(c);
+        h->inLink([] {});
+        QCOMPARE(h->payloads.at(0).payload, hex("f1 00 7e"));
+        QCOMPARE(h->payloads.at(1).payload, hex("f1 00 7f"));
+        QCOMPARE(h->payloads.at(0).address, QString("127.0.0.5"));
+        // Sequence 7 was acknowledged before its payload left; sequence 0 is never.
+        QCOMPARE(seenAtEmit, (QList<QByteArray>{hex("fd 32 e2 07"), QByteArray()}));
+        ::close(fd);
+    }
+
+    void twoUnitsNeverMix()
+    {
+        UdpPeer a(unitA, h->clock), b(unitB, h->clock);
+        // Both must have been addressed before they are listened to.
+        for (UdpPeer *p : {&a, &b}) {
+            h->send(p->host.toString(), hex("ff f7"));
+            QTRY_COMPARE(p->received.size(), 1);
+            p->send(bareAck(h->lastSeq()));
+        }
+        const QByteArray fa = request(0, hex("f2 f5 01 02 03 04 05"));
+        const QByteArray fb = request(0, hex("d1 c0 a8 01 58 ff ff ff 00"));
+        a.send(fa.left(5));
+        b.send(fb.left(8));
+        QTest::qWait(20);
+        a.send(fa.mid(5));
+        b.send(fb.mid(8));
+        QTRY_COMPARE(h->payloads.size(), 2);
+        QTest::qWait(50);
+        QCOMPARE(h->payloads.size(), 2);
+        for (const LinkHarness::Payload &p : h->payloads)
+            QCOMPARE(p.payload,
+                     p.address == unitA ? fa.mid(6, fa.size() - 7) : fb.mid(6, fb.size() - 7));
+        QVERIFY(h->payloads.at(0).address != h->payloads.at(1).address);
+
+        // B answering A's frame settles nothing, though B's payload is B's.
+        const QByteArray toA = h->send(unitA, hex("01 01 00 33"));
+        QTRY_COMPARE(a.received.size(), 2);
+        b.send(reply(h->lastSeq(), hex("d0 7f")));
+        QTRY_COMPARE(h->payloads.size(), 3);
+        QCOMPARE(h->payloads.at(2).address, unitB);
+        QTRY_COMPARE_WITH_TIMEOUT(a.received.size(), 3, 800);
+        QCOMPARE(a.received.at(2).data, toA);
+        a.send(bareAck(h->lastSeq()));
+        QTest::qWait(600);
+        QCOMPARE(a.received.size(), 3);
+    }
+
+    void ignoresAHostNeverAddressed()
+    {
+        UdpPeer unit(unitA, h->clock), stranger("127.0.0.4", h->clock);
+        const QByteArray frame = h->send(unitA, hex("01 01 00 44"));
+        QTRY_COMPARE(unit.received.size(), 1);
+        stranger.send(bareAck(h->lastSeq()));
+        stranger.send(reply(h->lastSeq(), hex("f7 00 00")));
+        stranger.send(request(9, hex("f1 00 7f")));
+        QTRY_COMPARE_WITH_TIMEOUT(unit.received.size(), 2, 800);
+        QCOMPARE(unit.received.at(1).data, frame);
+        QVERIFY(h->payloads.isEmpty());
+        QVERIFY(stranger.received.isEmpty()); // not even acknowledged
+    }
+
+    void closeWhileAFrameIsInFlight()
+    {
+        UdpPeer unit(unitA, h->clock);
+        const QByteArray inFlight = h->send(unitA, hex("01 01 00 55"));
+        const quint8 oldSeq = h->lastSeq();
+        h->send(unitA, hex("02 01 00 7f"));
+        QTRY_COMPARE(unit.received.size(), 1);
+        h->inLink([this] { h->link->Close(); });
+        QTest::qWait(1200);
+        QCOMPARE(unit.received.size(), 1); // no resend, the queued frame is gone
+        QVERIFY(h->timeouts.isEmpty());
+        // A late answer to the old frame finds nothing to settle; the link is idle and sends
+        // the next frame at once.
+        unit.send(bareAck(oldSeq));
+        const QByteArray after = h->send(unitA, hex("01 01 00 56"));
+        QTRY_COMPARE(unit.received.size(), 2);
+        QCOMPARE(unit.received.at(1).data, after);
+        QVERIFY(inFlight != after);
+    }
+
+    void mappedSenderAddress()
+    {
+        using communication::CommunicationExecute;
+        QCOMPARE(CommunicationExecute::ipv4String(QHostAddress("::ffff:192.168.1.88")),
+                 QString("192.168.1.88"));
+        QCOMPARE(CommunicationExecute::ipv4String(QHostAddress("127.0.0.2")), QString("127.0.0.2"));
+        QCOMPARE(CommunicationExecute::makeAck(5), hex("fd 32 e2 05"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLinkUdp)
+#include "tst_link_udp.moc"
