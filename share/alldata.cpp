@@ -10,7 +10,7 @@
 #include <cmath>
 #include <limits>
 
-// ---- statics (Part 1.102): numeric data zero, the three network strings set, the rest empty
+// ---- statics: numeric data zero, the three network strings set, the rest empty
 
 ChData AllData::AllChData[AllData::ChannelCount] = {};
 DcaData AllData::DCA[AllData::DcaCount] = {};
@@ -32,7 +32,7 @@ QString AllData::NetAddress;
 QStringList AllData::IpParts;
 QList<int> AllData::CopyTargets;
 
-// ---- start-up defaults (Part 1.102), written by MainWindow::loadSettings
+// ---- start-up defaults, written by MainWindow::loadSettings
 
 void AllData::applyStartupDefaults()
 {
@@ -66,7 +66,7 @@ void AllData::applyStartupDefaults()
     AllChData[19].FxParam.Preset = 1;
 }
 
-// ---- channel-kind names (Part 1.101)
+// ---- channel-kind names
 
 QString AllData::chTypeName(int type)
 {
@@ -88,7 +88,7 @@ QString AllData::chTypeName(int type)
     }
 }
 
-// ---- value and text conversions (Part 1.103)
+// ---- value and text conversions
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Part 1.101: channel kinds, joinChannel / splitChannel, channel word, MessageCtl, ComData,
+// Channel kinds, joinChannel / splitChannel, channel word, MessageCtl, ComData,
 // chTypeName and the meta-type registrations.
 #include "share/alldata.h"
 #include "share/channel.h"
@@ -33,7 +33,7 @@ bool isKind(int type)
 } // namespace
 
 // Sends a ComData& through a queued connection, the way MainWindow::sigDisposeData reaches
-// the send queue's thread (Part 1.108).
+// the send queue's thread.
 class FrameSender : public QObject
 {
     Q_OBJECT
@@ -87,7 +87,7 @@ private slots:
 
 void TstChannel::initTestCase()
 {
-    // The registrations of Part 1.101, in the order main makes them (Part 3.110).
+    // The registrations, in the order main makes them.
     qRegisterMetaType<ComData>("ComData&");
     qRegisterMetaType<ComData>("ComData");
     qRegisterMetaType<MessageCtl>("MessageCtl");

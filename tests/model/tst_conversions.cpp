@@ -1,4 +1,4 @@
-// Part 1.103: value and text conversions.
+// Value and text conversions.
 #include "share/alldata.h"
 
 #include <QLabel>

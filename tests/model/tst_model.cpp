@@ -1,4 +1,4 @@
-// Part 1.102: record layouts (a file format), the statics' initial values and the start-up
+// Record layouts (a file format), the statics' initial values and the start-up
 // defaults.
 #include "share/alldata.h"
 
