@@ -186,7 +186,7 @@ void TstModel::fieldOffsets()
 
 void TstModel::multiByteFieldsLittleEndian()
 {
-    // Signedness as the Part gives it.
+    // Signedness is part of the record layout.
     static_assert(std::is_signed<decltype(ChData::LowCutFreq)>::value, "LowCutFreq signed");
     static_assert(std::is_signed<std::remove_extent<decltype(ChData::EqFreq)>::type>::value,
                   "EqFreq signed");
@@ -278,7 +278,7 @@ void TstModel::startupDefaultsTouchOnlyTheirFields()
     AllData::ChargeState = 127;
     AllData::FxSaveSlot = 23;
 
-    // The expected result, written byte by byte at the Part's offsets.
+    // The expected result, written byte by byte at the record offsets.
     for (int n = 0; n < AllData::ChannelCount; ++n) {
         auto *b = reinterpret_cast<unsigned char *>(&expected[n]);
         auto put8 = [b](int off, int v) { b[off] = static_cast<unsigned char>(v); };
