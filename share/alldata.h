@@ -101,7 +101,7 @@ class QLineEdit;
 class QToolButton;
 
 // Meter level -> dB: ((level * 20 / 3, integer division) - 320) / 10 in single precision.
-// Part 1.103 lists it among the conversions without callers.
+// Nothing refers to it; kept with the other conversions.
 float levelToDb(int level);
 
 // The whole unit state in raw device units. Only static members; used from the GUI thread.
@@ -140,7 +140,7 @@ public:
     static QString chTypeName(int type);
 
     // ---- value and text conversions
-    // Part 1.103. Pure functions of their arguments (the widget setters aside).
+    // Pure functions of their arguments (the widget setters aside).
     // Fader law: FaderPos 0..250 <-> dB text; 190 = "0", 0 = -120.0 (shown as "- ∞").
     static QString faderToDbText(int pos);
     static int dbTextToFader(const QString &text);
@@ -180,7 +180,7 @@ public:
     // Switch-button look: returns 0 for on, 1 for off.
     static int setSwitchButton(bool on, QToolButton *button);
 
-    // Conversions without callers (Part 1.103): clamps and five trivial members.
+    // Conversions without callers: clamps and five trivial members.
     static float clampQ(float q);
     static int clampFreq(int hz);
     static float clampEqGain(float db);
@@ -191,6 +191,9 @@ public:
     static int unusedZero();
 
     // ---- command payloads and frames
+    // Record number 0..26 of a (kind, index) pair, or -1 where the pair names no channel record
+    // (unknown kind, index past its kind, DCA, OTG). Payloads and blocks for such pairs are empty.
+    static int recordNumber(int type, int index);
     static quint8 typeToCommand(int type);
     static int commandToType(int command);
     // Payload of a command; empty when the type has none. Unused arguments are -1.

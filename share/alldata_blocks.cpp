@@ -447,8 +447,8 @@ constexpr int kEqBand = 6;
 template <typename S> QByteArray eqBlockOf(const S &s, int type, int index)
 {
     const int bands = eqBands(type);
-    const int n = joinChannel(type, index);
-    if (bands == 0 || !isRecord(n))
+    const int n = AllData::recordNumber(type, index);
+    if (bands == 0 || n < 0)
         return {};
     const ChData &ch = s.AllChData[n];
     const quint8 *rec = bytesOf(ch);
@@ -577,8 +577,8 @@ QByteArray AllData::eqBlock(const DeviceState &state, int type, int index)
 bool AllData::parseEqBlock(DeviceState &state, int type, int index, const QByteArray &block)
 {
     const int bands = eqBands(type);
-    const int n = joinChannel(type, index);
-    if (bands == 0 || !isRecord(n) || block.size() < kEqHead + kEqBand * bands ||
+    const int n = recordNumber(type, index);
+    if (bands == 0 || n < 0 || block.size() < kEqHead + kEqBand * bands ||
         quint8(block.at(0)) != bands)
         return false;
     ChData &ch = state.AllChData[n];

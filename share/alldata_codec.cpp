@@ -147,12 +147,12 @@ template <typename T, std::size_t N> constexpr int count(const T (&)[N])
     return int(N);
 }
 
-// Channel record of (kind, index), or null where the pair names no record: payloads that
-// would read past the model are dropped rather than sent.
+// Channel record of (kind, index), or null where the pair names none: such payloads are
+// dropped rather than read past the model or from a neighbouring channel.
 const ChData *record(int kind, int index)
 {
-    const int flat = joinChannel(kind, index);
-    return flat >= 0 && flat < AllData::ChannelCount ? &AllData::AllChData[flat] : nullptr;
+    const int n = AllData::recordNumber(kind, index);
+    return n >= 0 ? &AllData::AllChData[n] : nullptr;
 }
 
 const DcaData *dca(int index)
@@ -285,8 +285,8 @@ QByteArray sendPayload(int a, int b, int c, int d)
     p << a << b << c << d;
     if (a == CH_DCA) {
         const DcaData *group = dca(b);
-        const int member = joinChannel(c, d);
-        if (!group || !inRange(member, AllData::ChannelCount))
+        const int member = AllData::recordNumber(c, d);
+        if (!group || member < 0)
             return {};
         p << group->Group[member];
         return p.done();
@@ -363,6 +363,17 @@ QByteArray levelPayload(quint8 command, int a, int b, bool vol)
 }
 
 } // namespace
+
+int AllData::recordNumber(int type, int index)
+{
+    const int n = joinChannel(type, index);
+    if (n < 0 || n >= ChannelCount)
+        return -1;
+    quint8 kind = 0;
+    quint8 position = 0;
+    splitChannel(n, kind, position);
+    return kind == quint8(type) && position == quint8(index) ? n : -1;
+}
 
 quint8 AllData::typeToCommand(int type)
 {
@@ -487,10 +498,10 @@ QByteArray AllData::buildPayload(int type, int a, int b, int c, int d)
         return p.done();
     }
     case MT_MAX_VOL: {
-        const int flat = joinChannel(a, b);
-        if (!inRange(flat, ChannelCount))
+        const int n = recordNumber(a, b);
+        if (n < 0)
             return {};
-        return (Payload(CMD_MAX_VOL) << a << b << MaxVol[flat]).done();
+        return (Payload(CMD_MAX_VOL) << a << b << MaxVol[n]).done();
     }
     default:
         // Device-only, UI-only and unknown codes have no payload.
