@@ -1,0 +1,242 @@
+#include "communication/updatethread.h"
+
+#include "communication/updateprotocol.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QMetaEnum>
+#include <QThread>
+#include <QTimer>
+
+UpdateThread::UpdateThread(QObject *parent) : QObject(parent)
+{
+    // The caller may hand in its dialog, but an object with a parent cannot change threads.
+    setParent(nullptr);
+    workerThread = new QThread;
+    moveToThread(workerThread);
+    rewriteTimer = new QTimer;
+    rewriteTimer->moveToThread(workerThread);
+    rewriteTimer->setSingleShot(true);
+    rewriteTimer->setTimerType(Qt::PreciseTimer);
+    connect(rewriteTimer, &QTimer::timeout, this, &UpdateThread::onRewrite);
+    connect(workerThread, &QThread::finished, workerThread, &QObject::deleteLater);
+    workerThread->start(QThread::InheritPriority);
+}
+
+UpdateThread::~UpdateThread()
+{
+    closeSerial();
+    delete rewriteTimer;
+    workerThread->quit();
+}
+
+void UpdateThread::init(const QString &fileName, const QString &portName, int baud)
+{
+    // A new start begins afresh whatever the state.
+    rewriteTimer->stop();
+    retryCount = 0;
+    frameSeq = 0;
+    pending.clear();
+
+    if (!openSerial(portName, baud)) {
+        emit error(UpdateNoResponse);
+        return;
+    }
+
+    // Read only: a write-protected firmware file must upload too.
+    remaining.clear();
+    totalSize = 0;
+    QFile file(fileName);
+    if (file.open(QIODevice::ReadOnly)) {
+        remaining = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            remaining.clear();
+        file.close();
+    }
+    if (remaining.isEmpty()) {
+        // Nothing to send but the end frame, and no base for a percentage.
+        closeSerial();
+        emit error(UpdateHeaderError);
+        return;
+    }
+    totalSize = remaining.size();
+
+    lastFrame = UpdateHandshakeFrame::opening();
+    send(lastFrame);
+}
+
+void UpdateThread::closeSerial()
+{
+    rewriteTimer->stop();
+    retryCount = 0;
+    pending.clear();
+    if (!serialPort)
+        return;
+    serialPort->close();
+    delete serialPort;
+    serialPort = nullptr;
+}
+
+void UpdateThread::onRewrite()
+{
+    sendAgain();
+}
+
+void UpdateThread::onReadData()
+{
+    if (!serialPort)
+        return;
+    QByteArray bytes = serialPort->readAll();
+    while (serialPort->bytesAvailable() > 0)
+        bytes += serialPort->readAll();
+    if (retryCount == 0) {
+        pending.clear();
+        return;
+    }
+    // A serial read may end anywhere inside an answer, so the pieces are gathered
+    // until the answer can be judged.
+    pending += bytes;
+    judge();
+}
+
+void UpdateThread::onSerialError(QSerialPort::SerialPortError code)
+{
+    // Errors while opening are reported by init as a silent unit.
+    if (code == QSerialPort::NoError || !serialPort || !serialPort->isOpen())
+        return;
+    qDebug() << "UpdateThread::onSerialError"
+             << QMetaEnum::fromType<QSerialPort::SerialPortError>().valueToKey(code);
+    emit error(UpdateDeviceError);
+    retryCount = 0;
+    pending.clear();
+    // A vanished adapter will not come back on its own; repeating would only raise
+    // the same error every 300 ms.
+    if (code == QSerialPort::ResourceError)
+        rewriteTimer->stop();
+}
+
+bool UpdateThread::openSerial(const QString &portName, int baud)
+{
+    if (!serialPort) {
+        serialPort = new QSerialPort;
+        connect(serialPort, &QSerialPort::readyRead, this, &UpdateThread::onReadData);
+        connect(serialPort, &QSerialPort::errorOccurred, this, &UpdateThread::onSerialError);
+    }
+    if (serialPort->isOpen())
+        serialPort->close();
+    serialPort->setPortName(portName);
+    if (portName.isEmpty() || !serialPort->open(QIODevice::ReadWrite))
+        return false;
+    serialPort->setBaudRate(baud);
+    serialPort->setDataBits(QSerialPort::Data8);
+    serialPort->setParity(QSerialPort::NoParity);
+    serialPort->setStopBits(QSerialPort::OneStop);
+    serialPort->setFlowControl(QSerialPort::NoFlowControl);
+    return true;
+}
+
+QByteArray UpdateThread::buildDataFrame(const QByteArray &remainingBytes, int seq,
+                                        unsigned char endByte)
+{
+    chunkSize = qMin(int(remainingBytes.size()), UpdateDataFrame::MaxChunk);
+    if (chunkSize == 0)
+        return UpdateEndFrame::build(seq, endByte);
+    return UpdateDataFrame::build(remainingBytes, seq);
+}
+
+int UpdateThread::progressPercent(qint64 remainingSize) const
+{
+    if (totalSize <= 0)
+        return 0;
+    return int((totalSize - remainingSize) * 100 / totalSize);
+}
+
+void UpdateThread::judge()
+{
+    if (frameSeq == 0) {
+        switch (UpdateHandshakeReply::judge(pending)) {
+        case UpdateAnswer::Incomplete:
+            return;
+        case UpdateAnswer::Continue:
+            pending.clear();
+            if (lastFrame == UpdateHandshakeFrame::confirming()) {
+                sendAgain();
+            } else {
+                lastFrame = UpdateHandshakeFrame::confirming();
+                send(lastFrame);
+            }
+            return;
+        case UpdateAnswer::Ready:
+            rewriteTimer->stop();
+            QThread::msleep(ReadyPauseMs);
+            // Whatever the unit said before it saw the first data frame cannot
+            // acknowledge it.
+            pending.clear();
+            serialPort->clear(QSerialPort::Input);
+            frameSeq = 1;
+            lastFrame = buildDataFrame(remaining, frameSeq, 0);
+            send(lastFrame);
+            return;
+        default:
+            break;
+        }
+    } else {
+        switch (UpdateDataAck::judge(pending, frameSeq)) {
+        case UpdateAnswer::Incomplete:
+            return;
+        case UpdateAnswer::BadCheck:
+            // Left to the timer: the frame goes again when it expires.
+            pending.clear();
+            return;
+        case UpdateAnswer::Accepted: {
+            const auto check = static_cast<unsigned char>(pending.at(4));
+            pending.clear();
+            emit progress(progressPercent(remaining.size()));
+            if (remaining.isEmpty()) {
+                // The end frame is acknowledged: the upload is complete.
+                rewriteTimer->stop();
+                retryCount = 0;
+                return;
+            }
+            remaining.remove(0, chunkSize);
+            frameSeq = UpdateDataFrame::nextSequence(frameSeq);
+            lastFrame = buildDataFrame(remaining, frameSeq, static_cast<unsigned char>(check - 1));
+            send(lastFrame);
+            return;
+        }
+        default:
+            break;
+        }
+    }
+    // Any other answer: the frame goes again at once.
+    pending.clear();
+    sendAgain();
+}
+
+void UpdateThread::send(const QByteArray &frame)
+{
+    retryCount = 1;
+    serialPort->write(frame);
+    rewriteTimer->start(RepeatIntervalMs);
+}
+
+void UpdateThread::sendAgain()
+{
+    if (!serialPort)
+        return;
+    if (retryCount >= MaxSends) {
+        giveUp();
+        return;
+    }
+    ++retryCount;
+    serialPort->write(lastFrame);
+    rewriteTimer->start(RepeatIntervalMs);
+}
+
+void UpdateThread::giveUp()
+{
+    rewriteTimer->stop();
+    retryCount = 0;
+    pending.clear();
+    emit error(UpdateNoResponse);
+}

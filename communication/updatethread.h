@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+
+class QThread;
+class QTimer;
+
+// Uploads a firmware file to the unit over its serial line, in a thread of its own with a
+// port of its own. Entry phase: handshake requests until the unit is ready; data phase:
+// numbered frames of up to 128 bytes, each acknowledged, then the end frame. Every send is
+// repeated after 300 ms without an accepted answer; after 10 sends the unit counts as silent.
+class UpdateThread : public QObject
+{
+    Q_OBJECT
+public:
+    explicit UpdateThread(QObject *parent = nullptr);
+    // Closes the port and ends the worker's thread. Must run in the worker's thread,
+    // so delete the worker with deleteLater.
+    ~UpdateThread() override;
+
+    static constexpr int RepeatIntervalMs = 300;
+    static constexpr int MaxSends = 10;
+    static constexpr int ReadyPauseMs = 1000;
+
+signals:
+    void progress(int percent);
+    void error(int code);
+
+public slots:
+    void init(const QString &fileName, const QString &portName, int baud);
+    void closeSerial();
+    void onRewrite();
+    void onReadData();
+    void onSerialError(QSerialPort::SerialPortError code);
+
+private:
+    bool openSerial(const QString &portName, int baud);
+    QByteArray buildDataFrame(const QByteArray &remainingBytes, int seq, unsigned char endByte);
+    int progressPercent(qint64 remainingSize) const;
+    void judge();
+    void send(const QByteArray &frame);
+    void sendAgain();
+    void giveUp();
+
+    qint64 totalSize = 0;
+    int retryCount = 0;
+    int frameSeq = 0;
+    QThread *workerThread = nullptr;
+    QByteArray remaining;
+    QByteArray lastFrame;
+    int chunkSize = 0;
+    QSerialPort *serialPort = nullptr;
+    QTimer *rewriteTimer = nullptr;
+    // Bytes of an answer that has begun properly but is not yet whole.
+    QByteArray pending;
+};

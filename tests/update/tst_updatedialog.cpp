@@ -1,0 +1,237 @@
+#include "communication/serialportlist.h"
+#include "communication/updatedialog.h"
+#include "communication/updateprotocol.h"
+#include "sim/simupdatemode.h"
+#include "updaterig.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+struct Shown
+{
+    QString title;
+    QString text;
+    int bar; // the dialog's bar while the box was up
+};
+
+// Dismisses every message box that comes up, remembering what it said.
+class MessageWatcher : public QObject
+{
+public:
+    explicit MessageWatcher(QProgressBar *bar) : bar(bar)
+    {
+        connect(&poll, &QTimer::timeout, this, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            shown.append({box->windowTitle(), box->text(), this->bar->value()});
+            box->button(QMessageBox::Ok)->click();
+        });
+        poll.start(20);
+    }
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const Shown &s : shown)
+            out.append(s.text);
+        return out;
+    }
+    QList<Shown> shown;
+
+private:
+    QProgressBar *bar;
+    QTimer poll;
+};
+
+struct DialogRig
+{
+    DialogRig()
+        : bar(dialog.findChild<QProgressBar *>("progressBar")),
+          label(dialog.findChild<QLabel *>("label_address")),
+          updata(dialog.findChild<QPushButton *>("updata")), watcher(bar)
+    {
+        dialog.show();
+    }
+    UpdateDialog dialog;
+    QProgressBar *bar;
+    QLabel *label;
+    QPushButton *updata;
+    MessageWatcher watcher;
+};
+
+} // namespace
+
+class TestUpdateDialog : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void noFileChosen();
+    void cancelledFileChoiceClearsPath();
+    void uploadSucceeds();
+    void closeGuardHoldsWhileUploading();
+    void noAdapterReportsNoResponse();
+    void emptyFileIsAnError();
+    void errorTexts_data();
+    void errorTexts();
+
+private:
+    QTemporaryDir dir;
+    SimUpdateMode *sim = nullptr;
+};
+
+void TestUpdateDialog::initTestCase()
+{
+    QVERIFY(dir.isValid());
+}
+
+void TestUpdateDialog::init()
+{
+    sim = new SimUpdateMode;
+    QVERIFY(sim->openPty());
+    // The adapter listed last is the one used.
+    SerialPortList::setTestPorts({QStringLiteral("/dev/tq40-no-such-port"), sim->slavePath()});
+}
+
+void TestUpdateDialog::cleanup()
+{
+    SerialPortList::clearTestPorts();
+    delete sim;
+    sim = nullptr;
+}
+
+void TestUpdateDialog::noFileChosen()
+{
+    DialogRig rig;
+    rig.updata->click();
+    QCOMPARE(rig.watcher.shown.size(), 1);
+    QCOMPARE(rig.watcher.shown[0].title, QStringLiteral("更新"));
+    QCOMPARE(rig.watcher.shown[0].text, QStringLiteral("请先选择更新文件!"));
+    QVERIFY(rig.dialog.isEnabled());
+    QTest::qWait(300);
+    QVERIFY(sim->received().isEmpty());
+}
+
+void TestUpdateDialog::cancelledFileChoiceClearsPath()
+{
+    DialogRig rig;
+    rig.label->setText(QStringLiteral("/tmp/old.bin"));
+    QString filter, caption;
+    QTimer::singleShot(200, this, [&] {
+        auto *files = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QVERIFY(files);
+        filter = files->nameFilters().join(';');
+        caption = files->windowTitle();
+        files->reject();
+    });
+    rig.dialog.findChild<QPushButton *>("file_select")->click();
+    QCOMPARE(filter, QStringLiteral("Lumen Files(*.bin)"));
+    QCOMPARE(caption, QStringLiteral("打开数据"));
+    QVERIFY(rig.label->text().isEmpty());
+    rig.updata->click();
+    QCOMPARE(rig.watcher.texts(), QStringList{QStringLiteral("请先选择更新文件!")});
+}
+
+void TestUpdateDialog::uploadSucceeds()
+{
+    DialogRig rig;
+    const QByteArray content = firmwareBytes(1000);
+    rig.label->setText(writeFirmware(dir, "fw.bin", content));
+    QList<int> barValues;
+    connect(rig.bar, &QProgressBar::valueChanged, this, [&](int v) { barValues.append(v); });
+
+    rig.updata->click();
+    QVERIFY(!rig.dialog.isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.watcher.shown.size(), 1, 10000);
+    QCOMPARE(rig.watcher.shown[0].title, QStringLiteral("更新"));
+    QCOMPARE(rig.watcher.shown[0].text, QStringLiteral("更新已经完成"));
+    // The box comes up over a full bar; dismissing it empties the bar.
+    QCOMPARE(rig.watcher.shown[0].bar, 100);
+    QCOMPARE(rig.bar->value(), 0);
+    QCOMPARE(barValues, (QList<int>{12, 25, 38, 51, 64, 76, 89, 100, 0}));
+    QVERIFY(rig.dialog.isEnabled());
+    QCOMPARE(sim->image(), content);
+    QVERIFY(rig.dialog.close());
+}
+
+void TestUpdateDialog::closeGuardHoldsWhileUploading()
+{
+    DialogRig rig;
+    sim->setSilentAfterFrames(3);
+    rig.label->setText(writeFirmware(dir, "fw.bin", firmwareBytes(1000)));
+    rig.updata->click();
+
+    // Refused already while the bar still shows 0 ...
+    QVERIFY(!rig.dialog.close());
+    QCOMPARE(rig.watcher.texts(), QStringList{QStringLiteral("请等待固件更新完成!")});
+    // ... and at 25 %.
+    QTRY_COMPARE_WITH_TIMEOUT(rig.bar->value(), 25, 5000);
+    QVERIFY(!rig.dialog.close());
+    QVERIFY(rig.dialog.isVisible());
+    QCOMPARE(rig.watcher.shown.size(), 2);
+
+    // The unit falls silent: the error ends the upload, the bar keeps its value,
+    // and the dialog may be closed.
+    QTRY_COMPARE_WITH_TIMEOUT(rig.watcher.shown.size(), 3, 10000);
+    QCOMPARE(rig.watcher.shown[2].text, QStringLiteral("设备没有响应"));
+    QVERIFY(rig.dialog.isEnabled());
+    QCOMPARE(rig.bar->value(), 25);
+    QVERIFY(rig.dialog.close());
+}
+
+void TestUpdateDialog::noAdapterReportsNoResponse()
+{
+    SerialPortList::setTestPorts({});
+    DialogRig rig;
+    rig.label->setText(writeFirmware(dir, "fw.bin", firmwareBytes(300)));
+    rig.updata->click();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.watcher.shown.size(), 1, 2000);
+    QTest::qWait(300);
+    QCOMPARE(rig.watcher.texts(), QStringList{QStringLiteral("设备没有响应")});
+    QVERIFY(rig.dialog.isEnabled());
+}
+
+void TestUpdateDialog::emptyFileIsAnError()
+{
+    DialogRig rig;
+    rig.label->setText(writeFirmware(dir, "empty.bin", QByteArray()));
+    rig.updata->click();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.watcher.shown.size(), 1, 2000);
+    QTest::qWait(300);
+    QCOMPARE(rig.watcher.texts(), QStringList{QStringLiteral("文件传输头文件出错")});
+    QVERIFY(rig.dialog.isEnabled());
+    QCOMPARE(rig.bar->value(), 0);
+    QVERIFY(sim->received().isEmpty());
+}
+
+void TestUpdateDialog::errorTexts_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("header") << int(UpdateHeaderError) << QStringLiteral("文件传输头文件出错");
+    QTest::newRow("frame count") << int(UpdateFrameCountError) << QStringLiteral("帧数出错");
+    QTest::newRow("checksum") << int(UpdateChecksumError) << QStringLiteral("校验和出错");
+    QTest::newRow("no response") << int(UpdateNoResponse) << QStringLiteral("设备没有响应");
+    QTest::newRow("device") << int(UpdateDeviceError) << QStringLiteral("设备出现错");
+    QTest::newRow("unknown") << 6 << QString();
+}
+
+void TestUpdateDialog::errorTexts()
+{
+    QFETCH(int, code);
+    QFETCH(QString, text);
+    QCOMPARE(UpdateDialog::errorText(code), text);
+}
+
+QTEST_MAIN(TestUpdateDialog)
+#include "tst_updatedialog.moc"
