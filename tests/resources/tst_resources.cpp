@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QIcon>
 #include <QImage>
 #include <QImageReader>
@@ -15,6 +16,26 @@ class TestResources : public QObject
 
 private slots:
     void initTestCase() { initBundle(); }
+
+    void bundleHoldsExactlyTheTwelveImages()
+    {
+        QStringList names = QDir(QStringLiteral(":/img/image")).entryList(QDir::Files);
+        names.sort();
+        QStringList expected{"background.jpeg",
+                             "ICO.ico",
+                             "Fader.png",
+                             "Fader_hover .png",
+                             "button2.png",
+                             "Kavel_Fader_H.png",
+                             "Kavel_Fader_Red.png",
+                             "arrow_sans_down_black.png",
+                             "charge_on.png",
+                             "charge_off.png",
+                             "btn_about_normal.png",
+                             "circle.png"};
+        expected.sort();
+        QCOMPARE(names, expected);
+    }
 
     void imageLoads_data()
     {
