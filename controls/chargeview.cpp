@@ -9,13 +9,13 @@
 #include <QVBoxLayout>
 
 namespace {
-const char *const viewStyle = "#ChargeView{background-color: rgb(255, 255, 255,130);\n"
+const char *const viewStyle = "#ChargeView{background-color: rgba(255, 255, 255, 130);\n"
                               "border:none;\n"
                               "border-radius:10px;}\n"
                               "#ChargeView:pressed{border-top:3px;\n"
-                              "background-color: rgb(255, 0, 0,200);}\n"
+                              "background-color: rgba(255, 0, 0, 200);}\n"
                               "#ChargeView:hover{background-color: rgb(255, 255, 255);}";
-const char *const labelStyle = "background-color: rgb(255, 255, 255,0);\n"
+const char *const labelStyle = "background-color: rgba(255, 255, 255, 0);\n"
                                "color: rgb(255, 129, 120);";
 const char *const buttonStyle = "QToolButton{border:none;\n"
                                 "background-color: transparent;}\n"

@@ -24,18 +24,18 @@ QScrollBar::handle:vertical:pressed {
     background: rgba(0,0,0,50%);
 }
 QScrollBar::add-line:vertical {
-    border: 2px solid rgb(255,255,255,0);
-    background-color: rgb(255,255,255,0);
+    border: 2px solid rgba(255,255,255,0);
+    background-color: rgba(255,255,255,0);
 }
 QScrollBar::add-line:vertical:hover {
-    border: 1px solid rgb(255,255,255,0);
+    border: 1px solid rgba(255,255,255,0);
 }
 QScrollBar::sub-line:vertical {
-    border: 2px solid rgb(255,255,255,0);
-    background-color: rgb(255,255,255,0);
+    border: 2px solid rgba(255,255,255,0);
+    background-color: rgba(255,255,255,0);
 }
 QScrollBar::sub-line:vertical:hover {
-    border: 1px solid rgb(255,255,255,0);
+    border: 1px solid rgba(255,255,255,0);
 }
 QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical {
     background: rgba(0,0,0,0%);
