@@ -130,8 +130,9 @@ void CS_Slider::mousePressEvent(QMouseEvent *e)
 
 void CS_Slider::mouseMoveEvent(QMouseEvent *e)
 {
+    // Only a press in progress drags: with mouse tracking on, moves also arrive while idle.
     // After a long press the handle stays put until the next press.
-    if (longPressed || e->pos() == pressPos)
+    if (e->buttons() == Qt::NoButton || longPressed || e->pos() == pressPos)
         return;
     longPressTimer->stop();
     const int v = pixelPosToValue(along(e->pos()) - pressOffset);
@@ -212,7 +213,8 @@ void CS_Slider::paintEvent(QPaintEvent *)
         const int half = h.height() / 2;
         for (int i = 0; i < scaleValues.size(); ++i) {
             const int y = valueToPixelPos(opt, scaleValues.at(i)) + half;
-            p.drawLine(0, y, width(), y);
+            // Through the pixel centres, so that the antialiased line stays one crisp row.
+            p.drawLine(QLineF(0, y + 0.5, width(), y + 0.5));
             if (i < scaleTexts.size())
                 p.drawText(QPointF(0.0, y - 2), scaleTexts.at(i));
         }

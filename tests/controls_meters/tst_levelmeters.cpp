@@ -1,0 +1,274 @@
+#include "controls/newvumeter1.h"
+#include "controls/newvumeter2.h"
+#include "controls/vumeter2.h"
+
+#include <QtTest>
+#include <memory>
+
+namespace {
+using Factory = LevelMeter *(*)();
+LevelMeter *mono()
+{
+    return new NewVumeter1;
+}
+LevelMeter *stereo()
+{
+    return new NewVumeter2;
+}
+LevelMeter *plain()
+{
+    return new Vumeter2;
+}
+
+// A meter in the home view's range 0..11 at the logical size.
+std::unique_ptr<LevelMeter> meter(Factory make, double max = 11)
+{
+    std::unique_ptr<LevelMeter> m(make());
+    m->resize(100, 540);
+    m->setMinValue(0);
+    m->setMaxValue(max);
+    return m;
+}
+
+bool lit(const QColor &c)
+{
+    return qMax(c.red(), c.green()) > 150;
+}
+bool dark(const QColor &c)
+{
+    return c.red() < 90 && c.green() < 90 && c.blue() < 90;
+}
+} // namespace
+
+Q_DECLARE_METATYPE(Factory)
+
+class TestLevelMeters : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void levelsAreClamped_data();
+    void levelsAreClamped();
+    void rangeEndsSwapPastEachOther();
+    void defaults();
+    void monoFillAtLogicalSize_data();
+    void monoFillAtLogicalSize();
+    void stereoBarsFollowTheirOwnLevels();
+    void plainMeterFill();
+    void drawingStretchesOverAnySize();
+    void emptyRangeDrawsAnEmptyBar_data();
+    void emptyRangeDrawsAnEmptyBar();
+    void staleLevelShowsAtTheRangeEnd_data();
+    void staleLevelShowsAtTheRangeEnd();
+};
+
+void TestLevelMeters::levelsAreClamped_data()
+{
+    QTest::addColumn<Factory>("make");
+    QTest::addColumn<double>("level");
+    QTest::addColumn<double>("stored");
+
+    const QList<QPair<const char *, Factory>> kinds = {
+        {"NewVumeter1", mono}, {"NewVumeter2", stereo}, {"Vumeter2", plain}};
+    for (const auto &k : kinds) {
+        QTest::addRow("%s above", k.first) << k.second << 20.0 << 11.0;
+        QTest::addRow("%s below", k.first) << k.second << -3.0 << 0.0;
+        QTest::addRow("%s inside", k.first) << k.second << 5.5 << 5.5;
+    }
+}
+
+void TestLevelMeters::levelsAreClamped()
+{
+    QFETCH(Factory, make);
+    QFETCH(double, level);
+    QFETCH(double, stored);
+    auto m = meter(make);
+    m->setLeftValue(level);
+    m->setRightValue(level);
+    QCOMPARE(m->leftLevel(), stored);
+    QCOMPARE(m->rightLevel(), stored);
+}
+
+void TestLevelMeters::rangeEndsSwapPastEachOther()
+{
+    auto m = meter(mono);
+    m->setMinValue(20);
+    QCOMPARE(m->minLevel(), 11.0);
+    QCOMPARE(m->maxLevel(), 20.0);
+
+    m = meter(mono);
+    m->setMaxValue(-5);
+    QCOMPARE(m->minLevel(), -5.0);
+    QCOMPARE(m->maxLevel(), 0.0);
+}
+
+void TestLevelMeters::defaults()
+{
+    NewVumeter1 m1;
+    NewVumeter2 m2;
+    Vumeter2 v;
+    QCOMPARE(m1.sizeHint(), QSize(100, 540));
+    QCOMPARE(m1.minimumSizeHint(), QSize(10, 54));
+    QCOMPARE(m1.maxLevel(), 127.0);
+    QCOMPARE(m1.labelText(), QString("25"));
+    QCOMPARE(m2.labelText(), QString("25"));
+    QCOMPARE(v.labelText(), QString("Text"));
+    QCOMPARE(QString(m2.metaObject()->className()), QString("NewVumeter2"));
+}
+
+void TestLevelMeters::monoFillAtLogicalSize_data()
+{
+    QTest::addColumn<double>("level");
+    QTest::addColumn<int>("litFrom"); // first lit row at x = 50; rows above are masked
+
+    QTest::newRow("silent") << 0.0 << 461;
+    QTest::newRow("half") << 5.5 << 238;
+    QTest::newRow("full") << 11.0 << 15;
+}
+
+void TestLevelMeters::monoFillAtLogicalSize()
+{
+    QFETCH(double, level);
+    QFETCH(int, litFrom);
+    auto m = meter(mono);
+    m->setLeftValue(level);
+    const QImage img = m->grab().toImage();
+    QCOMPARE(img.size(), QSize(100, 540));
+
+    // Rows clear of the segment lines (419, 379, 338, 298, 257, 217, 176, 136, 95, 55, 15).
+    for (int y : {30, 120, 200, 230, 245, 280, 320, 400, 440, 455}) {
+        const QColor c = img.pixelColor(50, y);
+        if (y >= litFrom + 2)
+            QVERIFY2(lit(c), qPrintable(QString("row %1 should be lit: %2").arg(y).arg(c.name())));
+        else if (y <= litFrom - 2)
+            QVERIFY2(dark(c),
+                     qPrintable(QString("row %1 should be dark: %2").arg(y).arg(c.name())));
+    }
+    // Top red, bottom green.
+    if (level == 11.0) {
+        QVERIFY(img.pixelColor(50, 30).red() > 200 && img.pixelColor(50, 30).green() < 100);
+        QVERIFY(img.pixelColor(50, 440).green() > 200 && img.pixelColor(50, 440).red() < 120);
+        // A segment line crosses the lit bar; the bar's edge columns are clear of it.
+        QVERIFY(dark(img.pixelColor(50, 419)));
+        QVERIFY(lit(img.pixelColor(18, 419)));
+    }
+    // The body around the bar and the label below it.
+    QVERIFY(!lit(img.pixelColor(12, 300)));
+    int labelPixels = 0;
+    for (int y = 475; y < 525; ++y)
+        for (int x = 20; x < 80; ++x)
+            labelPixels += img.pixelColor(x, y).lightness() > 150;
+    QVERIFY(labelPixels > 20);
+}
+
+void TestLevelMeters::stereoBarsFollowTheirOwnLevels()
+{
+    auto m = meter(stereo);
+    m->setLeftValue(11);
+    m->setRightValue(0);
+    QImage img = m->grab().toImage();
+    QVERIFY(lit(img.pixelColor(32, 400)));
+    QVERIFY(lit(img.pixelColor(32, 100)));
+    QVERIFY(dark(img.pixelColor(65, 400)));
+    QVERIFY(dark(img.pixelColor(65, 100)));
+    // The gap between the two bars' segment lines.
+    QVERIFY(lit(img.pixelColor(46, 419)));
+
+    m->setLeftValue(0);
+    m->setRightValue(5.5);
+    img = m->grab().toImage();
+    QVERIFY(dark(img.pixelColor(32, 400)));
+    QVERIFY(lit(img.pixelColor(65, 400)));
+    QVERIFY(dark(img.pixelColor(65, 200)));
+
+    // A mono meter keeps the right level but never draws it.
+    auto mono1 = meter(mono);
+    mono1->setRightValue(11);
+    QCOMPARE(mono1->rightLevel(), 11.0);
+    QVERIFY(dark(mono1->grab().toImage().pixelColor(65, 400)));
+}
+
+void TestLevelMeters::plainMeterFill()
+{
+    auto m = meter(plain);
+    m->setLeftValue(5.5); // lit from 10 + 520 - 260 = 270 down
+    const QImage img = m->grab().toImage();
+    QVERIFY(dark(img.pixelColor(50, 100)));
+    QVERIFY(dark(img.pixelColor(50, 260)));
+    QVERIFY(lit(img.pixelColor(50, 280)));
+    QVERIFY(lit(img.pixelColor(50, 500)));
+}
+
+void TestLevelMeters::drawingStretchesOverAnySize()
+{
+    auto m = meter(mono);
+    m->resize(30, 270);
+    m->setLeftValue(5.5);
+    const QImage img = m->grab().toImage();
+    QCOMPARE(img.size(), QSize(30, 270));
+    QVERIFY(dark(img.pixelColor(15, 60)));
+    QVERIFY(lit(img.pixelColor(15, 200)));
+}
+
+void TestLevelMeters::emptyRangeDrawsAnEmptyBar_data()
+{
+    QTest::addColumn<Factory>("make");
+    QTest::newRow("NewVumeter1") << Factory(mono);
+    QTest::newRow("NewVumeter2") << Factory(stereo);
+    QTest::newRow("Vumeter2") << Factory(plain);
+}
+
+void TestLevelMeters::emptyRangeDrawsAnEmptyBar()
+{
+    QFETCH(Factory, make);
+    auto m = meter(make, 11);
+    m->setMinValue(11);
+    QCOMPARE(m->minLevel(), m->maxLevel());
+    m->setLeftValue(11);
+    m->setRightValue(20);
+    const QImage img = m->grab().toImage();
+    for (int y : {30, 200, 400})
+        QVERIFY2(dark(img.pixelColor(50, y)), qPrintable(QString::number(y)));
+
+    // A zero top value draws no segment lines at all.
+    auto z = meter(make, 0);
+    z->setLeftValue(0);
+    QVERIFY(dark(z->grab().toImage().pixelColor(50, 300)));
+}
+
+void TestLevelMeters::staleLevelShowsAtTheRangeEnd_data()
+{
+    QTest::addColumn<double>("level");
+    QTest::addColumn<double>("newMin");
+    QTest::addColumn<double>("newMax");
+
+    // Levels set under the default 0..127 scale, then the range narrowed under them.
+    QTest::newRow("above the new top") << 100.0 << 0.0 << 11.0;
+    QTest::newRow("below the new bottom") << 5.0 << 11.0 << 127.0;
+}
+
+void TestLevelMeters::staleLevelShowsAtTheRangeEnd()
+{
+    QFETCH(double, level);
+    QFETCH(double, newMin);
+    QFETCH(double, newMax);
+
+    NewVumeter1 stale;
+    stale.resize(100, 540);
+    stale.setLeftValue(level);
+    stale.setMaxValue(newMax);
+    stale.setMinValue(newMin);
+    QCOMPARE(stale.leftLevel(), level); // not re-clamped
+
+    NewVumeter1 clamped;
+    clamped.resize(100, 540);
+    clamped.setMaxValue(newMax);
+    clamped.setMinValue(newMin);
+    clamped.setLeftValue(level);
+    QVERIFY(clamped.leftLevel() != level);
+
+    QCOMPARE(stale.grab().toImage(), clamped.grab().toImage());
+}
+
+QTEST_MAIN(TestLevelMeters)
+#include "tst_levelmeters.moc"

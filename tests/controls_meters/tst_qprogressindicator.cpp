@@ -1,0 +1,171 @@
+#include "controls/qprogressindicator.h"
+
+#include <QtTest>
+
+namespace {
+bool nearWhite(const QColor &c)
+{
+    return c.red() > 230 && c.green() > 230 && c.blue() > 230;
+}
+
+int countNearWhite(const QImage &img, const QRect &r)
+{
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += nearWhite(img.pixelColor(x, y));
+    return n;
+}
+
+// The overlay as the main window styles it: white capsules and text on a dark ground, over
+// a host of another colour.
+struct Spinner
+{
+    QWidget host;
+    QProgressIndicator *p;
+    Spinner()
+    {
+        host.setObjectName("host");
+        host.setStyleSheet("#host{background:rgb(120,0,120);}"
+                           "QProgressIndicator{background:rgb(20,20,20);color:rgb(255,255,255);}");
+        host.resize(200, 200);
+        p = new QProgressIndicator(&host);
+        p->setGeometry(0, 0, 200, 200);
+    }
+    QImage shot() { return host.grab().toImage(); }
+};
+} // namespace
+
+class TestQProgressIndicator : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void frameTimerTurnsTheRing();
+    void twelveTicksComeFullCircle();
+    void delayChangeRestartsOnlyARunningTimer();
+    void stoppedIndicatorPaintsNothing();
+    void capsulesAndTextTakeTheStyleSheetColour();
+    void tinyWidgetPaintsWithoutCapsules();
+};
+
+void TestQProgressIndicator::frameTimerTurnsTheRing()
+{
+    QProgressIndicator p;
+    QVERIFY(!p.isAnimated());
+    QCOMPARE(p.animationDelay(), 40);
+    p.startAnimation();
+    QVERIFY(p.isAnimated());
+    QTRY_VERIFY_WITH_TIMEOUT(p.currentAngle() != 0, 1000);
+    QCOMPARE(p.currentAngle() % 30, 0);
+
+    // A second start resets the angle and keeps the one timer running.
+    p.startAnimation();
+    QCOMPARE(p.currentAngle(), 0);
+    p.stopAnimation();
+    QVERIFY(!p.isAnimated());
+    const int stoppedAt = p.currentAngle();
+    QTest::qWait(150);
+    QCOMPARE(p.currentAngle(), stoppedAt);
+}
+
+void TestQProgressIndicator::twelveTicksComeFullCircle()
+{
+    QProgressIndicator p;
+    QList<int> angles;
+    for (int i = 0; i < 12; ++i) {
+        QTimerEvent tick(12345);
+        QCoreApplication::sendEvent(&p, &tick);
+        angles << p.currentAngle();
+    }
+    QCOMPARE(angles, (QList<int>{30, 60, 90, 120, 150, 180, 210, 240, 270, 300, 330, 0}));
+}
+
+void TestQProgressIndicator::delayChangeRestartsOnlyARunningTimer()
+{
+    QProgressIndicator p;
+    p.setAnimationDelay(100);
+    QVERIFY(!p.isAnimated());
+    QCOMPARE(p.property("delay").toInt(), 100);
+
+    p.startAnimation();
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_VERIFY_WITH_TIMEOUT(p.currentAngle() != 0, 1000);
+    QVERIFY(clock.elapsed() >= 80); // coarse timers may fire up to 5% early
+
+    p.setAnimationDelay(400);
+    QVERIFY(p.isAnimated());
+    const int angle = p.currentAngle();
+    QTest::qWait(200);
+    QCOMPARE(p.currentAngle(), angle); // the 100 ms timer is gone
+    QTRY_VERIFY_WITH_TIMEOUT(p.currentAngle() != angle, 1000);
+
+    // A negative delay cannot start a timer: the spinner stays stopped.
+    p.stopAnimation();
+    p.setAnimationDelay(-5);
+    QTest::ignoreMessage(QtWarningMsg,
+                         "QObject::startTimer: Timers cannot have negative intervals");
+    p.startAnimation();
+    QVERIFY(!p.isAnimated());
+}
+
+void TestQProgressIndicator::stoppedIndicatorPaintsNothing()
+{
+    Spinner sp;
+    sp.p->setText("waiting");
+    const QImage stopped = sp.shot();
+    QCOMPARE(countNearWhite(stopped, stopped.rect()), 0);
+    // Not even the style sheet's background: the host shows through.
+    QCOMPARE(stopped.pixelColor(100, 150), QColor(120, 0, 120));
+
+    sp.p->setDisplayedWhenStopped(true);
+    QVERIFY(sp.p->property("displayedWhenStopped").toBool());
+    const QImage shown = sp.shot();
+    QVERIFY(countNearWhite(shown, shown.rect()) > 0);
+    QCOMPARE(shown.pixelColor(100, 150), QColor(20, 20, 20));
+}
+
+void TestQProgressIndicator::capsulesAndTextTakeTheStyleSheetColour()
+{
+    Spinner sp;
+    QProgressIndicator *p = sp.p;
+    p->setColor(Qt::red); // stored, but the palette's Text colour paints
+    QCOMPARE(p->property("color").value<QColor>(), QColor(Qt::red));
+    p->setFont(QFont(p->font().family(), 14));
+    p->setText(QString::fromUtf8("正在连接设备..."));
+    p->startAnimation();
+
+    // 200 x 200: s = 40, outer 19, capsules 12 high and 2 wide, centred on (99, 99).
+    const QImage img = sp.shot();
+    QCOMPARE(img.pixelColor(99, 86), QColor(255, 255, 255)); // capsule 0 points up
+    QVERIFY(img.pixelColor(99, 112).lightness() < 150);      // capsule 6, half transparent
+    QVERIFY(img.pixelColor(99, 112).lightness() > 60);
+    int reddish = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x)
+            reddish += img.pixelColor(x, y).red() > img.pixelColor(x, y).green() + 60;
+    QCOMPARE(reddish, 0);
+    // The text in the top-left corner.
+    QVERIFY(countNearWhite(img, QRect(0, 0, 120, 24)) > 10);
+
+    // One tick later the head points 30 degrees clockwise; the next capsule takes the top.
+    QTimerEvent tick(1);
+    QCoreApplication::sendEvent(p, &tick);
+    const QImage turned = sp.shot();
+    QVERIFY(turned.pixelColor(99, 86).red() < 245);
+    QVERIFY(turned.pixelColor(105, 87).red() > 200);
+}
+
+void TestQProgressIndicator::tinyWidgetPaintsWithoutCapsules()
+{
+    Spinner sp;
+    sp.p->resize(4, 30);
+    sp.p->setText("x");
+    sp.p->startAnimation();
+    const QImage img = sp.p->grab().toImage(); // s = 0: no capsules, no crash
+    QCOMPARE(img.size(), QSize(4, 30));
+}
+
+QTEST_MAIN(TestQProgressIndicator)
+#include "tst_qprogressindicator.moc"
