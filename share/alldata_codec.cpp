@@ -528,7 +528,8 @@ void AllData::buildFrame(ComData &frame, int type, int a, int b, int c, int d)
 
     const QByteArray payload = buildPayload(type, a, b, c, d);
     const int n = payload.size();
-    if (n == 0) {
+    // Nothing to send, or more than the 16-bit length field can announce.
+    if (n == 0 || n > 0xFFFF) {
         frame.data.clear();
         return;
     }

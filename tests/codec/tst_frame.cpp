@@ -121,6 +121,18 @@ void TstFrame::emptyPayloadConsumesNumber()
     QCOMPARE(frame.ack, hex({0xFD, 0x32, 0xE2, 0x02}));
     AllData::buildFrame(frame, MT_CHARGE);
     QCOMPARE(int(quint8(frame.data.at(3))), 3);
+
+    // A payload the length field cannot announce is not framed either.
+    for (int i = 0; i < 0x10000 - 4; ++i) // F6, kind, count, index, targets
+        AllData::CopyTargets.append(1);
+    QCOMPARE(AllData::buildPayload(MT_COPY, 1, 0).size(), 0x10000);
+    AllData::buildFrame(frame, MT_COPY, 1, 0);
+    QVERIFY(frame.data.isEmpty());
+    QCOMPARE(frame.ack, hex({0xFD, 0x32, 0xE2, 0x04}));
+    AllData::CopyTargets.removeLast();
+    AllData::buildFrame(frame, MT_COPY, 1, 0);
+    QCOMPARE(frame.data.size(), 0xFFFF + 7);
+    QCOMPARE(frame.data.mid(4, 2), hex({0xFF, 0xFF}));
 }
 
 QTEST_GUILESS_MAIN(TstFrame)
