@@ -1,0 +1,362 @@
+// The simulated unit across its real boundaries: UDP on loopback and its pseudo-terminal.
+#include "share/alldata.h"
+#include "sim/simunit.h"
+#include "simtestpc.h"
+
+#include <QSerialPort>
+#include <QtTest>
+#include <memory>
+
+Q_DECLARE_METATYPE(SimFaults)
+
+namespace {
+QByteArray hex(const char *h)
+{
+    return QByteArray::fromHex(h);
+}
+
+SimOptions loopbackOptions(bool serial = false)
+{
+    SimOptions o;
+    o.address = QHostAddress(QStringLiteral("127.0.0.2"));
+    o.port = 0; // any free port: these tests need not hold 8080
+    o.serial = serial;
+    o.updateDelayMs = 50;
+    return o;
+}
+
+bool isMeterFrame(const QByteArray &f)
+{
+    return f.startsWith(hex("AD21560022 00F2F5"));
+}
+} // namespace
+
+class TestSimUnit : public QObject
+{
+    Q_OBJECT
+private slots:
+    void identityAndFullState();
+    void changeShowsInSnapshotAndNextFullState();
+    void metersStartAndStop();
+    void reportsFollowTheirAnswer();
+    void faults_data();
+    void faults();
+    void refusesNonLoopback();
+    void serialLine();
+    void serialTakeover();
+};
+
+void TestSimUnit::identityAndFullState()
+{
+    SimUnit unit(loopbackOptions());
+    QString error;
+    QVERIFY2(unit.start(&error), qPrintable(error));
+    SimTestPc pc(unit.address(), unit.port());
+
+    pc.send(1, hex("FFF7"));
+    QVERIFY(pc.waitFrames(1));
+    QCOMPARE(pc.frames[0], hex("FD32E2 01 0300 F70000 F7"));
+
+    pc.clear();
+    pc.send(2, hex("FFF200"));
+    QVERIFY(pc.waitFrames(1));
+    const QByteArray reply = pc.frames[0];
+    QCOMPARE(reply.size(), 3397 + 2 + 7);
+    QCOMPARE(reply.left(6), hex("FD32E2 02 470D"));
+    QCOMPARE(payloadOf(reply), hex("F200") + AllData::fullState(unit.snapshot()));
+    // Like the PC's, the unit's datagrams carry at most 1000 bytes.
+    QCOMPARE(pc.datagrams.size(), 4);
+    QCOMPARE(pc.datagrams[3].size(), 406);
+
+    const SimUnit::Counters c = unit.counters();
+    QCOMPARE(c.received, quint64(2));
+    QCOMPARE(c.answered, quint64(2));
+}
+
+void TestSimUnit::changeShowsInSnapshotAndNextFullState()
+{
+    SimUnit unit(loopbackOptions());
+    QVERIFY(unit.start());
+    SimTestPc pc(unit.address(), unit.port());
+    QStringList log;
+    QMutex logMutex;
+    unit.setLogHook([&](const QString &line) {
+        QMutexLocker lock(&logMutex);
+        log << line;
+    });
+
+    // CH3 fader to 0x55 and the delay of A2 to 4800 samples.
+    pc.send(9, hex("01010255"));
+    pc.send(10, hex("07000501C012"));
+    QVERIFY(pc.waitFrames(2));
+    QCOMPARE(pc.frames[0], hex("FD32E2090000"));
+    QCOMPARE(pc.frames[1], hex("FD32E20A0000"));
+    const DeviceState now = unit.snapshot();
+    QCOMPARE(now.AllChData[2].Vol, quint8(0x55));
+    QCOMPARE(now.AllChData[21].Delay, quint16(4800));
+
+    pc.clear();
+    pc.send(11, hex("FFF200"));
+    QVERIFY(pc.waitFrames(1));
+    DeviceState reported;
+    QVERIFY(AllData::parseFullState(reported, payloadOf(pc.frames[0]).mid(2)));
+    QCOMPARE(reported.AllChData[2].Vol, quint8(0x55));
+    QCOMPARE(reported.AllChData[21].Delay, quint16(4800));
+
+    // A resend (same sequence, same bytes) is answered again and applied once.
+    pc.clear();
+    pc.send(11, hex("FFF200"));
+    QVERIFY(pc.waitFrames(1));
+    QCOMPARE(unit.counters().repeated, quint64(1));
+
+    QMutexLocker lock(&logMutex);
+    QVERIFY(log.filter(QStringLiteral("AD 21 56 09 04 00 01 01 02 55 59")).size() == 1);
+}
+
+void TestSimUnit::metersStartAndStop()
+{
+    SimOptions o = loopbackOptions();
+    o.meterRateHz = 50;
+    SimUnit unit(o);
+    QVERIFY(unit.start());
+    SimTestPc pc(unit.address(), unit.port());
+    SimTestPc other(unit.address(), unit.port());
+
+    pc.send(1, hex("F57F"));
+    other.send(1, hex("FFF7"));
+    pc.collect(300);
+    other.collect(50);
+    QCOMPARE(pc.frames.value(0), hex("FD32E2010000"));
+    QVERIFY(unit.metersOn());
+    QList<QByteArray> meters;
+    for (const QByteArray &f : pc.frames)
+        if (isMeterFrame(f))
+            meters << f;
+    QVERIFY2(meters.size() >= 5 && meters.size() <= 20, qPrintable(QString::number(meters.size())));
+    QCOMPARE(payloadOf(meters[0]).size(), 2 + 32);
+    QVERIFY(meters.first() != meters.last());
+    // Only the PC that asked gets them.
+    QCOMPARE(other.frames.size(), 1);
+
+    pc.send(2, hex("F500"));
+    QVERIFY(pc.waitFrames(pc.frames.size() + 1));
+    QTRY_VERIFY(!unit.metersOn());
+    pc.collect(30); // a block already on its way
+    pc.clear();
+    pc.collect(200);
+    QCOMPARE(pc.frames.size(), 0);
+}
+
+void TestSimUnit::reportsFollowTheirAnswer()
+{
+    SimUnit unit(loopbackOptions());
+    QVERIFY(unit.start());
+    SimTestPc pc(unit.address(), unit.port());
+
+    pc.send(3, hex("F30105")); // recall user mode 5
+    QVERIFY(pc.waitFrames(3));
+    QCOMPARE(pc.frames[0], hex("FD32E2030000"));
+    QCOMPARE(payloadOf(pc.frames[1]), hex("F1007E"));
+    QCOMPARE(payloadOf(pc.frames[2]), hex("F1007F"));
+    // Reports are requests of the unit's own, numbered from 1, for the PC to acknowledge.
+    QCOMPARE(pc.frames[1].left(4), hex("AD215601"));
+    QCOMPARE(pc.frames[2].left(4), hex("AD215602"));
+    pc.sendRaw(hex("FD32E201FD32E202"));
+    QTRY_COMPARE(unit.counters().acks, quint64(2));
+    QCOMPARE(unit.snapshot().CurrentMode, 5);
+
+    pc.clear();
+    unit.sendDeviceStatus(0xF2, 0x7E);
+    unit.sendEffectBlock(1);
+    QVERIFY(pc.waitFrames(2));
+    QCOMPARE(payloadOf(pc.frames[0]), hex("F1F27E"));
+    QCOMPARE(payloadOf(pc.frames[1]).left(4), hex("F2BF0401"));
+    QCOMPARE(payloadOf(pc.frames[1]).size(), 4 + 47);
+}
+
+void TestSimUnit::faults_data()
+{
+    QTest::addColumn<SimFaults>("faults");
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<int>("answers");      // frames that arrive
+    QTest::addColumn<QByteArray>("reply"); // payload of each of them, if its sum is right
+    QTest::addColumn<bool>("sumsGood");
+    QTest::addColumn<int>("minPieces"); // datagrams they come in, at least
+    QTest::addColumn<int>("minDelayMs");
+    QTest::addColumn<bool>("applied"); // the fader command reached the state
+
+    const QByteArray identity = hex("FFF7"), fader = hex("01010061");
+    SimFaults f;
+    QTest::newRow("none") << f << fader << 1 << QByteArray() << true << 1 << 0 << true;
+    f = {};
+    f.dropAnswers = 1;
+    QTest::newRow("answers dropped") << f << fader << 0 << QByteArray() << true << 0 << 0 << true;
+    f = {};
+    f.dropIncoming = 1;
+    QTest::newRow("frames dropped") << f << fader << 0 << QByteArray() << true << 0 << 0 << false;
+    f = {};
+    f.corruptSums = 1;
+    QTest::newRow("sums corrupt") << f << identity << 1 << QByteArray() << false << 1 << 0 << false;
+    f = {};
+    f.duplicateAnswers = 1;
+    QTest::newRow("duplicated") << f << identity << 2 << hex("F70000") << true << 2 << 0 << false;
+    f = {};
+    f.delayMs = 250;
+    QTest::newRow("delayed") << f << identity << 1 << hex("F70000") << true << 1 << 240 << false;
+    f = {};
+    f.splitWrites = 1;
+    QTest::newRow("split") << f << identity << 1 << hex("F70000") << true << 2 << 0 << false;
+    f = {};
+    f.rejectIdentity = true;
+    QTest::newRow("identity refused")
+        << f << identity << 1 << hex("F70100") << true << 1 << 0 << false;
+    f = {};
+    f.silent = true;
+    QTest::newRow("silent") << f << fader << 0 << QByteArray() << true << 0 << 0 << true;
+}
+
+void TestSimUnit::faults()
+{
+    QFETCH(SimFaults, faults);
+    QFETCH(QByteArray, payload);
+    QFETCH(int, answers);
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, sumsGood);
+    QFETCH(int, minPieces);
+    QFETCH(int, minDelayMs);
+    QFETCH(bool, applied);
+
+    SimUnit unit(loopbackOptions());
+    QVERIFY(unit.start());
+    unit.setFaults(faults);
+    SimTestPc pc(unit.address(), unit.port());
+    QElapsedTimer t;
+    t.start();
+    pc.send(4, payload);
+    if (answers > 0)
+        QVERIFY(pc.waitFrames(answers, 2000));
+    const qint64 elapsed = t.elapsed();
+    pc.collect(answers > 0 ? 100 : 300);
+
+    QCOMPARE(pc.frames.size(), answers);
+    QVERIFY(pc.datagrams.size() >= minPieces);
+    QVERIFY2(elapsed >= minDelayMs, qPrintable(QString::number(elapsed)));
+    for (const QByteArray &frame : pc.frames) {
+        QCOMPARE(frame.left(4), hex("FD32E204"));
+        if (sumsGood)
+            QCOMPARE(payloadOf(frame), reply);
+        else
+            QVERIFY(payloadOf(frame).isEmpty() && frame.size() == 10);
+    }
+    if (payload.startsWith('\x01'))
+        QCOMPARE(unit.snapshot().AllChData[0].Vol == 0x61, applied);
+
+    // Switched off again, the unit answers normally.
+    unit.setFaults(SimFaults());
+    pc.clear();
+    pc.send(5, hex("FFF7"));
+    QVERIFY(pc.waitFrames(1));
+    QCOMPARE(pc.frames[0], hex("FD32E205 0300 F70000 F7"));
+}
+
+void TestSimUnit::refusesNonLoopback()
+{
+    for (const char *address : {"10.1.2.3", "0.0.0.0", "::1"}) {
+        SimOptions o = loopbackOptions();
+        o.address = QHostAddress(QString::fromLatin1(address));
+        SimUnit unit(o);
+        QString error;
+        QVERIFY(!unit.start(&error));
+        QVERIFY2(error.contains(QStringLiteral("loopback")), qPrintable(error));
+        QVERIFY(!unit.isRunning());
+    }
+    // A unit can be stopped and started again on the same address and port.
+    SimUnit unit(loopbackOptions());
+    QVERIFY(unit.start());
+    const quint16 port = unit.port();
+    unit.stop();
+    SimOptions again = loopbackOptions();
+    again.port = port;
+    SimUnit second(again);
+    QVERIFY(second.start());
+    SimTestPc pc(second.address(), port);
+    pc.send(1, hex("FFF7"));
+    QVERIFY(pc.waitFrames(1));
+}
+
+namespace {
+QByteArray readSerial(QSerialPort &port, int size, int ms = 2000)
+{
+    QByteArray got;
+    QElapsedTimer t;
+    t.start();
+    while (got.size() < size && t.elapsed() < ms) {
+        if (port.bytesAvailable() == 0)
+            port.waitForReadyRead(50);
+        got += port.readAll();
+    }
+    return got;
+}
+} // namespace
+
+void TestSimUnit::serialLine()
+{
+    SimUnit unit(loopbackOptions(true));
+    QVERIFY(unit.start());
+    QVERIFY(unit.serialPath().startsWith(QStringLiteral("/dev/pts/")));
+
+    // Opened, used, closed and opened again: the line survives the PC's close.
+    for (int round = 0; round < 2; ++round) {
+        QSerialPort port(unit.serialPath());
+        QVERIFY2(port.open(QIODevice::ReadWrite), qPrintable(port.errorString()));
+        port.setBaudRate(115200);
+        // The identity query, one byte per write.
+        const QByteArray query = requestFrame(quint8(1 + round), hex("FFF7"));
+        for (char c : query) {
+            port.write(&c, 1);
+            port.waitForBytesWritten(100);
+        }
+        const QByteArray answer = replyFrame(quint8(1 + round), hex("F70000"));
+        QCOMPARE(readSerial(port, answer.size()), answer);
+
+        port.write(requestFrame(9, hex("FFF200")));
+        const QByteArray state = readSerial(port, 3406);
+        QCOMPARE(state.size(), 3406);
+        QCOMPARE(payloadOf(state).left(2), hex("F200"));
+        port.close();
+    }
+    QCOMPARE(unit.counters().received, quint64(4));
+}
+
+void TestSimUnit::serialTakeover()
+{
+    SimUnit unit(loopbackOptions(true));
+    QVERIFY(unit.start());
+    QByteArray seen;
+    QMutex seenMutex;
+    unit.setSerialInterceptor([&](const QByteArray &chunk) {
+        {
+            QMutexLocker lock(&seenMutex);
+            seen += chunk;
+        }
+        unit.writeSerialRaw(QByteArray(1, '\x06'));
+        return true;
+    });
+    QSerialPort port(unit.serialPath());
+    QVERIFY(port.open(QIODevice::ReadWrite));
+    port.write(requestFrame(1, hex("FFF7")));
+    QCOMPARE(readSerial(port, 1).left(1), QByteArray(1, '\x06'));
+    {
+        QMutexLocker lock(&seenMutex);
+        QVERIFY(seen.startsWith(hex("AD2156")));
+    }
+    QCOMPARE(unit.counters().received, quint64(0));
+
+    unit.setSerialInterceptor({});
+    port.readAll();
+    port.write(requestFrame(2, hex("FFF7")));
+    QCOMPARE(readSerial(port, 10), replyFrame(2, hex("F70000")));
+}
+
+QTEST_GUILESS_MAIN(TestSimUnit)
+#include "tst_sim_unit.moc"
