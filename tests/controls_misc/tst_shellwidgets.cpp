@@ -13,6 +13,7 @@ class TestShellWidgets : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { Q_INIT_RESOURCE(resources); }
     void chargeClickTolerance_data();
     void chargeClickTolerance();
     void chargeToggles();
@@ -76,10 +77,9 @@ void TestShellWidgets::chargeToggles()
     view.setChecked(true);
     QVERIFY(view.isChecked());
     QCOMPARE(toggled.count(), 2);
-    // The picture follows the state, when the pictures are in the bundle.
-    if (QImage(":/img/image/charge_on.png").isNull() ||
-        QImage(":/img/image/charge_off.png").isNull())
-        QSKIP("charge images not in the resource bundle");
+    // The picture follows the state.
+    QVERIFY(!QImage(":/img/image/charge_on.png").isNull());
+    QVERIFY(!QImage(":/img/image/charge_off.png").isNull());
     QVERIFY(button->grab().toImage() != off);
     view.setChecked(false);
     QCOMPARE(button->grab().toImage(), off);
