@@ -1,0 +1,242 @@
+#include "linkharness.h"
+#include "share/alldata.h"
+#include "share/messagetype.h"
+#include "sim/simunit.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <functional>
+
+using namespace linkframes;
+
+namespace {
+
+// One parameter the soak changes: how it is framed and where it lives in a channel record.
+struct Param
+{
+    int type, a, b, c, d;
+    int record;
+    int maxValue;
+    std::function<int(const ChData &)> get;
+    std::function<void(ChData &, int)> set;
+};
+
+QList<Param> soakParams()
+{
+    QList<Param> p;
+    for (int i = 0; i < 16; ++i)
+        p << Param{MT_VOL,
+                   1,
+                   i,
+                   -1,
+                   -1,
+                   i,
+                   250,
+                   [](const ChData &c) { return int(c.Vol); },
+                   [](ChData &c, int v) { c.Vol = quint8(v); }};
+    for (int i = 0; i < 8; ++i)
+        p << Param{MT_MUTE,
+                   1,
+                   i,
+                   -1,
+                   -1,
+                   i,
+                   1,
+                   [](const ChData &c) { return int(c.Mute); },
+                   [](ChData &c, int v) { c.Mute = quint8(v ? 127 : 0); }};
+    for (int i = 0; i < 8; ++i)
+        p << Param{MT_PAN,
+                   1,
+                   i,
+                   -1,
+                   -1,
+                   i,
+                   200,
+                   [](const ChData &c) { return int(c.Pan); },
+                   [](ChData &c, int v) { c.Pan = quint8(v); }};
+    for (int i = 0; i < 6; ++i)
+        p << Param{MT_DELAY,
+                   0,
+                   CH_AUX,
+                   i,
+                   -1,
+                   20 + i,
+                   4800,
+                   [](const ChData &c) { return int(c.Delay); },
+                   [](ChData &c, int v) { c.Delay = quint16(v); }};
+    for (int i = 0; i < 4; ++i) {
+        for (int dst = 0; dst < 6; ++dst) {
+            p << Param{MT_SEND,
+                       1,
+                       i,
+                       CH_AUX,
+                       dst,
+                       i,
+                       250,
+                       [dst](const ChData &c) { return int(c.AuxSend[dst]); },
+                       [dst](ChData &c, int v) { c.AuxSend[dst] = quint8(v); }};
+            p << Param{MT_SEND_PRE,
+                       1,
+                       i,
+                       CH_AUX,
+                       dst,
+                       i,
+                       1,
+                       [dst](const ChData &c) { return int(c.AuxSendPre[dst]); },
+                       [dst](ChData &c, int v) { c.AuxSendPre[dst] = quint8(v ? 127 : 0); }};
+        }
+        p << Param{MT_GATE,
+                   2,
+                   1,
+                   i,
+                   -1,
+                   i,
+                   100,
+                   [](const ChData &c) { return int(c.GateThreshold); },
+                   [](ChData &c, int v) { c.GateThreshold = quint8(v); }};
+        p << Param{MT_DYN_BASS,
+                   1,
+                   1,
+                   i,
+                   -1,
+                   i,
+                   1,
+                   [](const ChData &c) { return int(c.BassOn); },
+                   [](ChData &c, int v) { c.BassOn = quint8(v ? 127 : 0); }};
+    }
+    for (int i = 0; i < 2; ++i)
+        for (int band = 0; band < 15; ++band)
+            p << Param{MT_EQ,
+                       7,
+                       band,
+                       1,
+                       i,
+                       i,
+                       360,
+                       [band](const ChData &c) { return int(c.EqGain[band]); },
+                       [band](ChData &c, int v) { c.EqGain[band] = quint16(v); }};
+    return p;
+}
+
+qint64 residentKb()
+{
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
+int queueLength()
+{
+    QMutexLocker lock(&sendQueueMutex);
+    return sendQueue.size();
+}
+
+} // namespace
+
+// 10,000 changes through a lossy simulated unit: every change ends in the unit's state or in
+// a write time-out, none is lost silently, and memory stays flat.
+class TestLinkSoak : public QObject
+{
+    Q_OBJECT
+private slots:
+    void soak()
+    {
+        LinkHarness h;
+        h.inLink([&] { h.link->onDeviceInit(); });
+        QTRY_COMPARE(h.statuses, QStringList{"SOCKET_INIT_DONE"});
+
+        SimOptions o;
+        o.address = QHostAddress("127.0.0.2");
+        o.serial = false;
+        o.seed = 20261216;
+        o.faults.dropIncoming = 0.2;
+        o.faults.dropAnswers = 0.2;
+        o.faults.corruptSums = 0.05;
+        o.faults.splitWrites = 0.2;
+        SimUnit unit(o);
+        QVERIFY(unit.start());
+        const QString to = "127.0.0.2";
+
+        const QList<Param> params = soakParams();
+        QRandomGenerator rng(7);
+        auto change = [&](const Param &p) {
+            p.set(AllData::AllChData[p.record], int(rng.bounded(p.maxValue + 1)));
+            ComData frame;
+            AllData::buildFrame(frame, p.type, p.a, p.b, p.c, p.d);
+            QVERIFY(!frame.data.isEmpty());
+            QMetaObject::invokeMethod(h.queue,
+                                      [&h, to, frame] { h.queue->onDisposeData(to, frame); });
+        };
+        // Every parameter starts from a known value; meters add unit traffic with bad sums.
+        for (const Param &p : params)
+            change(p);
+        ComData meters;
+        AllData::buildFrame(meters, MT_METER, 0x7f);
+        QMetaObject::invokeMethod(h.queue,
+                                  [&h, to, meters] { h.queue->onDisposeData(to, meters); });
+
+        const qint64 rssStart = residentKb();
+        const int changes = 10000;
+        const int perTick = 2; // one change every 5 ms: 50 s of editing
+        int made = 0;
+        int maxQueue = 0;
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        connect(&tick, &QTimer::timeout, this, [&] {
+            for (int k = 0; k < perTick && made < changes; ++k, ++made)
+                change(params.at(int(rng.bounded(params.size()))));
+            if (made % 1000 == 0)
+                unit.sendDeviceStatus(0x00, 0x7f);
+            maxQueue = qMax(maxQueue, queueLength());
+            if (made >= changes)
+                tick.stop();
+        });
+        tick.start(10);
+        QTRY_VERIFY_WITH_TIMEOUT(!tick.isActive(), 120000);
+        QTRY_COMPARE_WITH_TIMEOUT(queueLength(), 0, 120000);
+        // The last frame taken out is settled or given up within 3 s.
+        QTest::qWait(3300);
+        const qint64 rssEnd = residentKb();
+
+        QSet<QByteArray> givenUp;
+        for (const LinkHarness::Timeout &t : h.timeouts)
+            givenUp.insert(t.frame.mid(6, t.frame.size() - 7));
+        const DeviceState unitState = unit.snapshot();
+        int checked = 0, reported = 0;
+        for (const Param &p : params) {
+            const QByteArray latest = AllData::buildPayload(p.type, p.a, p.b, p.c, p.d);
+            if (givenUp.contains(latest)) {
+                ++reported;
+                continue;
+            }
+            ++checked;
+            QVERIFY2(p.get(unitState.AllChData[p.record]) == p.get(AllData::AllChData[p.record]),
+                     qPrintable(QString("parameter %1 lost: unit %2, PC %3")
+                                    .arg(QString::fromLatin1(latest.left(5).toHex(' ')))
+                                    .arg(p.get(unitState.AllChData[p.record]))
+                                    .arg(p.get(AllData::AllChData[p.record]))));
+        }
+        const SimUnit::Counters c = unit.counters();
+        qInfo("changes %d, params %d checked %d reported %d, timeouts %d, unit received %llu "
+              "(dropped %llu, bad sums %llu), answered %llu, lost answers %llu, status reports "
+              "delivered %lld, max queue %d, rss %lld -> %lld kB",
+              changes, int(params.size()), checked, reported, int(h.timeouts.size()), c.received,
+              c.dropped, c.badSums, c.answered, c.lostAnswers,
+              qint64(std::count_if(
+                  h.payloads.begin(), h.payloads.end(),
+                  [](const LinkHarness::Payload &p) { return p.payload == hex("f1 00 7f"); })),
+              maxQueue, rssStart, rssEnd);
+        QVERIFY(checked >= params.size() * 9 / 10);
+        // At most one entry per parameter, plus the frames that never merge.
+        QVERIFY(maxQueue <= params.size() + 2);
+        QVERIFY2(rssEnd - rssStart < 20 * 1024, "memory grew");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLinkSoak)
+#include "tst_link_soak.moc"
