@@ -1,0 +1,37 @@
+// The receive parser on arbitrary bytes cut into arbitrary reads.
+#include "communication/receiveparser.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    // The first byte seeds the read sizes, so one input covers many ways of cutting it.
+    unsigned cut = data[0] | 1u;
+    const char *bytes = reinterpret_cast<const char *>(data + 1);
+    const int total = int(size - 1);
+    QByteArray buffer;
+    int fed = 0;
+    qint64 delivered = 0;
+    while (fed < total) {
+        cut = cut * 1103515245u + 12345u;
+        const int n = qMin(total - fed, int(1 + (cut >> 16) % 64));
+        const auto frames = ReceiveParser::parse(buffer, QByteArray(bytes + fed, n));
+        fed += n;
+        for (const ReceiveParser::Frame &f : frames) {
+            const QByteArray &marker = f.kind == ReceiveParser::Frame::Request
+                                           ? ReceiveParser::requestMarker()
+                                           : ReceiveParser::replyMarker();
+            if (f.header.size() != 4 || !f.header.startsWith(marker) ||
+                quint8(f.header[3]) != f.seq || f.payload.size() > 0xFFFF)
+                abort();
+            delivered += f.payload.size() + (f.payload.isEmpty() ? 6 : 7);
+        }
+        // Nothing is invented: the buffer and the frames never exceed what came in.
+        if (buffer.size() + delivered > fed)
+            abort();
+    }
+    return 0;
+}
