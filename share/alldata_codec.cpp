@@ -362,6 +362,16 @@ QByteArray levelPayload(quint8 command, int a, int b, bool vol)
     return p.done();
 }
 
+// Four address bytes from the dotted parts; a missing or non-numeric part is 0.
+void appendAddress(QByteArray &out, const QStringList &parts)
+{
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        const int value = i < parts.size() ? parts.at(i).toInt(&ok) : 0;
+        out.append(char(ok ? quint8(value) : 0));
+    }
+}
+
 } // namespace
 
 int AllData::recordNumber(int type, int index)
@@ -399,17 +409,12 @@ void AllData::splitAddress(QString &address)
 
 QByteArray AllData::networkBody(const QString &ip, const QString &mask, const QString &gateway)
 {
+    // Splits locally rather than through IpParts: a simulated unit builds this body off the
+    // GUI thread, and IpParts belongs to the model.
     QByteArray body;
     body.reserve(12);
-    for (const QString *text : {&ip, &mask, &gateway}) {
-        QString copy = *text;
-        splitAddress(copy);
-        for (int i = 0; i < 4; ++i) {
-            bool ok = false;
-            const int value = i < IpParts.size() ? IpParts.at(i).toInt(&ok) : 0;
-            body.append(char(ok ? quint8(value) : 0));
-        }
-    }
+    for (const QString *text : {&ip, &mask, &gateway})
+        appendAddress(body, text->split(QLatin1Char('.')));
     return body;
 }
 
@@ -444,7 +449,11 @@ QByteArray AllData::buildPayload(int type, int a, int b, int c, int d)
         return (Payload(CMD_CHARGE) << ChargeState).done();
     case MT_NETWORK: {
         Payload p(CMD_NETWORK);
-        p.bytes += networkBody(DeviceIp, NetMask, Gateway);
+        for (const QString *text : {&DeviceIp, &NetMask, &Gateway}) {
+            QString copy = *text;
+            splitAddress(copy);
+            appendAddress(p.bytes, IpParts);
+        }
         return p.done();
     }
     case MT_DYN_BASS:

@@ -368,6 +368,13 @@ void TstPayload::splitAddressConsumes()
     QString other = QStringLiteral("7");
     AllData::splitAddress(other);
     QCOMPARE(AllData::IpParts, QStringList({"7"}));
+
+    // The network command splits through IpParts, the free-standing body does not (a
+    // simulated unit builds it off the GUI thread).
+    AllData::buildPayload(MT_NETWORK);
+    QCOMPARE(AllData::IpParts, QStringList({"10", "20", "0", "1"}));
+    AllData::networkBody(QStringLiteral("1.2.3.4"), QString(), QString());
+    QCOMPARE(AllData::IpParts, QStringList({"10", "20", "0", "1"}));
 }
 
 QTEST_GUILESS_MAIN(TstPayload)
