@@ -44,8 +44,8 @@ void randomModel(std::mt19937 &rng)
         // 16 bits of each frequency travel.
         c.LowCutFreq = word(rng);
         c.HighCutFreq = word(rng);
-        for (qint32 &f : c.EqFreq)
-            f = word(rng);
+        for (int k = 0; k < 15; ++k) // indexed: the packed fields cannot be bound to references
+            c.EqFreq[k] = word(rng);
         clearUncarried(c, n == 26);
     }
     for (DcaData &d : AllData::DCA) {

@@ -93,7 +93,7 @@ void TestSimUnit::changeShowsInSnapshotAndNextFullState()
     QCOMPARE(pc.frames[1], hex("FD32E20A0000"));
     const DeviceState now = unit.snapshot();
     QCOMPARE(now.AllChData[2].Vol, quint8(0x55));
-    QCOMPARE(now.AllChData[21].Delay, quint16(4800));
+    QCOMPARE(int(now.AllChData[21].Delay), 4800);
 
     pc.clear();
     pc.send(11, hex("FFF200"));
@@ -101,7 +101,7 @@ void TestSimUnit::changeShowsInSnapshotAndNextFullState()
     DeviceState reported;
     QVERIFY(AllData::parseFullState(reported, payloadOf(pc.frames[0]).mid(2)));
     QCOMPARE(reported.AllChData[2].Vol, quint8(0x55));
-    QCOMPARE(reported.AllChData[21].Delay, quint16(4800));
+    QCOMPARE(int(reported.AllChData[21].Delay), 4800);
 
     // A resend (same sequence, same bytes) is answered again and applied once.
     pc.clear();
