@@ -160,8 +160,8 @@ void CS_Slider::onTimerLPress()
         if (homeValue < minimum() || homeValue > maximum())
             return;
         // The value whose handle would be centred under the pointer.
-        const int half =
-            (orientation() == Qt::Horizontal ? handleRect().width() : handleRect().height()) / 2;
+        const QRect h = handleRect();
+        const int half = (orientation() == Qt::Horizontal ? h.width() : h.height()) / 2;
         const int p = pixelPosToValue(along(pressPos) - half);
         // Below both the handle and the home position: all the way down; anywhere else,
         // on the handle included: home.

@@ -53,6 +53,7 @@ void save(QWidget &w, const QString &dir, const char *name)
 
 int main(int argc, char **argv)
 {
+    Q_INIT_RESOURCE(resources); // the bundle lives in a static library
     QApplication app(argc, argv);
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(dir);
@@ -79,6 +80,13 @@ int main(int argc, char **argv)
         row->addWidget(pan);
         strip.adjustSize();
         save(strip, dir, "faders.png");
+        // The focused fader takes the hover knob.
+        strip.show();
+        strip.activateWindow();
+        QApplication::processEvents();
+        strip.findChild<CS_Slider *>()->setFocus();
+        QApplication::processEvents();
+        save(strip, dir, "faders_focus.png");
     }
 
     {
@@ -138,15 +146,26 @@ int main(int argc, char **argv)
     }
 
     {
+        // The main window's busy overlay over a row of meters.
         QWidget overlay;
         ground(overlay);
         overlay.resize(420, 260);
+        auto *row = new QHBoxLayout(&overlay);
+        for (int i = 0; i < 8; ++i) {
+            auto *m = new NewVumeter1(&overlay);
+            m->setMinValue(0);
+            m->setMaxValue(11);
+            m->setText(QString::number(i + 1));
+            m->setLeftValue((i * 3) % 12);
+            row->addWidget(m);
+        }
         auto *spinner = new QProgressIndicator(&overlay);
-        spinner->setStyleSheet("color:rgb(255,255,255);");
-        spinner->setGeometry(0, 0, 420, 260);
+        spinner->setStyleSheet("color: rgb(255,255,255);background-color: rgba(0,0,0,200);");
         QFont f = spinner->font();
-        f.setPointSize(14);
+        f.setPointSize(11);
+        f.setBold(true);
         spinner->setFont(f);
+        spinner->setGeometry(0, 0, 420, 260);
         spinner->setText(QString::fromUtf8("正在连接设备，请稍候..."));
         spinner->startAnimation();
         save(overlay, dir, "spinner.png");
