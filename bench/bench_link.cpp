@@ -1,0 +1,286 @@
+// Link figures: round trips against the simulated unit versus a plain UDP ping-pong, the
+// coalescing of a fast fader against a slow unit, and the receive parser's throughput.
+// Run inside a private network namespace: unshare -n bash -c 'ip link set lo up; ./bench_link'
+#include "communication/VrSendDatahandle.h"
+#include "communication/communicationexecute.h"
+#include "communication/receiveparser.h"
+#include "share/alldata.h"
+#include "share/messagetype.h"
+#include "sim/simunit.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using communication::CommunicationExecute;
+
+namespace {
+
+quint8 frameSum(const QByteArray &payload)
+{
+    quint8 s = 0;
+    for (char c : payload)
+        s = quint8(s + quint8(c));
+    return s;
+}
+
+QByteArray frameOf(const char *marker, quint8 seq, const QByteArray &payload)
+{
+    QByteArray f = QByteArray::fromHex(marker);
+    f.append(char(seq));
+    f.append(char(payload.size() & 0xFF));
+    f.append(char(payload.size() >> 8));
+    if (payload.isEmpty())
+        return f;
+    f.append(payload);
+    f.append(char(frameSum(payload)));
+    return f;
+}
+
+// The link and queue singletons, wired as the main window wires them.
+struct Link
+{
+    CommunicationExecute *link = CommunicationExecute::getInstance();
+    VrSendDatahandle *queue = VrSendDatahandle::getInstance();
+    std::atomic<quint64> payloads{0};
+
+    Link()
+    {
+        QObject::connect(queue, &VrSendDatahandle::sigUpdateWrite, link,
+                         &CommunicationExecute::onUpdateWrite);
+        QObject::connect(
+            link, &CommunicationExecute::sigReadyRead, link,
+            [this](const QString &, const QByteArray &) { payloads.fetch_add(1); },
+            Qt::DirectConnection);
+        QMetaObject::invokeMethod(
+            link, [this] { link->onDeviceInit(); }, Qt::BlockingQueuedConnection);
+    }
+    void send(const QString &to, int type, int a = -1, int b = -1, int c = -1, int d = -1)
+    {
+        ComData frame;
+        AllData::buildFrame(frame, type, a, b, c, d);
+        queue->onDisposeData(to, frame);
+    }
+    static Link &instance()
+    {
+        static Link l;
+        return l;
+    }
+};
+
+SimUnit &unitAt(const char *address, int delayMs)
+{
+    SimOptions o;
+    o.address = QHostAddress(QString::fromLatin1(address));
+    o.serial = false;
+    o.meterRateHz = 0;
+    o.faults.delayMs = delayMs;
+    auto *unit = new SimUnit(o);
+    QString error;
+    if (!unit->start(&error))
+        qFatal("simulated unit at %s: %s", address, qPrintable(error));
+    return *unit;
+}
+
+// Identity query and its answer through the whole link: queue, link thread, socket, unit.
+void BM_LinkRoundTrip(benchmark::State &state)
+{
+    Link &l = Link::instance();
+    static SimUnit &unit = unitAt("127.0.0.2", 0);
+    (void)unit;
+    for (auto _ : state) {
+        const quint64 before = l.payloads.load();
+        l.send(QStringLiteral("127.0.0.2"), MT_QUERY, 0xF7);
+        while (l.payloads.load() == before)
+            std::this_thread::yield();
+    }
+    state.counters["round_trips_per_s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LinkRoundTrip)->UseRealTime()->MinTime(2.0);
+
+int udpSocketAt(const char *address, sockaddr_in &where)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    where = sockaddr_in{};
+    where.sin_family = AF_INET;
+    ::inet_pton(AF_INET, address, &where.sin_addr);
+    ::bind(fd, reinterpret_cast<sockaddr *>(&where), sizeof where);
+    socklen_t len = sizeof where;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&where), &len);
+    return fd;
+}
+
+// The same two frames bounced between two threads on plain blocking sockets: the ceiling.
+void BM_PlainPingPong(benchmark::State &state)
+{
+    sockaddr_in pcAddr, unitAddr;
+    const int pc = udpSocketAt("127.0.0.1", pcAddr);
+    const int unit = udpSocketAt("127.0.0.9", unitAddr);
+    const QByteArray query = frameOf("ad2156", 1, QByteArray::fromHex("fff7"));
+    const QByteArray answer = frameOf("fd32e2", 1, QByteArray::fromHex("f70000"));
+    std::atomic<bool> running{true};
+    std::thread echo([&] {
+        char buf[2048];
+        while (running.load()) {
+            sockaddr_in from{};
+            socklen_t len = sizeof from;
+            const ssize_t n =
+                ::recvfrom(unit, buf, sizeof buf, 0, reinterpret_cast<sockaddr *>(&from), &len);
+            if (n <= 0)
+                break;
+            ::sendto(unit, answer.constData(), size_t(answer.size()), 0,
+                     reinterpret_cast<sockaddr *>(&from), len);
+        }
+    });
+    char buf[2048];
+    for (auto _ : state) {
+        ::sendto(pc, query.constData(), size_t(query.size()), 0,
+                 reinterpret_cast<sockaddr *>(&unitAddr), sizeof unitAddr);
+        ::recv(pc, buf, sizeof buf, 0);
+    }
+    running = false;
+    ::shutdown(unit, SHUT_RDWR);
+    ::sendto(pc, query.constData(), size_t(query.size()), 0,
+             reinterpret_cast<sockaddr *>(&unitAddr), sizeof unitAddr);
+    echo.join();
+    ::close(pc);
+    ::close(unit);
+    state.counters["round_trips_per_s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PlainPingPong)->UseRealTime()->MinTime(2.0);
+
+// The simulated unit alone, asked from a plain blocking socket: what the unit adds.
+void BM_SimUnitPing(benchmark::State &state)
+{
+    static SimUnit &unit = unitAt("127.0.0.2", 0);
+    (void)unit;
+    sockaddr_in pcAddr, unitAddr{};
+    const int pc = udpSocketAt("127.0.0.1", pcAddr);
+    unitAddr.sin_family = AF_INET;
+    unitAddr.sin_port = htons(8080);
+    ::inet_pton(AF_INET, "127.0.0.2", &unitAddr.sin_addr);
+    char buf[2048];
+    quint8 seq = 0;
+    for (auto _ : state) {
+        seq = seq >= 200 ? 1 : quint8(seq + 1);
+        const QByteArray query = frameOf("ad2156", seq, QByteArray::fromHex("fff7"));
+        ::sendto(pc, query.constData(), size_t(query.size()), 0,
+                 reinterpret_cast<sockaddr *>(&unitAddr), sizeof unitAddr);
+        ::recv(pc, buf, sizeof buf, 0);
+    }
+    ::close(pc);
+    state.counters["round_trips_per_s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SimUnitPing)->UseRealTime()->MinTime(2.0);
+
+// 1000 moves of one fader within a second against a unit that answers after 20 ms.
+void BM_FaderCoalescing(benchmark::State &state)
+{
+    Link &l = Link::instance();
+    static SimUnit &unit = unitAt("127.0.0.3", 20);
+    const QString to = QStringLiteral("127.0.0.3");
+    double frames = 0, settleMs = 0, lastDelivered = 1;
+    for (auto _ : state) {
+        const SimUnit::Counters before = unit.counters();
+        QElapsedTimer clock;
+        clock.start();
+        int value = 0;
+        for (int i = 0; i < 1000; ++i) {
+            while (clock.nsecsElapsed() < qint64(i) * 1000000)
+                std::this_thread::yield();
+            value = (i * 7) % 251;
+            AllData::AllChData[0].Vol = quint8(value);
+            l.send(to, MT_VOL, 1, 0);
+        }
+        const qint64 lastMove = clock.nsecsElapsed();
+        // Settled once the unit holds the value and has answered every frame it took.
+        for (;;) {
+            const SimUnit::Counters c = unit.counters();
+            if (unit.snapshot().AllChData[0].Vol == value &&
+                c.answered - before.answered == c.received - before.received)
+                break;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        settleMs = double(clock.nsecsElapsed() - lastMove) / 1e6;
+        frames = double(unit.counters().received - before.received);
+        lastDelivered = unit.snapshot().AllChData[0].Vol == value ? 1 : 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    state.counters["frames_on_wire"] = frames;
+    state.counters["last_value_delivered"] = lastDelivered;
+    state.counters["last_move_to_ack_ms"] = settleMs;
+}
+BENCHMARK(BM_FaderCoalescing)->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A stream as a unit sends it: meter blocks, answers, acknowledgements, status reports, a full
+// state, some bytes that are no frame and some broken sums, read in 1000-byte pieces.
+void BM_ParserThroughput(benchmark::State &state)
+{
+    QRandomGenerator rng(3);
+    QByteArray stream;
+    QByteArray meter = QByteArray::fromHex("f2f5");
+    meter.append(QByteArray(32, 5));
+    QByteArray full = QByteArray::fromHex("f200");
+    full.append(QByteArray(AllData::FullStateSize, 7));
+    while (stream.size() < 4 * 1024 * 1024) {
+        switch (rng.bounded(10)) {
+        case 0:
+            stream += frameOf("fd32e2", quint8(rng.bounded(200)), {});
+            break;
+        case 1:
+            stream += frameOf("fd32e2", 3, QByteArray::fromHex("f70000"));
+            break;
+        case 2:
+            stream += frameOf("ad2156", 5, QByteArray::fromHex("f1007f"));
+            break;
+        case 3: {
+            QByteArray bad = frameOf("ad2156", 0, meter);
+            bad[bad.size() - 1] = char(bad.at(bad.size() - 1) + 1);
+            stream += bad;
+            break;
+        }
+        case 4:
+            stream += QByteArray(int(rng.bounded(1, 20)), '\x42');
+            break;
+        case 5:
+            if (rng.bounded(20) == 0)
+                stream += frameOf("fd32e2", 4, full);
+            break;
+        default:
+            stream += frameOf("ad2156", 0, meter);
+        }
+    }
+    qint64 frames = 0;
+    for (auto _ : state) {
+        QByteArray buffer;
+        for (int at = 0; at < stream.size(); at += 1000)
+            frames += ReceiveParser::parse(buffer, stream.mid(at, 1000)).size();
+        benchmark::DoNotOptimize(buffer);
+    }
+    state.SetBytesProcessed(state.iterations() * stream.size());
+    state.counters["frames"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ParserThroughput)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The worker threads run until the process ends, as in the application.
+    ::_exit(0);
+}
