@@ -101,18 +101,20 @@ void UpdateThread::onReadData()
 
 void UpdateThread::onSerialError(QSerialPort::SerialPortError code)
 {
-    // Errors while opening are reported by init as a silent unit.
-    if (code == QSerialPort::NoError || !serialPort || !serialPort->isOpen())
+    // Errors while opening are reported by init as a silent unit; errors while idle
+    // interrupt nothing.
+    if (code == QSerialPort::NoError || !serialPort || !serialPort->isOpen() || retryCount == 0)
         return;
     qDebug() << "UpdateThread::onSerialError"
              << QMetaEnum::fromType<QSerialPort::SerialPortError>().valueToKey(code);
-    emit error(UpdateDeviceError);
+    // An open port only reports errors when the line is gone (a read or write failed, the
+    // adapter was pulled); repeating on it would raise the same error again and again.
+    // The port is closed once its own signal has returned.
+    rewriteTimer->stop();
     retryCount = 0;
     pending.clear();
-    // A vanished adapter will not come back on its own; repeating would only raise
-    // the same error every 300 ms.
-    if (code == QSerialPort::ResourceError)
-        rewriteTimer->stop();
+    QMetaObject::invokeMethod(this, &UpdateThread::closeSerial, Qt::QueuedConnection);
+    emit error(UpdateDeviceError);
 }
 
 bool UpdateThread::openSerial(const QString &portName, int baud)

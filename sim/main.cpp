@@ -1,5 +1,6 @@
 // tq40-sim: a simulated TQ40-2 mixer on loopback UDP and a pseudo-terminal.
 #include "sim/simunit.h"
+#include "sim/simupdatemode.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -128,6 +129,21 @@ int main(int argc, char **argv)
                                       QStringLiteral("Do not log the frames received."));
     parser.addOptions({addressOpt, portOpt, noUdpOpt, noSerialOpt, linkOpt, meterOpt, seedOpt,
                        delayOpt, rejectOpt, silentOpt, quietOpt});
+    const QCommandLineOption updateImageOpt(
+        QStringLiteral("update-image"),
+        QStringLiteral("Serial line in firmware update mode: take an upload and write the image "
+                       "received to this file."),
+        QStringLiteral("file"));
+    const QCommandLineOption updateBadCheckOpt(
+        QStringLiteral("update-bad-check"),
+        QStringLiteral("Update mode: acknowledge this many frames with a wrong check byte."),
+        QStringLiteral("n"), QStringLiteral("0"));
+    const QCommandLineOption updateSilentOpt(QStringLiteral("update-silent"),
+                                             QStringLiteral("Update mode: answer nothing."));
+    const QCommandLineOption updateSplitOpt(
+        QStringLiteral("update-split"),
+        QStringLiteral("Update mode: write every answer in two pieces."));
+    parser.addOptions({updateImageOpt, updateBadCheckOpt, updateSilentOpt, updateSplitOpt});
     QList<QCommandLineOption> shareOpts;
     for (const ShareOption &s : ShareOptions)
         shareOpts.append(QCommandLineOption(QString::fromLatin1(s.name),
@@ -185,6 +201,30 @@ int main(int argc, char **argv)
             return fail(QStringLiteral("cannot make the link %1").arg(link));
     }
 
+    // The update mode lives in this thread; the unit's thread only hands it the bytes.
+    SimUpdateMode updateMode;
+    if (parser.isSet(updateImageOpt)) {
+        const int badChecks = parser.value(updateBadCheckOpt).toInt(&ok);
+        if (!ok || badChecks < 0)
+            return fail(
+                QStringLiteral("bad --update-bad-check: %1").arg(parser.value(updateBadCheckOpt)));
+        updateMode.setImageFile(parser.value(updateImageOpt));
+        updateMode.setBadCheckCount(badChecks);
+        updateMode.setSilent(parser.isSet(updateSilentOpt));
+        updateMode.setSplitAnswers(parser.isSet(updateSplitOpt));
+        updateMode.setWriter([&unit](const QByteArray &bytes) { unit.writeSerialRaw(bytes); });
+        QObject::connect(&updateMode, &SimUpdateMode::imageComplete, &app, [&] {
+            say(QStringLiteral("tq40-sim update image complete: %1 bytes in %2")
+                    .arg(updateMode.image().size())
+                    .arg(parser.value(updateImageOpt)));
+        });
+        unit.setSerialInterceptor([&updateMode](const QByteArray &chunk) {
+            QMetaObject::invokeMethod(&updateMode,
+                                      [&updateMode, chunk] { updateMode.feed(chunk); });
+            return true;
+        });
+    }
+
     QStringList where;
     if (options.udp)
         where << QStringLiteral("udp=%1").arg(unit.udpEndpoint());
@@ -208,6 +248,7 @@ int main(int argc, char **argv)
     sigaction(SIGTERM, &sa, nullptr);
 
     app.exec();
+    unit.setSerialInterceptor(nullptr);
     unit.stop();
     if (!link.isEmpty())
         QFile::remove(link);

@@ -2,15 +2,10 @@
 
 #include "communication/updateprotocol.h"
 
-#include <QFile>
-#include <QSocketNotifier>
-#include <QTimer>
+#include "sim/simpty.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <fcntl.h>
-#include <termios.h>
-#include <unistd.h>
+#include <QFile>
+#include <QTimer>
 
 SimUpdateMode::SimUpdateMode(QObject *parent) : QObject(parent)
 {
@@ -25,53 +20,29 @@ SimUpdateMode::~SimUpdateMode()
 bool SimUpdateMode::openPty()
 {
     closePty();
-    masterFd = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (masterFd < 0)
-        return false;
-    if (::grantpt(masterFd) != 0 || ::unlockpt(masterFd) != 0) {
+    pty = new SimPty(this);
+    if (!pty->open(nullptr)) {
         closePty();
         return false;
     }
-    const char *name = ::ptsname(masterFd);
-    if (!name) {
-        closePty();
-        return false;
-    }
-    slaveName = QString::fromLocal8Bit(name);
-    // Holding the slave open keeps the master from seeing a hang-up whenever the port
-    // under test closes; raw mode keeps the line discipline from echoing our answers.
-    slaveFd = ::open(name, O_RDWR | O_NOCTTY);
-    if (slaveFd < 0) {
-        closePty();
-        return false;
-    }
-    termios tio{};
-    if (::tcgetattr(slaveFd, &tio) == 0) {
-        ::cfmakeraw(&tio);
-        ::tcsetattr(slaveFd, TCSANOW, &tio);
-    }
-    ::fcntl(masterFd, F_SETFL, ::fcntl(masterFd, F_GETFL) | O_NONBLOCK);
-    notifier = new QSocketNotifier(masterFd, QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, &SimUpdateMode::onMasterReadable);
-    writer = [this](const QByteArray &bytes) { writeRaw(bytes); };
+    connect(pty, &SimPty::bytesRead, this, &SimUpdateMode::feed);
+    SimPty *line = pty;
+    writer = [line](const QByteArray &bytes) { line->write(bytes); };
     return true;
 }
 
 QString SimUpdateMode::slavePath() const
 {
-    return slaveName;
+    return pty ? pty->path() : QString();
 }
 
 void SimUpdateMode::closePty()
 {
-    delete notifier;
-    notifier = nullptr;
-    if (slaveFd >= 0)
-        ::close(slaveFd);
-    if (masterFd >= 0)
-        ::close(masterFd);
-    slaveFd = masterFd = -1;
-    slaveName.clear();
+    if (!pty)
+        return;
+    writer = nullptr;
+    delete pty;
+    pty = nullptr;
 }
 
 void SimUpdateMode::setWriter(Writer w)
@@ -148,21 +119,6 @@ bool SimUpdateMode::endByteMatched() const
 qint64 SimUpdateMode::elapsedMs() const
 {
     return clock.elapsed();
-}
-
-void SimUpdateMode::onMasterReadable()
-{
-    char chunk[4096];
-    for (;;) {
-        const ssize_t n = ::read(masterFd, chunk, sizeof chunk);
-        if (n > 0) {
-            feed(QByteArray(chunk, int(n)));
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        break;
-    }
 }
 
 void SimUpdateMode::parse()
@@ -300,22 +256,4 @@ void SimUpdateMode::record(Kind kind, int seq, const QByteArray &bytes)
 {
     log.append({kind, seq, bytes, clock.elapsed()});
     emit frameReceived(int(kind), seq);
-}
-
-void SimUpdateMode::writeRaw(const QByteArray &bytes)
-{
-    if (masterFd < 0)
-        return;
-    const char *p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(masterFd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN)
-                continue;
-            return;
-        }
-        p += n;
-        left -= n;
-    }
 }

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-class QSocketNotifier;
+class SimPty;
 
 // The unit's firmware update mode at byte level: answers the handshake, acknowledges data
 // frames, gathers the image and writes it to a file. Fault switches make it acknowledge
@@ -75,20 +75,15 @@ signals:
     void imageComplete();
 
 private:
-    void onMasterReadable();
     void parse();
     void handleHandshake(const QByteArray &frame);
     void handleData(const QByteArray &frame);
     void acknowledge(int seq, unsigned char x);
     void answer(const QByteArray &bytes);
     void record(Kind kind, int seq, const QByteArray &bytes);
-    void writeRaw(const QByteArray &bytes);
 
     Writer writer;
-    int masterFd = -1;
-    int slaveFd = -1;
-    QString slaveName;
-    QSocketNotifier *notifier = nullptr;
+    SimPty *pty = nullptr;
     QElapsedTimer clock;
 
     QByteArray buffer;

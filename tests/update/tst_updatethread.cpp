@@ -4,6 +4,7 @@
 #include "updaterig.h"
 
 #include <QPointer>
+#include <QProcess>
 #include <QThread>
 #include <QtTest>
 
@@ -113,6 +114,8 @@ private slots:
     void fileWithNothingToSend();
     void readOnlyFileUploads();
     void restartAfterError();
+    void lostLineIsOneDeviceError();
+    void simProgramTakesUpload();
 
 private:
     QTemporaryDir dir;
@@ -358,6 +361,57 @@ void TestUpdateThread::restartAfterError()
     QCOMPARE(rig.of(Kind::Opening).size(), 2);
     QCOMPARE(rig.sim.image(), content);
     QCOMPARE(rig.errors.size(), 1);
+}
+
+void TestUpdateThread::lostLineIsOneDeviceError()
+{
+    WorkerRig rig;
+    QVERIFY(rig.ptyOpen);
+    rig.sim.setSilentAfterFrames(3);
+    rig.start(writeFirmware(dir, "fw.bin", firmwareBytes(1000)));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.progress, (QList<int>{0, 12, 25}), 5000);
+    // The unit's end of the line goes away, as when the adapter is pulled.
+    rig.sim.closePty();
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.errors.isEmpty(), 2000);
+    // Reported once, and the upload ends there: no flood, no later "no response".
+    QTest::qWait(4000);
+    QCOMPARE(rig.errors, QList<int>{UpdateDeviceError});
+}
+
+void TestUpdateThread::simProgramTakesUpload()
+{
+    const QString bin = qEnvironmentVariable("TQ_SIM_BIN");
+    if (bin.isEmpty() || !QFile::exists(bin))
+        QSKIP("tq40-sim is not built");
+    const QByteArray content = firmwareBytes(1000);
+    const QString path = writeFirmware(dir, "fw.bin", content);
+    const QString imageOut = dir.filePath("sim-image.bin");
+    QProcess sim;
+    sim.start(bin, {"--no-udp", "--quiet", "--meter-rate", "0", "--update-split",
+                    "--update-bad-check", "1", "--update-image", imageOut});
+    QVERIFY(sim.waitForStarted());
+    QVERIFY(sim.waitForReadyRead(5000));
+    const QString ready = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    const int at = ready.indexOf("serial=");
+    QVERIFY2(at > 0, qPrintable(ready));
+
+    UpdateThread *worker = new UpdateThread;
+    QList<int> progress;
+    connect(worker, &UpdateThread::progress, this, [&](int p) { progress.append(p); });
+    const QString port = ready.mid(at + 7);
+    QMetaObject::invokeMethod(worker, [worker, path, port] { worker->init(path, port, 115200); });
+    QTRY_COMPARE_WITH_TIMEOUT(progress, (QList<int>{0, 12, 25, 38, 51, 64, 76, 89, 100}), 10000);
+    QByteArray said;
+    QTRY_VERIFY((said += sim.readAll()).contains("update image complete: 1000 bytes"));
+
+    QPointer<QThread> thread = worker->thread();
+    worker->deleteLater();
+    QTRY_VERIFY(thread.isNull());
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(5000));
+    QFile out(imageOut);
+    QVERIFY(out.open(QIODevice::ReadOnly));
+    QCOMPARE(out.readAll(), content);
 }
 
 QTEST_GUILESS_MAIN(TestUpdateThread)
