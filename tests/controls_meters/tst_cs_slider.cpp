@@ -111,6 +111,8 @@ private slots:
     void wheelAndKeysEmitSliderMoved();
     void scaleIsDrawnOnlyOnVerticalTicksBothSides_data();
     void scaleIsDrawnOnlyOnVerticalTicksBothSides();
+    void zeroBarRunsFromHomeToTheHandle_data();
+    void zeroBarRunsFromHomeToTheHandle();
     void valueText_data();
     void valueText();
 };
@@ -432,6 +434,51 @@ void TestCsSlider::scaleIsDrawnOnlyOnVerticalTicksBothSides()
     } else {
         QCOMPARE(whiteRows, 0);
     }
+}
+
+void TestCsSlider::zeroBarRunsFromHomeToTheHandle_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<int>("value");
+    QTest::newRow("vertical, below home") << int(Qt::Vertical) << 100;
+    QTest::newRow("vertical, above home") << int(Qt::Vertical) << 240;
+    QTest::newRow("horizontal, below home") << int(Qt::Horizontal) << 40;
+    QTest::newRow("horizontal, above home") << int(Qt::Horizontal) << 240;
+}
+
+void TestCsSlider::zeroBarRunsFromHomeToTheHandle()
+{
+    QFETCH(int, orientation);
+    QFETCH(int, value);
+    const bool vertical = orientation == Qt::Vertical;
+    Fader s;
+    s.setOrientation(Qt::Orientation(orientation));
+    s.setRange(0, 250);
+    s.setValue(value);
+    s.showZeroBar = true;
+    s.setFixedSize(vertical ? QSize(60, 500) : QSize(250, 30));
+    // The bar is three pixels narrower than the groove: give it a groove wide enough.
+    if (vertical)
+        s.setStyleSheet("QSlider::groove:vertical{width:12px;background:black;margin:20 0px;}"
+                        "QSlider::handle:vertical{height:40px;margin:-20 -4px;background:gray;}");
+    const QImage img = s.grab().toImage();
+    const auto green = [&](int along) {
+        const QPoint p = vertical ? QPoint(s.width() / 2, along) : QPoint(along, s.height() / 2);
+        const QColor c = img.pixelColor(p);
+        return c.green() > 200 && c.red() < 80 && c.blue() < 80;
+    };
+    const int home = s.centreOfValue(190);
+    const int here = s.centreOfValue(value);
+    const int handleHalf = (vertical ? s.handle().height() : s.handle().width()) / 2;
+    // Between the two handle positions, clear of both handles.
+    const int from = qMin(home, here) + handleHalf + 2;
+    const int to = qMax(home, here) - handleHalf - 2;
+    QVERIFY(from < to);
+    for (int a = from; a <= to; a += 3)
+        QVERIFY2(green(a), qPrintable(QString::number(a)));
+    // Nothing beyond the handle on the far side from home.
+    const int beyond = here < home ? here - handleHalf - 4 : here + handleHalf + 4;
+    QVERIFY(!green(beyond));
 }
 
 void TestCsSlider::valueText_data()
