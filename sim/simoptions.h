@@ -28,5 +28,6 @@ struct SimOptions
     int maxDatagram = 1000;  // longer frames leave as several datagrams, like the PC's
     int splitGapMs = 3;      // pause between the pieces of a split frame
     int updateDelayMs = 300; // between "update in progress" and "update done" reports
+    bool logSent = false;    // log what the unit writes, too (meter blocks included)
     SimFaults faults;
 };

@@ -544,6 +544,8 @@ void SimUnit::flushOutbox()
 
 void SimUnit::write(const Peer &peer, const QByteArray &bytes)
 {
+    if (options_.logSent)
+        log(QStringLiteral("tx %1 %2").arg(peer.key(), SimFrames::hex(bytes)));
     if (peer.serial) {
         if (pty_)
             pty_->write(bytes);

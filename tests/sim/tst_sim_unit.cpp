@@ -1,5 +1,6 @@
 // The simulated unit across its real boundaries: UDP on loopback and its pseudo-terminal.
 #include "share/alldata.h"
+#include "sim/simconsole.h"
 #include "sim/simunit.h"
 #include "simtestpc.h"
 
@@ -41,6 +42,7 @@ private slots:
     void reportsFollowTheirAnswer();
     void faults_data();
     void faults();
+    void consoleCommands();
     void refusesNonLoopback();
     void serialLine();
     void serialTakeover();
@@ -257,6 +259,48 @@ void TestSimUnit::faults()
     pc.send(5, hex("FFF7"));
     QVERIFY(pc.waitFrames(1));
     QCOMPARE(pc.frames[0], hex("FD32E205 0300 F70000 F7"));
+}
+
+void TestSimUnit::consoleCommands()
+{
+    SimUnit unit(loopbackOptions());
+    QVERIFY(unit.start());
+    SimConsole console(unit);
+    SimTestPc pc(unit.address(), unit.port());
+    pc.send(1, hex("FFF7")); // the unit reports to the PC that wrote last
+    QVERIFY(pc.waitFrames(1));
+
+    QCOMPARE(console.execute(QStringLiteral("status 00 7e")), QStringLiteral("sent F1 00 7E"));
+    console.execute(QStringLiteral("fx 2"));
+    QVERIFY(pc.waitFrames(3));
+    QCOMPARE(payloadOf(pc.frames[1]), hex("F1007E"));
+    QCOMPARE(payloadOf(pc.frames[2]).left(4), hex("F2BF0401"));
+
+    const QString set = console.execute(QStringLiteral("faults drop-out=100 delay=20"));
+    QVERIFY2(set.contains(QStringLiteral("drop-out=100")) &&
+                 set.contains(QStringLiteral("delay=20")),
+             qPrintable(set));
+    QCOMPARE(unit.faults().dropAnswers, 1.0);
+    pc.clear();
+    pc.send(2, hex("FFF7"));
+    pc.collect(200);
+    QCOMPARE(pc.frames.size(), 0);
+    console.execute(QStringLiteral("faults drop-out=0"));
+    QCOMPARE(unit.faults().delayMs, 20); // the others stay
+
+    // Refused commands change nothing and say why.
+    for (const char *bad : {"status 00", "status 100 00", "fx 3", "faults drop-in=101",
+                            "faults silent=maybe", "faults nosuch=1", "meters -1", "frobnicate"}) {
+        const QString answer = console.execute(QString::fromLatin1(bad));
+        QVERIFY2(!answer.startsWith(QStringLiteral("sent")) &&
+                     !answer.startsWith(QStringLiteral("faults ")) &&
+                     !answer.startsWith(QStringLiteral("meter rate")),
+                 bad);
+    }
+    QVERIFY(!unit.faults().silent);
+    QVERIFY(console.execute(QStringLiteral("faults nosuch=1")).contains(QStringLiteral("drop-in")));
+    QCOMPARE(unit.faults().dropIncoming, 0.0);
+    QVERIFY(console.execute(QStringLiteral("info")).contains(QStringLiteral("received 2")));
 }
 
 void TestSimUnit::refusesNonLoopback()
