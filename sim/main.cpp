@@ -1,4 +1,5 @@
 // tq40-sim: a simulated TQ40-2 mixer on loopback UDP and a pseudo-terminal.
+#include "sim/simconsole.h"
 #include "sim/simunit.h"
 #include "sim/simupdatemode.h"
 
@@ -52,37 +53,74 @@ const char *Description =
     "  --drop-in, --drop-out, --delay, --corrupt, --split, --duplicate, --reject-identity,\n"
     "  --silent (see the options below).\n"
     "\n"
+    "While it runs it takes commands on standard input, one per line:\n"
+    "  status AA BB         send device status F1 AA BB (hex), e.g. status 00 7e\n"
+    "  fx 1|2               send the effect block of FX1 or FX2\n"
+    "  faults [name=value]  show or change the fault switches, e.g. faults drop-in=20 silent=on\n"
+    "  meters HZ            change the meter rate\n"
+    "  info                 counters, current user mode, meters on or off\n"
+    "\n"
     "It never binds anything but a loopback address (127.0.0.0/8) and answers only the PC\n"
     "that wrote to it.";
 
-struct ShareOption
+// The fault switches; their values are parsed by the console, which takes the same names.
+struct FaultOption
 {
     const char *name;
+    const char *valueName; // null for an on/off switch
     const char *help;
-    double SimFaults::*field;
 };
 
-const ShareOption ShareOptions[] = {
-    {"drop-in", "Ignore this percentage of incoming frames, as if lost.", &SimFaults::dropIncoming},
-    {"drop-out", "Withhold this percentage of answers (replies and acknowledgements).",
-     &SimFaults::dropAnswers},
-    {"corrupt", "Send this percentage of frames with a wrong sum byte.", &SimFaults::corruptSums},
-    {"split",
-     "Write this percentage of frames in pieces cut at random points (several "
-     "datagrams, or several serial writes).",
-     &SimFaults::splitWrites},
-    {"duplicate", "Send this percentage of answers twice.", &SimFaults::duplicateAnswers},
+const FaultOption FaultOptions[] = {
+    {"drop-in", "%", "Ignore this percentage of incoming frames, as if lost."},
+    {"drop-out", "%", "Withhold this percentage of answers (replies and acknowledgements)."},
+    {"delay", "ms", "Send every answer, and the reports after it, this many ms late."},
+    {"corrupt", "%", "Send this percentage of frames with a wrong sum byte."},
+    {"split", "%",
+     "Write this percentage of frames in pieces cut at random points (several datagrams, or "
+     "several serial writes)."},
+    {"duplicate", "%", "Send this percentage of answers twice."},
+    {"reject-identity", nullptr, "Refuse the identity query (F7 01 00)."},
+    {"silent", nullptr, "Send nothing at all (commands are still received and applied)."},
 };
 
-bool parsePercent(const QString &text, double *share)
+// Commands on standard input, one per line, answered on standard output.
+class StdinReader
 {
-    bool ok = false;
-    const double v = text.toDouble(&ok);
-    if (!ok || v < 0 || v > 100)
-        return false;
-    *share = v / 100.0;
-    return true;
-}
+public:
+    explicit StdinReader(SimConsole &console)
+        : console_(console), notifier_(0, QSocketNotifier::Read)
+    {
+        QObject::connect(&notifier_, &QSocketNotifier::activated, [this] { read(); });
+    }
+
+private:
+    void read()
+    {
+        char buf[1024];
+        const ssize_t n = ::read(0, buf, sizeof buf);
+        if (n <= 0) {
+            notifier_.setEnabled(false); // end of input: the unit runs on
+            return;
+        }
+        pending_.append(buf, int(n));
+        int eol;
+        while ((eol = pending_.indexOf('\n')) >= 0) {
+            const QString line = QString::fromLocal8Bit(pending_.left(eol)).trimmed();
+            pending_.remove(0, eol + 1);
+            const QString answer = console_.execute(line);
+            if (!answer.isEmpty())
+                say(QStringLiteral("> ") +
+                    answer.split(QLatin1Char('\n')).join(QStringLiteral("\n> ")));
+        }
+        if (pending_.size() > 4096)
+            pending_.clear();
+    }
+
+    SimConsole &console_;
+    QSocketNotifier notifier_;
+    QByteArray pending_;
+};
 
 } // namespace
 
@@ -116,19 +154,12 @@ int main(int argc, char **argv)
     const QCommandLineOption seedOpt(QStringLiteral("seed"),
                                      QStringLiteral("Seed of the fault draws (default 1)."),
                                      QStringLiteral("n"), QStringLiteral("1"));
-    const QCommandLineOption delayOpt(
-        QStringLiteral("delay"),
-        QStringLiteral("Send every answer, and the reports after it, this many ms late."),
-        QStringLiteral("ms"), QStringLiteral("0"));
-    const QCommandLineOption rejectOpt(QStringLiteral("reject-identity"),
-                                       QStringLiteral("Refuse the identity query (F7 01 00)."));
-    const QCommandLineOption silentOpt(
-        QStringLiteral("silent"),
-        QStringLiteral("Send nothing at all (commands are still received and applied)."));
     const QCommandLineOption quietOpt({QStringLiteral("q"), QStringLiteral("quiet")},
                                       QStringLiteral("Do not log the frames received."));
+    const QCommandLineOption logSentOpt(QStringLiteral("log-sent"),
+                                        QStringLiteral("Log the frames sent as well."));
     parser.addOptions({addressOpt, portOpt, noUdpOpt, noSerialOpt, linkOpt, meterOpt, seedOpt,
-                       delayOpt, rejectOpt, silentOpt, quietOpt});
+                       quietOpt, logSentOpt});
     const QCommandLineOption updateImageOpt(
         QStringLiteral("update-image"),
         QStringLiteral("Serial line in firmware update mode: take an upload and write the image "
@@ -144,12 +175,14 @@ int main(int argc, char **argv)
         QStringLiteral("update-split"),
         QStringLiteral("Update mode: write every answer in two pieces."));
     parser.addOptions({updateImageOpt, updateBadCheckOpt, updateSilentOpt, updateSplitOpt});
-    QList<QCommandLineOption> shareOpts;
-    for (const ShareOption &s : ShareOptions)
-        shareOpts.append(QCommandLineOption(QString::fromLatin1(s.name),
-                                            QString::fromLatin1(s.help), QStringLiteral("%"),
-                                            QStringLiteral("0")));
-    parser.addOptions(shareOpts);
+    QList<QCommandLineOption> faultOpts;
+    for (const FaultOption &f : FaultOptions)
+        faultOpts.append(
+            f.valueName
+                ? QCommandLineOption(QString::fromLatin1(f.name), QString::fromLatin1(f.help),
+                                     QString::fromLatin1(f.valueName))
+                : QCommandLineOption(QString::fromLatin1(f.name), QString::fromLatin1(f.help)));
+    parser.addOptions(faultOpts);
     parser.process(app);
 
     auto fail = [](const QString &why) {
@@ -176,20 +209,19 @@ int main(int argc, char **argv)
     options.seed = parser.value(seedOpt).toUInt(&ok);
     if (!ok)
         return fail(QStringLiteral("bad seed: %1").arg(parser.value(seedOpt)));
-    options.faults.delayMs = parser.value(delayOpt).toInt(&ok);
-    if (!ok || options.faults.delayMs < 0)
-        return fail(QStringLiteral("bad delay: %1").arg(parser.value(delayOpt)));
-    for (int i = 0; i < shareOpts.size(); ++i)
-        if (!parsePercent(parser.value(shareOpts[i]), &(options.faults.*ShareOptions[i].field)))
-            return fail(
-                QStringLiteral("--%1 takes a percentage 0..100, not %2")
-                    .arg(QString::fromLatin1(ShareOptions[i].name), parser.value(shareOpts[i])));
-    options.faults.rejectIdentity = parser.isSet(rejectOpt);
-    options.faults.silent = parser.isSet(silentOpt);
+    for (int i = 0; i < faultOpts.size(); ++i) {
+        if (!parser.isSet(faultOpts[i]))
+            continue;
+        QString why;
+        const QString value =
+            FaultOptions[i].valueName ? parser.value(faultOpts[i]) : QStringLiteral("on");
+        if (!SimConsole::setFault(options.faults, QString::fromLatin1(FaultOptions[i].name), value,
+                                  &why))
+            return fail(QStringLiteral("--") + why);
+    }
+    options.logSent = parser.isSet(logSentOpt);
 
     SimUnit unit(options);
-    if (!parser.isSet(quietOpt))
-        unit.setLogHook(say);
     QString error;
     if (!unit.start(&error))
         return fail(error);
@@ -231,6 +263,10 @@ int main(int argc, char **argv)
     if (options.serial)
         where << QStringLiteral("serial=%1").arg(unit.serialPath());
     say(QStringLiteral("tq40-sim ready %1").arg(where.join(QLatin1Char(' '))));
+    if (!parser.isSet(quietOpt))
+        unit.setLogHook(say);
+    SimConsole console(unit);
+    StdinReader stdinReader(console);
 
     // Signals end the event loop through a pipe; the handler itself does nothing else.
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)

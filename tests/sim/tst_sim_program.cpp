@@ -57,6 +57,14 @@ void TestSimProgram::runsOnPort8080BesideAWildcardPc()
     QCOMPARE(answer, replyFrame(1, hex("F70000")));
     QCOMPARE(QHostAddress(from.toIPv4Address()), QHostAddress(QStringLiteral("127.0.0.2")));
 
+    // A command on standard input: a status report to the PC that wrote last.
+    sim.write("status 00 7e\n");
+    QVERIFY(sim.waitForBytesWritten(1000));
+    QVERIFY(pcSocket.waitForReadyRead(3000));
+    QByteArray report(int(pcSocket.pendingDatagramSize()), 0);
+    pcSocket.readDatagram(report.data(), report.size());
+    QCOMPARE(report, requestFrame(1, hex("F1007E")));
+
     QSerialPort port(link);
     QVERIFY(port.open(QIODevice::ReadWrite));
     port.write(requestFrame(2, hex("FFD0")));
@@ -75,6 +83,7 @@ void TestSimProgram::runsOnPort8080BesideAWildcardPc()
     QVERIFY2(out.contains(QStringLiteral("rx udp 127.0.0.1:8080 AD 21 56 01 02 00 FF F7 F6")),
              qPrintable(out));
     QVERIFY(out.contains(QStringLiteral("rx serial AD 21 56 02 02 00 FF D0 CF")));
+    QVERIFY(out.contains(QStringLiteral("> sent F1 00 7E")));
     QVERIFY(out.contains(QStringLiteral("stopped: received 2")));
     QVERIFY(!QFileInfo::exists(link) && !QFileInfo(link).isSymLink());
 }
