@@ -11,7 +11,7 @@
 #include <QUdpSocket>
 
 namespace {
-// Per-PC receive buffers kept at most; the oldest is forgotten beyond this.
+// Per-PC receive buffers kept at most; beyond this one of them is forgotten.
 constexpr int MaxPeers = 32;
 const QByteArray IdentityQuery = QByteArray::fromHex("FFF7");
 const QByteArray IdentityRefused = QByteArray::fromHex("F70100");
@@ -262,6 +262,7 @@ void SimUnit::sendEffectBlock(int fx)
 void SimUnit::setLogHook(LogHook hook)
 {
     QMutexLocker lock(&mutex_);
+    logging_ = bool(hook);
     logHook_ = std::move(hook);
 }
 
@@ -284,15 +285,18 @@ void SimUnit::writeSerialRaw(const QByteArray &bytes)
     });
 }
 
-void SimUnit::log(const QString &line)
+void SimUnit::log(const std::function<QString()> &line)
 {
+    // Lines are only made when someone reads them: a full state in hex is long.
+    if (!logging_)
+        return;
     LogHook hook;
     {
         QMutexLocker lock(&mutex_);
         hook = logHook_;
     }
     if (hook)
-        hook(line);
+        hook(line());
 }
 
 void SimUnit::readDatagrams()
@@ -339,9 +343,11 @@ void SimUnit::feed(const Peer &peer, const QByteArray &bytes)
         counters_.badSums += quint64(reader.badSums() - badBefore);
     }
     if (reader.badSums() != badBefore)
-        log(QStringLiteral("rx %1 dropped %2 frame(s) with a wrong sum")
+        log([&] {
+            return QStringLiteral("rx %1 dropped %2 frame(s) with a wrong sum")
                 .arg(key)
-                .arg(reader.badSums() - badBefore));
+                .arg(reader.badSums() - badBefore);
+        });
     for (const SimFrameReader::Frame &f : frames)
         handleFrame(peer, f);
 }
@@ -360,11 +366,14 @@ void SimUnit::handleFrame(const Peer &peer, const SimFrameReader::Frame &frame)
             ++counters_.acks;
     }
     if (drop) {
-        log(QStringLiteral("rx %1 %2 -> dropped (fault)").arg(key, SimFrames::hex(frame.raw)));
+        log([&] {
+            return QStringLiteral("rx %1 %2 -> dropped (fault)")
+                .arg(key, SimFrames::hex(frame.raw));
+        });
         return;
     }
     if (frame.isAck) {
-        log(QStringLiteral("rx %1 %2 -> ack").arg(key, SimFrames::hex(frame.raw)));
+        log([&] { return QStringLiteral("rx %1 %2 -> ack").arg(key, SimFrames::hex(frame.raw)); });
         return;
     }
     lastPeer_ = peer;
@@ -378,8 +387,10 @@ void SimUnit::handleFrame(const Peer &peer, const SimFrameReader::Frame &frame)
             QMutexLocker lock(&mutex_);
             ++counters_.repeated;
         }
-        log(QStringLiteral("rx %1 %2 -> repeated, answered again")
-                .arg(key, SimFrames::hex(frame.raw)));
+        log([&] {
+            return QStringLiteral("rx %1 %2 -> repeated, answered again")
+                .arg(key, SimFrames::hex(frame.raw));
+        });
         answer(peer, last->answer);
         return;
     }
@@ -396,7 +407,9 @@ void SimUnit::handleFrame(const Peer &peer, const SimFrameReader::Frame &frame)
             a = device_.handle(frame.payload);
         }
     }
-    log(QStringLiteral("rx %1 %2 -> %3").arg(key, SimFrames::hex(frame.raw), a.note));
+    log([&] {
+        return QStringLiteral("rx %1 %2 -> %3").arg(key, SimFrames::hex(frame.raw), a.note);
+    });
 
     if (a.meters == SimDevice::Meters::On && !meterPeers_.contains(peer))
         meterPeers_.append(peer);
@@ -437,7 +450,10 @@ void SimUnit::answer(const Peer &peer, const QByteArray &frame)
         }
     }
     if (lost) {
-        log(QStringLiteral("tx %1 %2 -> withheld (fault)").arg(peer.key(), SimFrames::hex(frame)));
+        log([&] {
+            return QStringLiteral("tx %1 %2 -> withheld (fault)")
+                .arg(peer.key(), SimFrames::hex(frame));
+        });
         return;
     }
     enqueue(peer, out, delay);
@@ -545,7 +561,7 @@ void SimUnit::flushOutbox()
 void SimUnit::write(const Peer &peer, const QByteArray &bytes)
 {
     if (options_.logSent)
-        log(QStringLiteral("tx %1 %2").arg(peer.key(), SimFrames::hex(bytes)));
+        log([&] { return QStringLiteral("tx %1 %2").arg(peer.key(), SimFrames::hex(bytes)); });
     if (peer.serial) {
         if (pty_)
             pty_->write(bytes);

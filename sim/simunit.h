@@ -10,6 +10,7 @@
 #include <QHostAddress>
 #include <QMutex>
 #include <QObject>
+#include <atomic>
 #include <functional>
 
 class QThread;
@@ -114,7 +115,7 @@ private:
     void enqueue(const Peer &peer, const QByteArray &frame, int delayMs);
     void flushOutbox();
     void write(const Peer &peer, const QByteArray &bytes);
-    void log(const QString &line);
+    void log(const std::function<QString()> &line);
     void runInThread(std::function<void()> f);
 
     SimOptions options_;
@@ -123,6 +124,7 @@ private:
     SimFaultPlan plan_;
     Counters counters_;
     LogHook logHook_;
+    std::atomic<bool> logging_{false};
     SerialInterceptor interceptor_;
     bool metersOn_ = false;
     QString serialPath_;
