@@ -4,6 +4,7 @@
 #include "communication/communicationexecute.h"
 #include "linkframes.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QObject>
@@ -26,7 +27,8 @@ public:
     {
         QString address;
         QByteArray frame;
-        qint64 at;
+        qint64 at;     // harness clock, ms
+        qint64 wallMs; // wall clock, ms since the epoch, to compare with kernel timestamps
     };
 
     LinkHarness()
@@ -41,10 +43,14 @@ public:
                 });
         connect(link, &communication::CommunicationExecute::sigDeviceStatus, this,
                 [this](const QString &s) { statuses.append(s); });
-        connect(link, &communication::CommunicationExecute::sigWriteTimeout, this,
-                [this](const QString &a, const QByteArray &f) {
-                    timeouts.append({a, f, clock.elapsed()});
-                });
+        // Stamped in the link thread when emitted, so a busy test thread cannot skew it.
+        connect(
+            link, &communication::CommunicationExecute::sigWriteTimeout, link,
+            [this](const QString &a, const QByteArray &f) {
+                const Timeout t{a, f, clock.elapsed(), QDateTime::currentMSecsSinceEpoch()};
+                QMetaObject::invokeMethod(this, [this, t] { timeouts.append(t); });
+            },
+            Qt::DirectConnection);
         clock.start();
     }
 

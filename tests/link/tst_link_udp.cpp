@@ -7,6 +7,81 @@
 
 using namespace linkframes;
 
+namespace {
+
+// A raw socket at a loopback address, port 8080, that the test thread's event loop never
+// touches; with kernel receive timestamps, so timing checks do not depend on how soon the
+// test thread gets to run.
+class RawPeer
+{
+public:
+    struct Datagram
+    {
+        QByteArray data;
+        qint64 wallMs;
+    };
+    explicit RawPeer(const char *address)
+    {
+        fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        int one = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        ::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &one, sizeof one);
+        sockaddr_in me{};
+        me.sin_family = AF_INET;
+        me.sin_port = htons(8080);
+        ::inet_pton(AF_INET, address, &me.sin_addr);
+        bound = ::bind(fd, reinterpret_cast<sockaddr *>(&me), sizeof me) == 0;
+        pc = me;
+        ::inet_pton(AF_INET, "127.0.0.1", &pc.sin_addr);
+    }
+    ~RawPeer() { ::close(fd); }
+    void send(const QByteArray &bytes)
+    {
+        ::sendto(fd, bytes.constData(), size_t(bytes.size()), 0,
+                 reinterpret_cast<const sockaddr *>(&pc), sizeof pc);
+    }
+    // Takes every datagram waiting, without blocking.
+    QList<Datagram> drain()
+    {
+        QList<Datagram> out;
+        for (;;) {
+            char buf[2048];
+            char control[256];
+            iovec iov{buf, sizeof buf};
+            msghdr msg{};
+            msg.msg_iov = &iov;
+            msg.msg_iovlen = 1;
+            msg.msg_control = control;
+            msg.msg_controllen = sizeof control;
+            const ssize_t n = ::recvmsg(fd, &msg, MSG_DONTWAIT);
+            if (n < 0)
+                return out;
+            qint64 wall = QDateTime::currentMSecsSinceEpoch();
+            for (cmsghdr *c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+                if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
+                    timespec ts;
+                    memcpy(&ts, CMSG_DATA(c), sizeof ts);
+                    wall = qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+                }
+            }
+            out.append({QByteArray(buf, int(n)), wall});
+        }
+    }
+    // Non-blocking read of one datagram, for use from any thread.
+    QByteArray takeOne()
+    {
+        char buf[2048];
+        const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+        return n > 0 ? QByteArray(buf, int(n)) : QByteArray();
+    }
+
+    int fd = -1;
+    bool bound = false;
+    sockaddr_in pc{};
+};
+
+} // namespace
+
 // The link over a real UDP socket on loopback, against plain sockets standing in for units.
 class TestLinkUdp : public QObject
 {
@@ -64,26 +139,30 @@ private slots:
 
     void resendsFiveTimesThenTimesOut()
     {
-        UdpPeer unit(unitA, h->clock);
+        RawPeer unit("127.0.0.2");
+        QVERIFY(unit.bound);
         const QByteArray silent = h->send(unitA, hex("01 01 03 50"));
         const QByteArray next = h->send(unitA, hex("02 01 03 00"));
-        QTRY_VERIFY_WITH_TIMEOUT(unit.received.size() >= 7, 5000);
-        const qint64 t0 = unit.received.first().at;
+        QList<RawPeer::Datagram> got;
+        QTRY_VERIFY_WITH_TIMEOUT((got += unit.drain()).size() >= 7, 5000);
+        const qint64 t0 = got.first().wallMs;
         for (int i = 0; i < 6; ++i) {
-            QCOMPARE(unit.received.at(i).data, silent);
-            const qint64 offset = unit.received.at(i).at - t0;
-            QVERIFY2(qAbs(offset - 500 * i) <= 60,
-                     qPrintable(QString("send %1 at %2").arg(i).arg(offset)));
+            QCOMPARE(got.at(i).data, silent);
+            const qint64 offset = got.at(i).wallMs - t0;
+            QVERIFY2(qAbs(offset - 500 * i) <= 50,
+                     qPrintable(QString("send %1 at %2 ms").arg(i).arg(offset)));
         }
-        QCOMPARE(h->timeouts.size(), 1);
+        QTRY_COMPARE(h->timeouts.size(), 1);
         QCOMPARE(h->timeouts.first().address, unitA);
         QCOMPARE(h->timeouts.first().frame, silent);
-        QVERIFY(qAbs(h->timeouts.first().at - t0 - 3000) <= 80);
-        QCOMPARE(unit.received.at(6).data, next);
-        QVERIFY(qAbs(unit.received.at(6).at - t0 - 3000) <= 80);
+        QVERIFY2(qAbs(h->timeouts.first().wallMs - t0 - 3000) <= 50,
+                 qPrintable(QString("time-out at %1 ms").arg(h->timeouts.first().wallMs - t0)));
+        // The next frame follows the time-out at once.
+        QCOMPARE(got.at(6).data, next);
+        QVERIFY(got.at(6).wallMs - h->timeouts.first().wallMs <= 20);
         unit.send(bareAck(quint8(next.at(3))));
         QTest::qWait(600);
-        QCOMPARE(unit.received.size(), 7);
+        QCOMPARE(got.size() + unit.drain().size(), 7);
     }
 
     void splitsDatagramsAtThousandBytes()
@@ -130,40 +209,23 @@ private slots:
     }
 
     // Whether the acknowledgement was on the wire when the payload was emitted is checked
-    // in the link thread itself, on a raw socket no event loop touches.
+    // in the link thread itself.
     void acknowledgesUnitRequestsBeforeEmitting()
     {
-        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-        int one = 1;
-        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in me{};
-        me.sin_family = AF_INET;
-        me.sin_port = htons(8080);
-        ::inet_pton(AF_INET, "127.0.0.5", &me.sin_addr);
-        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&me), sizeof me), 0);
-        sockaddr_in pc = me;
-        ::inet_pton(AF_INET, "127.0.0.1", &pc.sin_addr);
-
+        RawPeer unit("127.0.0.5");
+        QVERIFY(unit.bound);
         // Requests are only taken from units the link talks to.
         h->send("127.0.0.5", hex("ff f7"));
-        QByteArray first(64, 0);
-        QVERIFY(::recv(fd, first.data(), first.size(), 0) > 0);
-        const QByteArray settle = bareAck(h->lastSeq());
-        ::sendto(fd, settle.constData(), settle.size(), 0, reinterpret_cast<sockaddr *>(&pc),
-                 sizeof pc);
+        QByteArray query;
+        QTRY_VERIFY(!(query += unit.takeOne()).isEmpty());
+        unit.send(bareAck(h->lastSeq()));
 
         QList<QByteArray> seenAtEmit;
         auto c = connect(
             h->link, &communication::CommunicationExecute::sigReadyRead, h->link,
-            [&](const QString &, const QByteArray &) {
-                QByteArray buf(64, 0);
-                const ssize_t n = ::recv(fd, buf.data(), buf.size(), MSG_DONTWAIT);
-                seenAtEmit.append(n > 0 ? buf.left(int(n)) : QByteArray());
-            },
+            [&](const QString &, const QByteArray &) { seenAtEmit.append(unit.takeOne()); },
             Qt::DirectConnection);
-        const QByteArray both = request(7, hex("f1 00 7e")) + request(0, hex("f1 00 7f"));
-        ::sendto(fd, both.constData(), both.size(), 0, reinterpret_cast<sockaddr *>(&pc),
-                 sizeof pc);
+        unit.send(request(7, hex("f1 00 7e")) + request(0, hex("f1 00 7f")));
         QTRY_COMPARE(h->payloads.size(), 2);
         disconnect(c);
         h->inLink([] {});
@@ -172,7 +234,7 @@ private slots:
         QCOMPARE(h->payloads.at(0).address, QString("127.0.0.5"));
         // Sequence 7 was acknowledged before its payload left; sequence 0 is never.
         QCOMPARE(seenAtEmit, (QList<QByteArray>{hex("fd 32 e2 07"), QByteArray()}));
-        ::close(fd);
+        QVERIFY(unit.takeOne().isEmpty());
     }
 
     void twoUnitsNeverMix()
