@@ -18,12 +18,13 @@ enum Layout
     KindIndexDest, // cmd kind index dstKind dstIndex value... (array index = dstIndex)
 };
 
-struct Layoutpos
+// Offsets of the kind, index, array index (-1 none) and first value byte of each layout.
+struct LayoutPositions
 {
     int kind, index, arrayIndex, value;
 };
 
-constexpr Layoutpos Positions[] = {
+constexpr LayoutPositions Positions[] = {
     {1, 2, -1, 3},
     {2, 3, -1, 4},
     {3, 4, 2, 5},
@@ -254,7 +255,7 @@ SimCommandDecoder::Result SimCommandDecoder::applyField(DeviceState &state, cons
     const Rule *rule = findRule(p);
     if (!rule)
         return Malformed;
-    const Layoutpos &pos = Positions[rule->layout];
+    const LayoutPositions &pos = Positions[rule->layout];
     if (p.size() <= pos.value)
         return Malformed;
     const int record = recordOf(at(p, pos.kind), at(p, pos.index));

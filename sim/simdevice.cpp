@@ -39,8 +39,6 @@ DeviceState SimDevice::factoryState()
         c.Pan = 100;
         c.LowCutFreq = 20;
         c.HighCutFreq = 20000;
-        c.GateThreshold = 0;
-        c.CompRatio = 0;
         for (int k = 0; k < 15; ++k) {
             c.EqGain[k] = 180;
             c.EqQ[k] = 3;

@@ -23,7 +23,8 @@ class SimPty;
 // on, and misbehaves on request. It runs in a thread of its own between start() and stop();
 // every public member may be called from any other thread.
 //
-// Construct without a parent (the object moves to its thread).
+// Construct without a parent (the object moves to its thread). start() and stop() belong to the
+// thread that owns the unit, never to its hooks (which run in the unit's thread).
 class SimUnit : public QObject
 {
     Q_OBJECT
