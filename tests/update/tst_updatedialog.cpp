@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSerialPort>
 #include <QTimer>
 #include <QtTest>
 
@@ -80,6 +81,7 @@ private slots:
     void cancelledFileChoiceClearsPath();
     void uploadSucceeds();
     void closeGuardHoldsWhileUploading();
+    void closedDialogReleasesPort();
     void noAdapterReportsNoResponse();
     void emptyFileIsAnError();
     void errorTexts_data();
@@ -187,6 +189,22 @@ void TestUpdateDialog::closeGuardHoldsWhileUploading()
     QVERIFY(rig.dialog.isEnabled());
     QCOMPARE(rig.bar->value(), 25);
     QVERIFY(rig.dialog.close());
+}
+
+void TestUpdateDialog::closedDialogReleasesPort()
+{
+    auto rig = std::make_unique<DialogRig>();
+    sim->setSilentAfterFrames(1);
+    rig->label->setText(writeFirmware(dir, "fw.bin", firmwareBytes(1000)));
+    rig->updata->click();
+    QTRY_COMPARE_WITH_TIMEOUT(rig->watcher.texts(), QStringList{QStringLiteral("设备没有响应")},
+                              10000);
+    // After the failed upload the worker still holds the port ...
+    QSerialPort other(sim->slavePath());
+    QVERIFY(!other.open(QIODevice::ReadWrite));
+    // ... until the dialog is gone; then the link may open it.
+    rig.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(other.isOpen() || other.open(QIODevice::ReadWrite), 3000);
 }
 
 void TestUpdateDialog::noAdapterReportsNoResponse()
