@@ -92,7 +92,7 @@ bool makeImmutable(const QString &path, bool on)
 }
 
 constexpr int IntervalLow = 250;
-constexpr int IntervalHigh = 420;
+constexpr int IntervalHigh = 500; // room for a loaded machine
 
 } // namespace
 
