@@ -229,10 +229,10 @@ QByteArray subField(quint8 command, const Field (&fields)[N], int sub, int kind,
 
 QByteArray eqPayload(int a, int b, int c, int d)
 {
+    // An unknown sub-code sends the command byte alone, without the sub-code.
     Payload p(CMD_EQ);
-    p << a;
     if (a >= 1 && a <= 5) {
-        p << b << c;
+        p << a << b << c;
         const ChData *ch = record(b, c);
         if (!ch)
             return {};
@@ -240,7 +240,7 @@ QByteArray eqPayload(int a, int b, int c, int d)
         return p.done();
     }
     if (a == 6 || a == 7) {
-        p << b << c << d;
+        p << a << b << c << d;
         const ChData *ch = record(c, d);
         if (!ch || !inRange(b, 15))
             return {};

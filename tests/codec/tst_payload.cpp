@@ -118,7 +118,8 @@ void TstPayload::payload_data()
     row("eq band", MT_EQ, 7, 14, CH_MAIN, 0,
         hex({0x04, 7, 14, 10, 0, pat(26, 107 + 28), pat(26, 108 + 28), pat(26, 169 + 14)}) +
             lohi(fixture::bandFreq(26, 14)));
-    row("eq other", MT_EQ, 8, 1, 2, 3, hex({0x04, 8}));
+    row("eq other", MT_EQ, 8, 1, 2, 3, hex({0x04}));
+    row("eq sub 0", MT_EQ, 0, CH_AUX, 1, x, hex({0x04}));
 
     row("factory reset", MT_RESET, 0xFA, x, x, x, hex({0xF4, 0xFA}));
     row("channel reset", MT_RESET, 0xFB, CH_DCA, 3, x, hex({0xF4, 0xFB, 0x0B, 3}));
