@@ -5,6 +5,7 @@
 
 #include <QtTest>
 #include <cstring>
+#include <random>
 
 namespace {
 QByteArray hex(const char *h)
@@ -27,6 +28,7 @@ private slots:
     void userModesStoreAndRecall();
     void effectModesStoreAndRecall();
     void resetsAndCopy();
+    void randomPayloadsAreSurvived();
 };
 
 void TestSimDevice::answers_data()
@@ -182,6 +184,27 @@ void TestSimDevice::resetsAndCopy()
     unit.handle(hex("F4FA"));
     QCOMPARE(AllData::fullState(unit.state()), AllData::fullState(factory));
     QCOMPARE(unit.state().DeviceIp, QStringLiteral("10.0.0.2")); // its address stays
+}
+
+void TestSimDevice::randomPayloadsAreSurvived()
+{
+    // Well-framed nonsense: every command byte the unit knows, followed by random bytes of
+    // every short length. Nothing may crash or read past the payload (run under ASan).
+    static const quint8 commands[] = {0x01, 0x02, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A,
+                                      0x0B, 0x20, 0x21, 0x22, 0x30, 0xBF, 0xD0, 0xD1, 0xD2,
+                                      0xF0, 0xF2, 0xF3, 0xF4, 0xF5, 0xF6, 0xF9, 0xFF};
+    std::mt19937 rng(11);
+    SimDevice unit;
+    for (int round = 0; round < 20000; ++round) {
+        QByteArray p(1, char(commands[rng() % sizeof commands]));
+        const int length = int(rng() % 24);
+        for (int i = 0; i < length; ++i)
+            p.append(char(rng() % 4 == 0 ? rng() % 256 : rng() % 20)); // small bytes address things
+        unit.handle(p);
+    }
+    // Still a unit: it answers and its state still makes whole blocks.
+    QCOMPARE(unit.handle(hex("FFF7")).reply, hex("F70000"));
+    QCOMPARE(unit.handle(hex("FFF200")).reply.size(), 2 + AllData::FullStateSize);
 }
 
 QTEST_GUILESS_MAIN(TestSimDevice)
