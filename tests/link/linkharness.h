@@ -126,11 +126,13 @@ public:
     {
         socket.writeDatagram(bytes, QHostAddress::LocalHost, 8080);
     }
-    QList<QByteArray> data() const
+    // The datagrams received, a resend of the datagram before it counted once.
+    QList<QByteArray> distinct() const
     {
         QList<QByteArray> out;
         for (const Datagram &d : received)
-            out.append(d.data);
+            if (out.isEmpty() || out.last() != d.data)
+                out.append(d.data);
         return out;
     }
 

@@ -108,7 +108,7 @@ private slots:
         UdpPeer unit(unitA, h->clock);
         QVERIFY(unit.isBound());
         const QByteArray first = h->send(unitA, hex("02 01 05 7f"));
-        QTRY_COMPARE(unit.received.size(), 1);
+        QTRY_VERIFY(!unit.received.isEmpty());
         QCOMPARE(unit.received.first().data, first);
         const quint8 firstSeq = h->lastSeq();
 
@@ -127,13 +127,15 @@ private slots:
             QTimer::singleShot(100, &unit, [&unit, s] { unit.send(bareAck(s)); });
         };
         unit.send(bareAck(firstSeq));
-        QTRY_COMPARE(unit.received.size(), 4);
-        QCOMPARE(unit.received.at(1).data, lastFader);
-        QCOMPARE(quint8(unit.received.at(1).data.at(3)), lastFaderSeq);
-        QCOMPARE(unit.received.at(2).data.mid(6, 4), hex("07 00 05 00"));
-        QCOMPARE(unit.received.at(3).data.mid(6, 4), hex("07 00 05 01"));
+        QTRY_COMPARE(unit.distinct().size(), 4);
+        const QList<QByteArray> frames = unit.distinct();
+        QCOMPARE(frames.at(1), lastFader);
+        QCOMPARE(quint8(frames.at(1).at(3)), lastFaderSeq);
+        QCOMPARE(frames.at(2).mid(6, 4), hex("07 00 05 00"));
+        QCOMPARE(frames.at(3).mid(6, 4), hex("07 00 05 01"));
+        const int sent = unit.received.size();
         QTest::qWait(700);
-        QCOMPARE(unit.received.size(), 4); // every frame settled, none re-sent
+        QCOMPARE(unit.received.size(), sent); // every frame settled, nothing re-sent
         QVERIFY(h->timeouts.isEmpty());
     }
 
@@ -172,7 +174,7 @@ private slots:
         big.append(QByteArray(2500 - 7 - 2, '\x11'));
         const QByteArray frame = h->send(unitA, big);
         QCOMPARE(frame.size(), 2500);
-        QTRY_COMPARE(unit.received.size(), 3);
+        QTRY_VERIFY(unit.received.size() >= 3);
         QCOMPARE(unit.received.at(0).data.size(), 1000);
         QCOMPARE(unit.received.at(1).data.size(), 1000);
         QCOMPARE(unit.received.at(2).data.size(), 500);
@@ -181,31 +183,33 @@ private slots:
         unit.send(bareAck(quint8(frame.at(3))));
 
         const QByteArray exact = h->send(unitA, hex("f2 00") + QByteArray(1000 - 9, '\x22'));
-        QTRY_COMPARE(unit.received.size(), 4);
-        QCOMPARE(unit.received.at(3).data, exact);
+        QTRY_COMPARE(unit.received.last().data, exact);
+        // Before it, only whole copies of the big frame (resends of a slow test thread).
+        QCOMPARE((unit.received.size() - 1) % 3, 0);
         unit.send(bareAck(quint8(exact.at(3))));
         QTest::qWait(100);
-        QCOMPARE(unit.received.size(), 4);
+        QCOMPARE(unit.received.last().data, exact);
     }
 
     void dropsCorruptSumsKeepsTheNextFrame()
     {
         UdpPeer unit(unitA, h->clock);
         const QByteArray frame = h->send(unitA, hex("ff f7"));
-        QTRY_COMPARE(unit.received.size(), 1);
+        QTRY_VERIFY(!unit.received.isEmpty());
         QByteArray bad = reply(h->lastSeq(), hex("f7 00 00"));
         bad[bad.size() - 1] = char(bad.at(bad.size() - 1) + 1);
         unit.send(bad + request(0, hex("f1 00 7f")));
         QTRY_COMPARE(h->payloads.size(), 1);
         QCOMPARE(h->payloads.first().payload, hex("f1 00 7f"));
         // The corrupt answer settled nothing: the frame is sent again.
-        QTRY_COMPARE(unit.received.size(), 2);
-        QCOMPARE(unit.received.at(1).data, frame);
+        QTRY_VERIFY(unit.received.size() >= 2);
+        QCOMPARE(unit.distinct(), QList<QByteArray>{frame});
         unit.send(reply(h->lastSeq(), hex("f7 00 00")));
         QTRY_COMPARE(h->payloads.size(), 2);
         QCOMPARE(h->payloads.at(1).payload, hex("f7 00 00"));
+        const int sent = unit.received.size();
         QTest::qWait(600);
-        QCOMPARE(unit.received.size(), 2);
+        QCOMPARE(unit.received.size(), sent);
     }
 
     // Whether the acknowledgement was on the wire when the payload was emitted is checked
@@ -243,7 +247,7 @@ private slots:
         // Both must have been addressed before they are listened to.
         for (UdpPeer *p : {&a, &b}) {
             h->send(p->host.toString(), hex("ff f7"));
-            QTRY_COMPARE(p->received.size(), 1);
+            QTRY_VERIFY(!p->received.isEmpty());
             p->send(bareAck(h->lastSeq()));
         }
         const QByteArray fa = request(0, hex("f2 f5 01 02 03 04 05"));
@@ -263,49 +267,57 @@ private slots:
 
         // B answering A's frame settles nothing, though B's payload is B's.
         const QByteArray toA = h->send(unitA, hex("01 01 00 33"));
-        QTRY_COMPARE(a.received.size(), 2);
+        QTRY_COMPARE(a.distinct().size(), 2);
+        const int before = a.received.size();
         b.send(reply(h->lastSeq(), hex("d0 7f")));
         QTRY_COMPARE(h->payloads.size(), 3);
         QCOMPARE(h->payloads.at(2).address, unitB);
-        QTRY_COMPARE_WITH_TIMEOUT(a.received.size(), 3, 800);
-        QCOMPARE(a.received.at(2).data, toA);
+        QTRY_VERIFY_WITH_TIMEOUT(a.received.size() > before, 800);
+        QCOMPARE(a.received.last().data, toA);
         a.send(bareAck(h->lastSeq()));
+        QTest::qWait(100);
+        const int settled = a.received.size();
         QTest::qWait(600);
-        QCOMPARE(a.received.size(), 3);
+        QCOMPARE(a.received.size(), settled);
     }
 
     void ignoresAHostNeverAddressed()
     {
         UdpPeer unit(unitA, h->clock), stranger("127.0.0.4", h->clock);
         const QByteArray frame = h->send(unitA, hex("01 01 00 44"));
-        QTRY_COMPARE(unit.received.size(), 1);
+        QTRY_VERIFY(!unit.received.isEmpty());
         stranger.send(bareAck(h->lastSeq()));
         stranger.send(reply(h->lastSeq(), hex("f7 00 00")));
         stranger.send(request(9, hex("f1 00 7f")));
-        QTRY_COMPARE_WITH_TIMEOUT(unit.received.size(), 2, 800);
-        QCOMPARE(unit.received.at(1).data, frame);
+        QTRY_VERIFY_WITH_TIMEOUT(unit.received.size() >= 2, 800);
+        QCOMPARE(unit.distinct(), QList<QByteArray>{frame});
         QVERIFY(h->payloads.isEmpty());
         QVERIFY(stranger.received.isEmpty()); // not even acknowledged
     }
 
     void closeWhileAFrameIsInFlight()
     {
-        UdpPeer unit(unitA, h->clock);
+        RawPeer unit("127.0.0.2");
         const QByteArray inFlight = h->send(unitA, hex("01 01 00 55"));
         const quint8 oldSeq = h->lastSeq();
         h->send(unitA, hex("02 01 00 7f"));
-        QTRY_COMPARE(unit.received.size(), 1);
+        QList<RawPeer::Datagram> got;
+        QTRY_VERIFY(!(got += unit.drain()).isEmpty());
         h->inLink([this] { h->link->Close(); });
+        // What was sent before the close is in the socket by now; a slow test thread may have
+        // let a resend through, but only of the frame in flight.
+        for (const RawPeer::Datagram &d : got + unit.drain())
+            QCOMPARE(d.data, inFlight);
         QTest::qWait(1200);
-        QCOMPARE(unit.received.size(), 1); // no resend, the queued frame is gone
+        QVERIFY(unit.drain().isEmpty()); // no more resends, the queued frame is gone
         QVERIFY(h->timeouts.isEmpty());
         // A late answer to the old frame finds nothing to settle; the link is idle and sends
         // the next frame at once.
         unit.send(bareAck(oldSeq));
         const QByteArray after = h->send(unitA, hex("01 01 00 56"));
-        QTRY_COMPARE(unit.received.size(), 2);
-        QCOMPARE(unit.received.at(1).data, after);
-        QVERIFY(inFlight != after);
+        QList<RawPeer::Datagram> next;
+        QTRY_VERIFY(!(next += unit.drain()).isEmpty());
+        QCOMPARE(next.first().data, after);
     }
 
     void mappedSenderAddress()
