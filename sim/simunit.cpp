@@ -4,17 +4,35 @@
 #include "sim/simframes.h"
 #include "sim/simpty.h"
 
+#include <QDir>
+#include <QLockFile>
 #include <QMutexLocker>
 #include <QNetworkDatagram>
 #include <QThread>
 #include <QTimer>
 #include <QUdpSocket>
+#include <unistd.h>
 
 namespace {
 // Per-PC receive buffers kept at most; beyond this one of them is forgotten.
 constexpr int MaxPeers = 32;
 const QByteArray IdentityQuery = QByteArray::fromHex("FFF7");
 const QByteArray IdentityRefused = QByteArray::fromHex("F70100");
+
+// Two units sharing an address would both bind (the socket is shared for the PC's sake) and
+// split the traffic between them; a lock file per network namespace, address and port keeps
+// the second one out.
+QString addressLockPath(const QHostAddress &address, quint16 port)
+{
+    char ns[64] = {};
+    const ssize_t n = ::readlink("/proc/self/ns/net", ns, sizeof ns - 1);
+    QString netns;
+    for (int i = 0; i < n; ++i)
+        if (ns[i] >= '0' && ns[i] <= '9')
+            netns.append(QLatin1Char(ns[i]));
+    return QDir::temp().filePath(
+        QStringLiteral("tq40-sim-%1-%2-%3.lock").arg(netns, address.toString()).arg(port));
+}
 } // namespace
 
 QString SimUnit::Peer::key() const
@@ -124,6 +142,17 @@ bool SimUnit::openTransports(QString *error)
             closeTransports();
             return false;
         }
+        addressLock_ =
+            std::make_unique<QLockFile>(addressLockPath(options_.address, socket_->localPort()));
+        addressLock_->setStaleLockTime(0); // only a dead holder frees it
+        if (!addressLock_->tryLock(0)) {
+            *error = QStringLiteral("another simulated unit already listens on udp %1:%2")
+                         .arg(options_.address.toString())
+                         .arg(socket_->localPort());
+            addressLock_.reset();
+            closeTransports();
+            return false;
+        }
         {
             QMutexLocker lock(&mutex_);
             boundPort_ = socket_->localPort();
@@ -152,6 +181,7 @@ void SimUnit::closeTransports()
     ++generation_;
     delete socket_;
     socket_ = nullptr;
+    addressLock_.reset();
     delete pty_;
     pty_ = nullptr;
     delete meterTimer_;

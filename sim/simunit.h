@@ -12,7 +12,9 @@
 #include <QObject>
 #include <atomic>
 #include <functional>
+#include <memory>
 
+class QLockFile;
 class QThread;
 class QTimer;
 class QUdpSocket;
@@ -130,6 +132,7 @@ private:
     bool metersOn_ = false;
     QString serialPath_;
     quint16 boundPort_ = 0;
+    std::unique_ptr<QLockFile> addressLock_;
 
     // Unit thread only.
     QThread *thread_ = nullptr;

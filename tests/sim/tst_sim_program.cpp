@@ -45,6 +45,13 @@ void TestSimProgram::runsOnPort8080BesideAWildcardPc()
     QVERIFY2(m.hasMatch(), qPrintable(ready));
     QCOMPARE(QFileInfo(link).symLinkTarget(), m.captured(1));
 
+    // A second unit on the same address and port is refused.
+    QProcess twin;
+    twin.start(simBinary(), {QStringLiteral("--no-serial")});
+    QVERIFY(twin.waitForFinished(5000));
+    QCOMPARE(twin.exitCode(), 2);
+    QVERIFY(twin.readAllStandardError().contains("already listens on udp 127.0.0.2:8080"));
+
     // The PC's own socket holds the wildcard address on the same port, shared.
     QUdpSocket pcSocket;
     QVERIFY(pcSocket.bind(QHostAddress::Any, 8080, QUdpSocket::ShareAddress));

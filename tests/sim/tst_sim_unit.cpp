@@ -314,14 +314,17 @@ void TestSimUnit::refusesNonLoopback()
         QVERIFY2(error.contains(QStringLiteral("loopback")), qPrintable(error));
         QVERIFY(!unit.isRunning());
     }
-    // A unit can be stopped and started again on the same address and port.
+    // One unit per address and port; it can be stopped and started again there.
     SimUnit unit(loopbackOptions());
     QVERIFY(unit.start());
     const quint16 port = unit.port();
-    unit.stop();
     SimOptions again = loopbackOptions();
     again.port = port;
     SimUnit second(again);
+    QString error;
+    QVERIFY(!second.start(&error));
+    QVERIFY2(error.contains(QStringLiteral("already listens")), qPrintable(error));
+    unit.stop();
     QVERIFY(second.start());
     SimTestPc pc(second.address(), port);
     pc.send(1, hex("FFF7"));
