@@ -192,6 +192,7 @@ void SimUnit::closeTransports()
     readers_.clear();
     lastRequests_.clear();
     meterPeers_.clear();
+    pendingReports_.clear();
     havePeer_ = false;
     QMutexLocker lock(&mutex_);
     metersOn_ = false;
@@ -404,6 +405,7 @@ void SimUnit::handleFrame(const Peer &peer, const SimFrameReader::Frame &frame)
     }
     if (frame.isAck) {
         log([&] { return QStringLiteral("rx %1 %2 -> ack").arg(key, SimFrames::hex(frame.raw)); });
+        acknowledged(peer, frame.seq);
         return;
     }
     lastPeer_ = peer;
@@ -503,15 +505,74 @@ void SimUnit::report(const Peer &peer, const QByteArray &payload, int delayMs)
         return;
     }
     reportSeq_ = reportSeq_ == 255 ? 1 : quint8(reportSeq_ + 1);
-    QByteArray frame = SimFrames::request(reportSeq_, payload);
+    const QByteArray frame = SimFrames::request(reportSeq_, payload);
     {
         QMutexLocker lock(&mutex_);
         if (plan_.faults().silent)
             return;
         ++counters_.reports;
-        plan_.maybeCorrupt(frame);
     }
-    enqueue(peer, frame, 0);
+    // Like the PC with its frames: a report stays until the PC acknowledges it, and goes
+    // again every ResendMs, ReportResends times at most.
+    if (pendingReports_.size() >= MaxPendingReports)
+        pendingReports_.removeFirst();
+    pendingReports_.append({peer, reportSeq_, frame, 0});
+    sendReport(peer, frame);
+    scheduleReportResend(peer.key(), reportSeq_);
+}
+
+void SimUnit::sendReport(const Peer &peer, const QByteArray &frame)
+{
+    QByteArray out = frame;
+    {
+        QMutexLocker lock(&mutex_);
+        plan_.maybeCorrupt(out);
+    }
+    enqueue(peer, out, 0);
+}
+
+void SimUnit::scheduleReportResend(const QString &key, quint8 seq)
+{
+    const int generation = generation_;
+    QTimer::singleShot(ResendMs, this, [=] {
+        if (generation != generation_)
+            return;
+        for (int i = 0; i < pendingReports_.size(); ++i) {
+            PendingReport &r = pendingReports_[i];
+            if (r.seq != seq || r.peer.key() != key)
+                continue;
+            bool silent;
+            {
+                QMutexLocker lock(&mutex_);
+                silent = plan_.faults().silent;
+                if (!silent && r.resends < ReportResends)
+                    ++counters_.reportResends;
+            }
+            if (silent || r.resends >= ReportResends) {
+                log([&] {
+                    return QStringLiteral("tx %1 report %2 given up: not acknowledged")
+                        .arg(key)
+                        .arg(seq);
+                });
+                pendingReports_.removeAt(i);
+                return;
+            }
+            ++r.resends;
+            sendReport(r.peer, r.frame);
+            scheduleReportResend(key, seq);
+            return;
+        }
+    });
+}
+
+void SimUnit::acknowledged(const Peer &peer, quint8 seq)
+{
+    for (int i = 0; i < pendingReports_.size(); ++i) {
+        if (pendingReports_[i].seq == seq && pendingReports_[i].peer == peer) {
+            pendingReports_.removeAt(i);
+            return;
+        }
+    }
 }
 
 void SimUnit::updateMeterTimer()

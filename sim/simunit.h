@@ -31,18 +31,23 @@ class SimUnit : public QObject
 {
     Q_OBJECT
 public:
+    static constexpr int ResendMs = 500;
+    static constexpr int ReportResends = 5;
+    static constexpr int MaxPendingReports = 64;
+
     struct Counters
     {
-        quint64 received = 0;    // good frames from the PC (requests and acks), drops included
-        quint64 dropped = 0;     // of those, ignored by the drop-incoming fault
-        quint64 repeated = 0;    // requests that repeated the previous one (answered again)
-        quint64 answered = 0;    // answers written (a duplicate counts once)
-        quint64 lostAnswers = 0; // answers withheld by the drop-answers fault or silence
-        quint64 reports = 0;     // status and effect reports written
-        quint64 meters = 0;      // meter blocks written
-        quint64 acks = 0;        // acknowledgements of reports received from the PC
-        quint64 badSums = 0;     // PC frames with a wrong sum
-        quint64 junkBytes = 0;   // bytes that were no frame at all
+        quint64 received = 0;      // good frames from the PC (requests and acks), drops included
+        quint64 dropped = 0;       // of those, ignored by the drop-incoming fault
+        quint64 repeated = 0;      // requests that repeated the previous one (answered again)
+        quint64 answered = 0;      // answers written (a duplicate counts once)
+        quint64 lostAnswers = 0;   // answers withheld by the drop-answers fault or silence
+        quint64 reports = 0;       // status and effect reports made (each counted once)
+        quint64 reportResends = 0; // reports written again for want of an acknowledgement
+        quint64 meters = 0;        // meter blocks written
+        quint64 acks = 0;          // acknowledgements of reports received from the PC
+        quint64 badSums = 0;       // PC frames with a wrong sum
+        quint64 junkBytes = 0;     // bytes that were no frame at all
     };
 
     using LogHook = std::function<void(const QString &line)>;
@@ -99,6 +104,13 @@ private:
         Peer peer;
         QByteArray bytes;
     };
+    struct PendingReport
+    {
+        Peer peer;
+        quint8 seq;
+        QByteArray frame;
+        int resends;
+    };
     struct LastRequest
     {
         QByteArray raw;
@@ -113,6 +125,9 @@ private:
     void handleFrame(const Peer &peer, const SimFrameReader::Frame &frame);
     void answer(const Peer &peer, const QByteArray &frame);
     void report(const Peer &peer, const QByteArray &payload, int delayMs);
+    void sendReport(const Peer &peer, const QByteArray &frame);
+    void scheduleReportResend(const QString &key, quint8 seq);
+    void acknowledged(const Peer &peer, quint8 seq);
     void meterTick();
     void updateMeterTimer();
     void enqueue(const Peer &peer, const QByteArray &frame, int delayMs);
@@ -146,6 +161,7 @@ private:
     QHash<QString, SimFrameReader> readers_;
     QHash<QString, LastRequest> lastRequests_;
     QList<Peer> meterPeers_;
+    QList<PendingReport> pendingReports_;
     Peer lastPeer_;
     bool havePeer_ = false;
     quint8 reportSeq_ = 0;

@@ -1,7 +1,8 @@
 #pragma once
 
 // A bare PC end for the simulated unit's tests: sends request frames over UDP and cuts what
-// comes back into frames, keeping the datagrams as they arrived.
+// comes back into frames, keeping the datagrams as they arrived. Like the PC it acknowledges
+// the unit's own requests with a non-zero sequence number, unless told not to.
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QTest>
@@ -88,6 +89,7 @@ public:
 
     QList<QByteArray> datagrams;
     QList<QByteArray> frames;
+    bool autoAck = true;
 
 private:
     void pump()
@@ -107,8 +109,11 @@ private:
             const int size = (at == r && n == 0) ? 6 : n + 7;
             if (buffer_.size() - at < size)
                 return;
-            frames.append(buffer_.mid(at, size));
+            const QByteArray frame = buffer_.mid(at, size);
+            frames.append(frame);
             buffer_.remove(0, at + size);
+            if (autoAck && at == q && frame[3] != 0)
+                sendRaw(QByteArray::fromHex("FD32E2") + frame[3]);
         }
     }
 

@@ -154,26 +154,44 @@ void TestSimUnit::reportsFollowTheirAnswer()
     SimUnit unit(loopbackOptions());
     QVERIFY(unit.start());
     SimTestPc pc(unit.address(), unit.port());
+    pc.autoAck = false;
 
     pc.send(3, hex("F30105")); // recall user mode 5
     QVERIFY(pc.waitFrames(3));
     QCOMPARE(pc.frames[0], hex("FD32E2030000"));
     QCOMPARE(payloadOf(pc.frames[1]), hex("F1007E"));
     QCOMPARE(payloadOf(pc.frames[2]), hex("F1007F"));
-    // Reports are requests of the unit's own, numbered from 1, for the PC to acknowledge.
+    QCOMPARE(unit.snapshot().CurrentMode, 5);
+    // Reports are requests of the unit's own, numbered from 1, for the PC to acknowledge;
+    // the one left unacknowledged comes again after 500 ms, the same frame.
     QCOMPARE(pc.frames[1].left(4), hex("AD215601"));
     QCOMPARE(pc.frames[2].left(4), hex("AD215602"));
-    pc.sendRaw(hex("FD32E201FD32E202"));
-    QTRY_COMPARE(unit.counters().acks, quint64(2));
-    QCOMPARE(unit.snapshot().CurrentMode, 5);
+    pc.sendRaw(hex("FD32E202"));
+    QVERIFY(pc.waitFrames(4, 1500));
+    QCOMPARE(pc.frames[3], pc.frames[1]);
+    pc.sendRaw(hex("FD32E201"));
+    pc.collect(700);
+    QCOMPARE(pc.frames.size(), 4);
+    SimUnit::Counters c = unit.counters();
+    QCOMPARE(c.acks, quint64(2));
+    QCOMPARE(c.reports, quint64(2));
+    QCOMPARE(c.reportResends, quint64(1));
 
+    // Never acknowledged: sent once and five times more, then given up.
     pc.clear();
     unit.sendDeviceStatus(0xF2, 0x7E);
+    pc.collect(3300);
+    QCOMPARE(pc.frames.size(), 6);
+    QCOMPARE(payloadOf(pc.frames[5]), hex("F1F27E"));
+
+    // Acknowledged at once, as the PC does: sent once.
+    pc.autoAck = true;
+    pc.clear();
     unit.sendEffectBlock(1);
-    QVERIFY(pc.waitFrames(2));
-    QCOMPARE(payloadOf(pc.frames[0]), hex("F1F27E"));
-    QCOMPARE(payloadOf(pc.frames[1]).left(4), hex("F2BF0401"));
-    QCOMPARE(payloadOf(pc.frames[1]).size(), 4 + 47);
+    pc.collect(800);
+    QCOMPARE(pc.frames.size(), 1);
+    QCOMPARE(payloadOf(pc.frames[0]).left(4), hex("F2BF0401"));
+    QCOMPARE(payloadOf(pc.frames[0]).size(), 4 + 47);
 }
 
 void TestSimUnit::faults_data()
@@ -300,7 +318,8 @@ void TestSimUnit::consoleCommands()
     QVERIFY(!unit.faults().silent);
     QVERIFY(console.execute(QStringLiteral("faults nosuch=1")).contains(QStringLiteral("drop-in")));
     QCOMPARE(unit.faults().dropIncoming, 0.0);
-    QVERIFY(console.execute(QStringLiteral("info")).contains(QStringLiteral("received 2")));
+    // Two requests and the acknowledgements of the two reports.
+    QVERIFY(console.execute(QStringLiteral("info")).contains(QStringLiteral("received 4")));
 }
 
 void TestSimUnit::refusesNonLoopback()
