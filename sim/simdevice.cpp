@@ -156,8 +156,12 @@ SimDevice::Answer SimDevice::handle(const QByteArray &p)
     case CMD_QUERY:
         return query(p);
     case CMD_CONNECT:
+        if (p.size() < 2) {
+            a.note = QStringLiteral("ignored: short link command");
+            return a;
+        }
         a.note = at(p, 1) ? QStringLiteral("link on") : QStringLiteral("link off, meters off");
-        if (p.size() >= 2 && at(p, 1) == 0)
+        if (at(p, 1) == 0)
             a.meters = Meters::Off;
         return a;
     case CMD_METER:
