@@ -192,6 +192,18 @@ void TestSimUnit::reportsFollowTheirAnswer()
     QCOMPARE(pc.frames.size(), 1);
     QCOMPARE(payloadOf(pc.frames[0]).left(4), hex("F2BF0401"));
     QCOMPARE(payloadOf(pc.frames[0]).size(), 4 + 47);
+
+    // A recall sent again (its answer lost, say) is answered again but not carried out twice.
+    pc.clear();
+    pc.send(7, hex("F30103"));
+    pc.send(7, hex("F30103"));
+    pc.collect(400);
+    QList<QByteArray> statuses;
+    for (const QByteArray &f : pc.frames)
+        if (f.startsWith(hex("AD2156")))
+            statuses << payloadOf(f);
+    QCOMPARE(pc.frames.count(hex("FD32E2070000")), 2);
+    QCOMPARE(statuses, (QList<QByteArray>{hex("F1007E"), hex("F1007F")}));
 }
 
 void TestSimUnit::faults_data()
