@@ -14,8 +14,8 @@ namespace {
 
 constexpr int kPayloadOffset = 6;
 
-// Length of the addressing at the head of a payload (command byte included), or 0 when the
-// frame must not coalesce.
+// Length of the addressing at the head of a payload (command byte included) for a frame that
+// sets one parameter; 0 for any other frame.
 int addressingLength(const QByteArray &payload)
 {
     if (payload.isEmpty())
@@ -48,7 +48,7 @@ int addressingLength(const QByteArray &payload)
         return 0;
     case 0xBF: // effects
         if (sub == 1) {
-            // Storing into a user slot is an action; recalling a preset is a setting.
+            // Recalling a preset: operation, kind, index. Storing into a user slot is no setting.
             const int op = payload.size() > 2 ? quint8(payload.at(2)) : -1;
             return op == 1 ? 5 : 0;
         }
@@ -62,9 +62,27 @@ int addressingLength(const QByteArray &payload)
     case 0xF5: // meter reports on/off
     case 0xF9: // stereo-link table (always sent whole)
         return 1;
-    default: // link on/off, state blocks, user modes, resets, copies, queries, unknown
+    default:
         return 0;
     }
+}
+
+// Frames that change no parameter of the unit: queries, link on/off, storing user modes.
+// Later frames may coalesce past them.
+bool changesNothing(const QByteArray &payload)
+{
+    const quint8 command = quint8(payload.at(0));
+    const int sub = payload.size() > 1 ? quint8(payload.at(1)) : -1;
+    const int op = payload.size() > 2 ? quint8(payload.at(2)) : -1;
+    return command == 0xFF || command == 0xF0 || (command == 0xF3 && sub == 0) ||
+           (command == 0xBF && sub == 1 && op == 0);
+}
+
+// The key of a frame that never coalesces but changes nothing: it matches no other key (a
+// parameter key never starts with 00) and does not stop the search.
+QByteArray neutralKey(const QByteArray &frame)
+{
+    return QByteArray(1, '\0') + frame;
 }
 
 } // namespace
@@ -89,9 +107,11 @@ QByteArray VrSendDatahandle::parameterKey(const QByteArray &frame)
         return {};
     const QByteArray payload = frame.mid(kPayloadOffset, frame.size() - kPayloadOffset - 1);
     const int length = addressingLength(payload);
-    if (length == 0 || payload.size() < length)
-        return {};
-    return payload.left(length);
+    if (length > 0 && payload.size() >= length)
+        return payload.left(length);
+    if (length == 0 && changesNothing(payload))
+        return neutralKey(frame);
+    return {};
 }
 
 bool VrSendDatahandle::enqueueLocked(const QString &address, const ComData &data)
@@ -100,9 +120,10 @@ bool VrSendDatahandle::enqueueLocked(const QString &address, const ComData &data
         return false;
     const QByteArray key = parameterKey(data.data);
     int found = -1;
-    if (!key.isEmpty()) {
-        // Only the stretch after the last non-coalescing frame counts: replacing a frame in
-        // front of a reset or block upload would let that frame overwrite the newer value.
+    if (!key.isEmpty() && key.at(0) != '\0') {
+        // Only the stretch after the last frame that changes many parameters counts: replacing
+        // a frame in front of a reset or block upload would let that frame overwrite the newer
+        // value.
         for (int i = sendQueueKeys.size() - 1; i >= 0; --i) {
             const QByteArray &k = sendQueueKeys.at(i);
             if (k.isEmpty())

@@ -89,6 +89,9 @@ private slots:
         QTest::newRow("fader not moved ahead of a channel reset")
             << L({"01 01 00 0a", "f4 fb 01 00", "01 01 00 14"})
             << L({"01 01 00 0a", "f4 fb 01 00", "01 01 00 14"});
+        QTest::newRow("fader merges across a query")
+            << L({"01 01 00 0a", "ff f2 d1", "01 01 00 14"}) << L({"01 01 00 14", "ff f2 d1"});
+        QTest::newRow("queries never merge") << L({"ff f7", "ff f7"}) << L({"ff f7", "ff f7"});
         QTest::newRow("user slot stores never merge")
             << L({"bf 01 00 04 00 01", "bf 01 00 04 00 02"})
             << L({"bf 01 00 04 00 01", "bf 01 00 04 00 02"});
@@ -154,7 +157,8 @@ private slots:
         // Malformed or truncated frames never coalesce.
         QVERIFY(VrSendDatahandle::parameterKey(request(1, hex("21 01 00"))).isEmpty());
         QVERIFY(VrSendDatahandle::parameterKey(hex("ad 21 56 01 01")).isEmpty());
-        QVERIFY(VrSendDatahandle::parameterKey(request(1, hex("f0 7f"))).isEmpty());
+        QVERIFY(VrSendDatahandle::parameterKey(request(1, hex("f4 fa"))).isEmpty());
+        QVERIFY(VrSendDatahandle::parameterKey(request(1, hex("f0 7f"))).startsWith('\0'));
     }
 };
 

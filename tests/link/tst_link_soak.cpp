@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <functional>
 
 using namespace linkframes;
@@ -185,6 +186,7 @@ private slots:
         const int perTick = 2; // one change every 5 ms: 50 s of editing
         int made = 0;
         int maxQueue = 0;
+        int queries = 0;
         QTimer tick;
         tick.setTimerType(Qt::PreciseTimer);
         connect(&tick, &QTimer::timeout, this, [&] {
@@ -192,6 +194,14 @@ private slots:
                 change(params.at(int(rng.bounded(params.size()))));
             if (made % 1000 == 0)
                 unit.sendDeviceStatus(0x00, 0x7f);
+            // Queries never merge and are answered with data, whose sums the unit may break.
+            if (made % 250 == 0) {
+                ComData query;
+                AllData::buildFrame(query, MT_QUERY, 0xF2, 0xD1);
+                QMetaObject::invokeMethod(h.queue,
+                                          [&h, to, query] { h.queue->onDisposeData(to, query); });
+                ++queries;
+            }
             maxQueue = qMax(maxQueue, queueLength());
             if (made >= changes)
                 tick.stop();
@@ -221,20 +231,33 @@ private slots:
                                     .arg(p.get(unitState.AllChData[p.record]))
                                     .arg(p.get(AllData::AllChData[p.record]))));
         }
+        auto delivered = [&](const char *head) {
+            return int(std::count_if(
+                h.payloads.begin(), h.payloads.end(),
+                [head](const LinkHarness::Payload &p) { return p.payload.startsWith(hex(head)); }));
+        };
+        const int queriesGivenUp = int(
+            std::count_if(h.timeouts.begin(), h.timeouts.end(), [](const LinkHarness::Timeout &t) {
+                return t.frame.mid(6, 3) == hex("ff f2 d1");
+            }));
         const SimUnit::Counters c = unit.counters();
-        qInfo("changes %d, params %d checked %d reported %d, timeouts %d, unit received %llu "
-              "(dropped %llu, bad sums %llu), answered %llu, lost answers %llu, status reports "
-              "delivered %lld, max queue %d, rss %lld -> %lld kB",
-              changes, int(params.size()), checked, reported, int(h.timeouts.size()), c.received,
-              c.dropped, c.badSums, c.answered, c.lostAnswers,
-              qint64(std::count_if(
-                  h.payloads.begin(), h.payloads.end(),
-                  [](const LinkHarness::Payload &p) { return p.payload == hex("f1 00 7f"); })),
-              maxQueue, rssStart, rssEnd);
+        qInfo(
+            "changes %d, params %d checked %d reported %d, timeouts %d, unit received %llu "
+            "(dropped %llu), answered %llu, lost answers %llu; delivered: %d of %d queries "
+            "(%d given up), %d status reports, %d meter blocks; max queue %d, rss %lld -> %lld kB",
+            changes, int(params.size()), checked, reported, int(h.timeouts.size()), c.received,
+            c.dropped, c.answered, c.lostAnswers, delivered("d1"), queries, queriesGivenUp,
+            delivered("f1"), delivered("f2 f5"), maxQueue, rssStart, rssEnd);
+        QVERIFY(delivered("d1") >= queries - queriesGivenUp);
+        QVERIFY(delivered("f2 f5") > 0);
         QVERIFY(checked >= params.size() * 9 / 10);
-        // At most one entry per parameter, plus the frames that never merge.
-        QVERIFY(maxQueue <= params.size() + 2);
+        // At most one entry per parameter, plus the frames that never merge (the meter switch
+        // and the queries).
+        QVERIFY(maxQueue <= params.size() + 1 + queries);
+#if !defined(__SANITIZE_ADDRESS__)
+        // (Under AddressSanitizer freed memory sits in quarantine, so the figure says nothing.)
         QVERIFY2(rssEnd - rssStart < 20 * 1024, "memory grew");
+#endif
     }
 };
 
