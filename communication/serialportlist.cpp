@@ -22,14 +22,6 @@ TestPorts &testPorts()
     return instance;
 }
 
-bool isCandidate(const QSerialPortInfo &info)
-{
-    if (info.description().contains(QLatin1String("CH340")))
-        return true;
-    return info.hasVendorIdentifier() && info.hasProductIdentifier() &&
-           info.vendorIdentifier() == kCh340Vendor && info.productIdentifier() == kCh340Product;
-}
-
 } // namespace
 
 QStringList SerialPortList::candidatePorts()
@@ -43,7 +35,9 @@ QStringList SerialPortList::candidatePorts()
     QStringList result;
     const auto ports = QSerialPortInfo::availablePorts();
     for (const QSerialPortInfo &info : ports) {
-        if (isCandidate(info))
+        if (isCandidate(info.description(),
+                        info.hasVendorIdentifier() && info.hasProductIdentifier(),
+                        info.vendorIdentifier(), info.productIdentifier()))
             result.append(info.portName());
     }
     return result;
@@ -63,4 +57,12 @@ void SerialPortList::clearTestPorts()
     QMutexLocker lock(&t.mutex);
     t.active = false;
     t.ports.clear();
+}
+
+bool SerialPortList::isCandidate(const QString &description, bool hasUsbId, quint16 vendor,
+                                 quint16 product)
+{
+    if (description.contains(QLatin1String("CH340")))
+        return true;
+    return hasUsbId && vendor == kCh340Vendor && product == kCh340Product;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
 // The one place that lists the serial ports a unit may sit behind.
@@ -13,4 +14,8 @@ public:
     // Pseudo-terminals are never listed by the system, so tests hand in their own.
     static void setTestPorts(const QStringList &ports);
     static void clearTestPorts();
+
+    // The rule itself, for one port's description and USB id.
+    static bool isCandidate(const QString &description, bool hasUsbId, quint16 vendor,
+                            quint16 product);
 };
