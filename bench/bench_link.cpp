@@ -76,7 +76,7 @@ struct Link
     }
 };
 
-SimUnit &unitAt(const char *address, int delayMs)
+SimUnit &startUnit(const char *address, int delayMs)
 {
     SimOptions o;
     o.address = QHostAddress(QString::fromLatin1(address));
@@ -90,12 +90,23 @@ SimUnit &unitAt(const char *address, int delayMs)
     return *unit;
 }
 
+// One unit per address for the whole run.
+SimUnit &quickUnit()
+{
+    static SimUnit &unit = startUnit("127.0.0.2", 0);
+    return unit;
+}
+SimUnit &slowUnit()
+{
+    static SimUnit &unit = startUnit("127.0.0.3", 20);
+    return unit;
+}
+
 // Identity query and its answer through the whole link: queue, link thread, socket, unit.
 void BM_LinkRoundTrip(benchmark::State &state)
 {
     Link &l = Link::instance();
-    static SimUnit &unit = unitAt("127.0.0.2", 0);
-    (void)unit;
+    quickUnit();
     for (auto _ : state) {
         const quint64 before = l.payloads.load();
         l.send(QStringLiteral("127.0.0.2"), MT_QUERY, 0xF7);
@@ -162,8 +173,7 @@ BENCHMARK(BM_PlainPingPong)->UseRealTime()->MinTime(2.0);
 // The simulated unit alone, asked from a plain blocking socket: what the unit adds.
 void BM_SimUnitPing(benchmark::State &state)
 {
-    static SimUnit &unit = unitAt("127.0.0.2", 0);
-    (void)unit;
+    quickUnit();
     sockaddr_in pcAddr, unitAddr{};
     const int pc = udpSocketAt("127.0.0.1", pcAddr);
     unitAddr.sin_family = AF_INET;
@@ -188,7 +198,7 @@ BENCHMARK(BM_SimUnitPing)->UseRealTime()->MinTime(2.0);
 void BM_FaderCoalescing(benchmark::State &state)
 {
     Link &l = Link::instance();
-    static SimUnit &unit = unitAt("127.0.0.3", 20);
+    SimUnit &unit = slowUnit();
     const QString to = QStringLiteral("127.0.0.3");
     double frames = 0, settleMs = 0, lastDelivered = 1;
     for (auto _ : state) {

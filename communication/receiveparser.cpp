@@ -1,8 +1,29 @@
 #include "communication/receiveparser.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr int kHeaderSize = 6;
+
+// The first position of a 3-byte marker at or after from, or -1. memchr on the first byte
+// makes the passes over meter streams cheap.
+int findMarker(const QByteArray &b, const QByteArray &marker, int from)
+{
+    const char *data = b.constData();
+    const int size = b.size();
+    const char first = marker.at(0);
+    for (int at = from; at + 3 <= size;) {
+        const void *hit = memchr(data + at, first, size_t(size - 2 - at));
+        if (!hit)
+            return -1;
+        at = int(static_cast<const char *>(hit) - data);
+        if (data[at + 1] == marker.at(1) && data[at + 2] == marker.at(2))
+            return at;
+        ++at;
+    }
+    return -1;
+}
 
 int lengthAt(const QByteArray &b, int pos)
 {
@@ -65,7 +86,7 @@ QVector<ReceiveParser::Frame> ReceiveParser::parse(QByteArray &b, const QByteArr
     // Every pass either removes bytes from b or ends the loop.
     for (;;) {
         // Replies first, wherever they stand.
-        const int u = b.indexOf(replyMarker());
+        const int u = findMarker(b, replyMarker(), 0);
         if (u >= 0) {
             if (b.size() - u < kHeaderSize)
                 break;
@@ -93,14 +114,15 @@ QVector<ReceiveParser::Frame> ReceiveParser::parse(QByteArray &b, const QByteArr
             if (n <= 3)
                 break;
             // Incomplete, but another frame starts behind its first payload bytes: broken.
-            if (b.indexOf(replyMarker(), u + 9) >= 0 || b.indexOf(requestMarker(), u + 9) >= 0) {
+            if (findMarker(b, replyMarker(), u + 9) >= 0 ||
+                findMarker(b, requestMarker(), u + 9) >= 0) {
                 b.remove(u, 3);
                 continue;
             }
             break;
         }
 
-        const int t = b.indexOf(requestMarker());
+        const int t = findMarker(b, requestMarker(), 0);
         if (t < 0) {
             keepPartialMarker(b);
             break;
