@@ -241,6 +241,18 @@ private slots:
         QVERIFY(unit.takeOne().isEmpty());
     }
 
+    // The answer that empties the link does not hold back a unit request behind it.
+    void replyAndRequestInOneDatagram()
+    {
+        UdpPeer unit(unitA, h->clock);
+        h->send(unitA, hex("ff d0"));
+        QTRY_VERIFY(!unit.received.isEmpty());
+        unit.send(reply(h->lastSeq(), hex("d0 7f")) + request(0, hex("f1 00 7e")));
+        QTRY_COMPARE(h->payloads.size(), 2);
+        QCOMPARE(h->payloads.at(0).payload, hex("d0 7f"));
+        QCOMPARE(h->payloads.at(1).payload, hex("f1 00 7e"));
+    }
+
     void twoUnitsNeverMix()
     {
         UdpPeer a(unitA, h->clock), b(unitB, h->clock);
