@@ -27,12 +27,12 @@ CommunicationExecute::CommunicationExecute(QObject *parent)
     auto *thread = new QThread;
     moveToThread(thread);
     resendTimer = new QTimer;
-    resendTimer->moveToThread(thread);
-    thread->start(QThread::InheritPriority);
     resendTimer->setSingleShot(true);
     // The resend grid is part of the protocol; a coarse timer would drift by up to 5 %.
     resendTimer->setTimerType(Qt::PreciseTimer);
+    resendTimer->moveToThread(thread);
     connect(resendTimer, &QTimer::timeout, this, &CommunicationExecute::reWrite);
+    thread->start(QThread::InheritPriority);
 }
 
 CommunicationExecute::~CommunicationExecute()
