@@ -3,79 +3,79 @@
 #include "share/channel.h"
 
 #include <QList>
-#include <cstddef>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 
 // Byte-packed device records. Their raw bytes are stored in user-mode files, so every
 // offset below is a file format.
 #pragma pack(push, 1)
 struct FxParamData
 {
-    quint8 Preset;         // 0
-    quint8 Mode[5];        // 1
-    quint8 WahWah[5];      // 6
-    quint8 Distortion[9];  // 11
-    quint8 PitchShift[6];  // 20
+    quint8 Preset;          // 0
+    quint8 Mode[5];         // 1
+    quint8 WahWah[5];       // 6
+    quint8 Distortion[9];   // 11
+    quint8 PitchShift[6];   // 20
     quint8 ReverbDelay[12]; // 26
-    quint8 ModeFx[9];      // 38
+    quint8 ModeFx[9];       // 38
 };
 
 struct ChData
 {
-    quint8 Vol;            // 0
-    quint8 Mute;           // 1
-    quint8 reserved2;      // 2
-    quint8 Gain;           // 3
-    quint8 MF;             // 4
-    quint8 Phantom48V;     // 5
-    quint8 Phase;          // 6
-    quint8 reserved7;      // 7
-    quint8 Balance;        // 8
-    quint16 Delay;         // 9
-    quint16 DelayR;        // 11
-    quint8 GateThreshold;  // 13
-    quint8 GateAttack;     // 14
-    quint8 GateHold;       // 15
-    quint8 GateRelease;    // 16
-    quint8 GateOn;         // 17
-    quint8 CompThreshold;  // 18
-    quint8 CompRatio;      // 19
-    quint8 CompAttack;     // 20
-    quint8 CompRelease;    // 21
-    quint8 CompOn;         // 22
-    quint8 CompParam6;     // 23
-    quint8 CompParam7;     // 24
-    quint8 reserved25;     // 25
-    quint8 BassOn;         // 26
-    quint8 BassParam[2];   // 27
-    quint8 FxSend[2];      // 29
-    quint8 reserved31[2];  // 31
-    quint8 AuxSend[6];     // 33
-    quint8 reserved39[6];  // 39
-    quint8 AuxSendPre[6];  // 45
-    quint8 reserved51[6];  // 51
-    quint8 ToL;            // 57
-    quint8 ToR;            // 58
-    quint8 Pan;            // 59
-    quint8 OtgSend;        // 60
-    quint8 reserved61[32]; // 61
-    qint32 LowCutFreq;     // 93
-    quint8 LowCutType;     // 97
-    quint8 reserved98[3];  // 98
-    qint32 HighCutFreq;    // 101
-    quint8 HighCutType;    // 105
-    quint8 EqOn;           // 106
-    quint16 EqGain[15];    // 107
+    quint8 Vol;             // 0
+    quint8 Mute;            // 1
+    quint8 reserved2;       // 2
+    quint8 Gain;            // 3
+    quint8 MF;              // 4
+    quint8 Phantom48V;      // 5
+    quint8 Phase;           // 6
+    quint8 reserved7;       // 7
+    quint8 Balance;         // 8
+    quint16 Delay;          // 9
+    quint16 DelayR;         // 11
+    quint8 GateThreshold;   // 13
+    quint8 GateAttack;      // 14
+    quint8 GateHold;        // 15
+    quint8 GateRelease;     // 16
+    quint8 GateOn;          // 17
+    quint8 CompThreshold;   // 18
+    quint8 CompRatio;       // 19
+    quint8 CompAttack;      // 20
+    quint8 CompRelease;     // 21
+    quint8 CompOn;          // 22
+    quint8 CompParam6;      // 23
+    quint8 CompParam7;      // 24
+    quint8 reserved25;      // 25
+    quint8 BassOn;          // 26
+    quint8 BassParam[2];    // 27
+    quint8 FxSend[2];       // 29
+    quint8 reserved31[2];   // 31
+    quint8 AuxSend[6];      // 33
+    quint8 reserved39[6];   // 39
+    quint8 AuxSendPre[6];   // 45
+    quint8 reserved51[6];   // 51
+    quint8 ToL;             // 57
+    quint8 ToR;             // 58
+    quint8 Pan;             // 59
+    quint8 OtgSend;         // 60
+    quint8 reserved61[32];  // 61
+    qint32 LowCutFreq;      // 93
+    quint8 LowCutType;      // 97
+    quint8 reserved98[3];   // 98
+    qint32 HighCutFreq;     // 101
+    quint8 HighCutType;     // 105
+    quint8 EqOn;            // 106
+    quint16 EqGain[15];     // 107
     quint8 reserved137[32]; // 137
-    quint8 EqQ[15];        // 169
+    quint8 EqQ[15];         // 169
     quint8 reserved184[17]; // 184
-    qint32 EqFreq[15];     // 201
+    qint32 EqFreq[15];      // 201
     quint8 reserved261[64]; // 261
-    quint8 EqType[15];     // 325
+    quint8 EqType[15];      // 325
     quint8 reserved340[21]; // 340
-    FxParamData FxParam;   // 361
+    FxParamData FxParam;    // 361
 };
 
 struct DcaData
