@@ -182,6 +182,10 @@ void TstConversions::dbTextToFader_data()
     QTest::newRow("-51") << "-51" << 34;
     QTest::newRow("-50") << "-50" << 35;
     QTest::newRow("-49.6") << "-49.6" << 36;
+    // Between two fader texts: the quotient is 68.5 (123.5) only in single precision, where
+    // half up gives 91 (36); in double it lies just below and would give 92 (37).
+    QTest::newRow("-27.4 single-precision quotient") << "-27.4" << 91;
+    QTest::newRow("-49.4 single-precision quotient") << "-49.4" << 36;
     QTest::newRow("-10.4") << "-10.4" << 134;
     QTest::newRow("-10.2") << "-10.2" << 134;
     QTest::newRow("-10") << "-10" << 135;
