@@ -47,11 +47,9 @@ int addressingLength(const QByteArray &payload)
             return 5;
         return 0;
     case 0xBF: // effects
-        if (sub == 1) {
-            // Recalling a preset: operation, kind, index. Storing into a user slot is no setting.
-            const int op = payload.size() > 2 ? quint8(payload.at(2)) : -1;
-            return op == 1 ? 5 : 0;
-        }
+        // Recalling an effect mode loads every effect parameter; storing one sets nothing.
+        if (sub == 1)
+            return 0;
         if (sub == 2) // mode: section, kind, index
             return 5;
         if (sub >= 3 && sub <= 7) // section blocks: kind, index

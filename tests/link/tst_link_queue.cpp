@@ -89,6 +89,11 @@ private slots:
         QTest::newRow("fader not moved ahead of a channel reset")
             << L({"01 01 00 0a", "f4 fb 01 00", "01 01 00 14"})
             << L({"01 01 00 0a", "f4 fb 01 00", "01 01 00 14"});
+        QTest::newRow("effect section not moved ahead of an effect mode recall")
+            << L({"bf 04 04 00 01 02 03 04 05 06 07 08 09", "bf 01 01 04 00 03",
+                  "bf 04 04 00 0a 02 03 04 05 06 07 08 09"})
+            << L({"bf 04 04 00 01 02 03 04 05 06 07 08 09", "bf 01 01 04 00 03",
+                  "bf 04 04 00 0a 02 03 04 05 06 07 08 09"});
         QTest::newRow("fader merges across a query")
             << L({"01 01 00 0a", "ff f2 d1", "01 01 00 14"}) << L({"01 01 00 14", "ff f2 d1"});
         QTest::newRow("queries never merge") << L({"ff f7", "ff f7"}) << L({"ff f7", "ff f7"});
