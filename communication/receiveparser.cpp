@@ -122,10 +122,16 @@ QVector<ReceiveParser::Frame> ReceiveParser::parse(QByteArray &b, const QByteArr
             break;
         }
 
-        const int t = findMarker(b, requestMarker(), 0);
+        int t = findMarker(b, requestMarker(), 0);
         if (t < 0) {
             keepPartialMarker(b);
             break;
+        }
+        // With no reply marker in b, nothing in front of the first request can become a frame;
+        // kept, it would pile up behind a stream that never leaves b without a marker.
+        if (t > 0) {
+            b.remove(0, t);
+            t = 0;
         }
         if (b.size() - t < kHeaderSize)
             break;

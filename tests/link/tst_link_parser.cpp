@@ -63,6 +63,9 @@ private slots:
         QTest::newRow("incomplete request waits")
             << C{request(2, hex("01 02 03 04")).left(8)} << QStringList()
             << request(2, hex("01 02 03 04")).left(8);
+        QTest::newRow("remains of a broken frame do not stay in front of a waiting one")
+            << C{badSum + request(5, hex("01 02 03")).left(8)} << QStringList()
+            << request(5, hex("01 02 03")).left(8);
         QTest::newRow("incomplete reply broken by a later marker")
             << C{reply(2, hex("01 02 03 04 05 06")).left(10) + bareAck(8)} << QStringList{"R8:"}
             << QByteArray();
@@ -125,6 +128,22 @@ private slots:
             maxSize = qMax(maxSize, buffer.size());
         }
         QVERIFY2(maxSize < 65536 + 64 * 2, qPrintable(QString::number(maxSize)));
+
+        // A steady stream whose reads all end inside a frame, with some sums corrupt.
+        buffer.clear();
+        maxSize = 0;
+        QByteArray unsent;
+        for (int i = 0; i < 5000; ++i) {
+            QByteArray frame = request(0, QByteArray(20, '\x11'));
+            if (i % 10 == 0)
+                frame[frame.size() - 1] = char(frame.at(frame.size() - 1) ^ 0x01);
+            unsent += frame;
+            const int hold = int(rng.bounded(1, 6));
+            ReceiveParser::parse(buffer, unsent.left(unsent.size() - hold));
+            unsent = unsent.right(hold);
+            maxSize = qMax(maxSize, buffer.size());
+        }
+        QVERIFY2(maxSize < 64, qPrintable(QString::number(maxSize)));
     }
 };
 
