@@ -48,10 +48,10 @@ int addressingLength(const QByteArray &payload)
         return 0;
     case 0xBF: // effects
         // Recalling an effect mode loads every effect parameter; storing one sets nothing.
-        if (sub == 1)
+        // Switching a section's type brings that type's default parameters with it, so a
+        // section edit must not move in front of it either.
+        if (sub == 1 || sub == 2)
             return 0;
-        if (sub == 2) // mode: section, kind, index
-            return 5;
         if (sub >= 3 && sub <= 7) // section blocks: kind, index
             return 4;
         return 0;

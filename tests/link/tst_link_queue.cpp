@@ -78,9 +78,14 @@ private slots:
         QTest::newRow("effect preset of FX1 and FX2")
             << L({"bf 01 01 04 00 03", "bf 01 01 04 01 05"})
             << L({"bf 01 01 04 00 03", "bf 01 01 04 01 05"});
-        QTest::newRow("effect mode of two sections")
+        QTest::newRow("effect type changes never merge")
             << L({"bf 02 00 04 00 01", "bf 02 01 04 00 02", "bf 02 00 04 00 03"})
-            << L({"bf 02 00 04 00 03", "bf 02 01 04 00 02"});
+            << L({"bf 02 00 04 00 01", "bf 02 01 04 00 02", "bf 02 00 04 00 03"});
+        QTest::newRow("effect section not moved ahead of a type change")
+            << L({"bf 06 04 00 01 02 03 04 05 06 07 08 09 0a 0b 0c", "bf 02 03 04 00 02",
+                  "bf 06 04 00 0a 02 03 04 05 06 07 08 09 0a 0b 0c"})
+            << L({"bf 06 04 00 01 02 03 04 05 06 07 08 09 0a 0b 0c", "bf 02 03 04 00 02",
+                  "bf 06 04 00 0a 02 03 04 05 06 07 08 09 0a 0b 0c"});
         QTest::newRow("channel reset of two channels")
             << L({"f4 fb 01 00", "f4 fb 01 01"}) << L({"f4 fb 01 00", "f4 fb 01 01"});
         // A value must not be part of the key: on, off, on would end as on, off.
