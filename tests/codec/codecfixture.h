@@ -72,9 +72,9 @@ inline void fillPattern()
     AllData::ChargeState = 0x55;
     AllData::FxSaveSlot = 33;
     AllData::CopyTargets = {3, 5, 9};
-    AllData::DeviceIp = QStringLiteral("10.20.30.40");
+    AllData::DeviceIp = QStringLiteral("127.20.30.40");
     AllData::NetMask = QStringLiteral("255.255.0.0");
-    AllData::Gateway = QStringLiteral("10.20.0.1");
+    AllData::Gateway = QStringLiteral("127.20.0.1");
 }
 
 // Random bytes everywhere; 32-bit frequencies random in 0..65535 (what 16 bits can carry).

@@ -81,7 +81,7 @@ void TstPayload::payload_data()
     row("charge", MT_CHARGE, 1, 2, 3, 4, hex({0xD0, 0x55}));
     row("charge bare", MT_CHARGE, x, x, x, x, hex({0xD0, 0x55}));
     row("network", MT_NETWORK, 5, 6, x, x,
-        hex({0xD1, 10, 20, 30, 40, 255, 255, 0, 0, 10, 20, 0, 1}));
+        hex({0xD1, 127, 20, 30, 40, 255, 255, 0, 0, 127, 20, 0, 1}));
 
     row("mute input", MT_MUTE, CH_INPUT, 2, x, x, hex({0x02, 1, 2, pat(2, 1)}));
     row("mute dca", MT_MUTE, CH_DCA, 1, x, x, hex({0x02, 0x0B, 1, dcaPat(1, 0)}));
@@ -333,7 +333,7 @@ void TstPayload::networkBody_data()
 {
     QTest::addColumn<QString>("ip");
     QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("dotted quad") << "192.168.1.88" << hex({192, 168, 1, 88});
+    QTest::newRow("dotted quad") << "127.168.1.88" << hex({127, 168, 1, 88});
     QTest::newRow("empty") << "" << hex({0, 0, 0, 0});
     QTest::newRow("no dot") << "17" << hex({17, 0, 0, 0});
     QTest::newRow("two parts") << "1.2" << hex({1, 2, 0, 0});
@@ -362,10 +362,10 @@ void TstPayload::networkBody()
 
 void TstPayload::splitAddressConsumes()
 {
-    QString text = QStringLiteral("192.168.1.88");
+    QString text = QStringLiteral("127.168.1.88");
     AllData::splitAddress(text);
     QVERIFY(text.isEmpty());
-    QCOMPARE(AllData::IpParts, QStringList({"192", "168", "1", "88"}));
+    QCOMPARE(AllData::IpParts, QStringList({"127", "168", "1", "88"}));
     QString other = QStringLiteral("7");
     AllData::splitAddress(other);
     QCOMPARE(AllData::IpParts, QStringList({"7"}));
@@ -373,9 +373,9 @@ void TstPayload::splitAddressConsumes()
     // The network command splits through IpParts, the free-standing body does not (a
     // simulated unit builds it off the GUI thread).
     AllData::buildPayload(MT_NETWORK);
-    QCOMPARE(AllData::IpParts, QStringList({"10", "20", "0", "1"}));
+    QCOMPARE(AllData::IpParts, QStringList({"127", "20", "0", "1"}));
     AllData::networkBody(QStringLiteral("1.2.3.4"), QString(), QString());
-    QCOMPARE(AllData::IpParts, QStringList({"10", "20", "0", "1"}));
+    QCOMPARE(AllData::IpParts, QStringList({"127", "20", "0", "1"}));
 }
 
 QTEST_GUILESS_MAIN(TstPayload)

@@ -6,7 +6,7 @@
 #include <QtTest>
 
 namespace {
-const QString full = QStringLiteral("192 . 168 .   1 .  88");
+const QString full = QStringLiteral("127 . 168 .   1 .  88");
 
 // Keys of a script: digits and "." as typed, L/R for the arrows, D Delete, B Backspace, _ Space.
 void typeScript(QWidget *w, const QString &script)
@@ -53,9 +53,9 @@ void TestQLineEditIP::formatIp_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("full") << "192.168.1.88" << full;
-    QTest::newRow("two parts") << "192.168"
-                               << "192 . 168 .     .    ";
+    QTest::newRow("full") << "127.168.1.88" << full;
+    QTest::newRow("two parts") << "127.168"
+                               << "127 . 168 .     .    ";
     QTest::newRow("empty") << ""
                            << "";
     QTest::newRow("blanks only") << "   "
@@ -89,10 +89,10 @@ void TestQLineEditIP::textWithoutBlanks()
 {
     QLineEditIP edit;
     QCOMPARE(edit.text(), QString());
-    edit.setText("192.168.1.88");
-    QCOMPARE(edit.text(), QString("192.168.1.88"));
-    edit.setText("192.168");
-    QCOMPARE(edit.text(), QString("192.168.."));
+    edit.setText("127.168.1.88");
+    QCOMPARE(edit.text(), QString("127.168.1.88"));
+    edit.setText("127.168");
+    QCOMPARE(edit.text(), QString("127.168.."));
 }
 
 void TestQLineEditIP::editing_data()
@@ -104,10 +104,10 @@ void TestQLineEditIP::editing_data()
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("caretAfter");
 
-    const QString field2Empty = QStringLiteral("192 .     .   1 .  88");
+    const QString field2Empty = QStringLiteral("127 .     .   1 .  88");
     // clang-format off
     QTest::newRow("first digit") << "" << 0 << 0 << "5" << "  5 .     .     .    " << 3;
-    QTest::newRow("type address") << "" << 0 << 0 << "192.168.1.88" << full << 21;
+    QTest::newRow("type address") << "" << 0 << 0 << "127.168.1.88" << full << 21;
     QTest::newRow("type with right") << "" << 0 << 0 << "10R0R0R1" << " 10 .   0 .   0 .   1" << 21;
     QTest::newRow("4th digit -> 255") << full << 3 << 0 << "5" << "255 . 168 .   1 .  88" << 9;
     QTest::newRow("insert mid-field") << "1.2.3.4" << 3 << 0 << "L2" << " 21 .   2 .   3 .   4" << 2;
@@ -118,21 +118,21 @@ void TestQLineEditIP::editing_data()
     QTest::newRow("left at start") << full << 0 << 0 << "L" << full << 0;
     QTest::newRow("right to next") << full << 3 << 0 << "R" << full << 6;
     QTest::newRow("right in field") << full << 6 << 0 << "R" << full << 7;
-    QTest::newRow("right to empty") << "192.." << 3 << 0 << "R" << "192 .     .     .    " << 9;
+    QTest::newRow("right to empty") << "127.." << 3 << 0 << "R" << "127 .     .     .    " << 9;
     QTest::newRow("right at end") << full << 21 << 0 << "R_." << full << 21;
     QTest::newRow("space as right") << full << 3 << 0 << "_" << full << 6;
     QTest::newRow("bs behind dot") << full << 6 << 0 << "B" << full << 3;
-    QTest::newRow("bs digit") << full << 9 << 0 << "B" << "192 .  16 .   1 .  88" << 9;
+    QTest::newRow("bs digit") << full << 9 << 0 << "B" << "127 .  16 .   1 .  88" << 9;
     QTest::newRow("bs at start") << full << 0 << 0 << "B" << full << 0;
-    QTest::newRow("bs to empty") << full << 15 << 0 << "B" << "192 . 168 .     .  88" << 15;
+    QTest::newRow("bs to empty") << full << 15 << 0 << "B" << "127 . 168 .     .  88" << 15;
     QTest::newRow("del before fill") << full << 12 << 0 << "D" << full << 14;
     QTest::newRow("del before dot") << full << 3 << 0 << "D" << full << 6;
-    QTest::newRow("del digit") << full << 6 << 0 << "D" << "192 .  68 .   1 .  88" << 7;
+    QTest::newRow("del digit") << full << 6 << 0 << "D" << "127 .  68 .   1 .  88" << 7;
     QTest::newRow("del at end") << full << 21 << 0 << "D" << full << 21;
     QTest::newRow("del selection dots") << full << 3 << 9 << "D" << field2Empty << 3;
     QTest::newRow("bs selection dots") << full << 3 << 9 << "B" << field2Empty << 3;
     QTest::newRow("digit over dot") << full << 3 << 9 << "7" << full << 12;
-    QTest::newRow("digit over digits") << full << 7 << 2 << "5" << "192 .  15 .   1 .  88" << 9;
+    QTest::newRow("digit over digits") << full << 7 << 2 << "5" << "127 .  15 .   1 .  88" << 9;
     // clang-format on
 }
 
@@ -159,7 +159,7 @@ void TestQLineEditIP::editing()
 void TestQLineEditIP::consumedAndPassedKeys()
 {
     QLineEditIP edit;
-    edit.setText("192.168.1.88");
+    edit.setText("127.168.1.88");
     edit.setCursorPosition(6);
     QSignalSpy returns(&edit, &QLineEdit::returnPressed);
 
@@ -178,14 +178,14 @@ void TestQLineEditIP::consumedAndPassedKeys()
 
     // Shift+character inserts as typed, without re-formatting.
     QTest::keyClick(&edit, 'A', Qt::ShiftModifier);
-    QCOMPARE(edit.QLineEdit::text(), QString("192 . A168 .   1 .  88"));
+    QCOMPARE(edit.QLineEdit::text(), QString("127 . A168 .   1 .  88"));
     // Ctrl combinations keep their meaning.
     QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(edit.selectedText(), edit.QLineEdit::text());
     // The next digit edit re-formats the whole text.
     edit.setCursorPosition(21);
     QTest::keyClick(&edit, Qt::Key_Backspace);
-    QCOMPARE(edit.QLineEdit::text(), QString("192 .   A168 .   1 .   8"));
+    QCOMPARE(edit.QLineEdit::text(), QString("127 .   A168 .   1 .   8"));
 }
 
 void TestQLineEditIP::surplusDotsStayInRange()

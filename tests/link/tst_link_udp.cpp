@@ -335,8 +335,8 @@ private slots:
     void mappedSenderAddress()
     {
         using communication::CommunicationExecute;
-        QCOMPARE(CommunicationExecute::ipv4String(QHostAddress("::ffff:192.168.1.88")),
-                 QString("192.168.1.88"));
+        QCOMPARE(CommunicationExecute::ipv4String(QHostAddress("::ffff:127.0.0.3")),
+                 QString("127.0.0.3"));
         QCOMPARE(CommunicationExecute::ipv4String(QHostAddress("127.0.0.2")), QString("127.0.0.2"));
         QCOMPARE(CommunicationExecute::makeAck(5), hex("fd 32 e2 05"));
     }

@@ -37,14 +37,14 @@ private slots:
 
     void writeCreatesDirectoryAndConfigGroup()
     {
-        QVERIFY(writeIni(iniPath(), QStringLiteral("IP"), QStringLiteral("192.168.1.1")));
+        QVERIFY(writeIni(iniPath(), QStringLiteral("IP"), QStringLiteral("127.0.0.2")));
         const QByteArray text = fileText(iniPath());
         QVERIFY2(text.contains("[config]"), text.constData());
-        QVERIFY2(text.contains("IP=192.168.1.1"), text.constData());
+        QVERIFY2(text.contains("IP=127.0.0.2"), text.constData());
 
         QString value;
         QVERIFY(readIni(iniPath(), QStringLiteral("IP"), value));
-        QCOMPARE(value, QStringLiteral("192.168.1.1"));
+        QCOMPARE(value, QStringLiteral("127.0.0.2"));
         // Nothing outside the group.
         QSettings raw(iniPath(), QSettings::IniFormat);
         QCOMPARE(raw.allKeys(), QStringList{QStringLiteral("config/IP")});
@@ -52,13 +52,13 @@ private slots:
 
     void secondWriteReplacesTheValue()
     {
-        QVERIFY(writeIni(iniPath(), QStringLiteral("IP"), QStringLiteral("192.168.1.1")));
-        QVERIFY(writeIni(iniPath(), QStringLiteral("IP"), QStringLiteral("10.0.0.7")));
+        QVERIFY(writeIni(iniPath(), QStringLiteral("IP"), QStringLiteral("127.0.0.2")));
+        QVERIFY(writeIni(iniPath(), QStringLiteral("IP"), QStringLiteral("127.0.0.7")));
         const QByteArray text = fileText(iniPath());
         QCOMPARE(text.count("IP="), 1);
         QString value;
         QVERIFY(readIni(iniPath(), QStringLiteral("IP"), value));
-        QCOMPARE(value, QStringLiteral("10.0.0.7"));
+        QCOMPARE(value, QStringLiteral("127.0.0.7"));
     }
 
     void presentButEmptyEntryReadsEmpty()
@@ -74,11 +74,11 @@ private slots:
         QDir().mkpath(QFileInfo(iniPath()).absolutePath());
         QFile f(iniPath());
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[other]\nIP=1.1.1.1\n[config]\nIP=192.168.0.20\n");
+        f.write("[other]\nIP=127.0.0.99\n[config]\nIP=127.0.0.20\n");
         f.close();
         QString value;
         QVERIFY(readIni(iniPath(), QStringLiteral("IP"), value));
-        QCOMPARE(value, QStringLiteral("192.168.0.20"));
+        QCOMPARE(value, QStringLiteral("127.0.0.20"));
         QVERIFY(readIni(iniPath(), QStringLiteral("Mask"), value));
         QVERIFY(value.isEmpty());
     }
@@ -125,7 +125,7 @@ private slots:
 
     void readOnlyFileIsReported()
     {
-        QVERIFY(writeIni(iniPath(), QStringLiteral("IP"), QStringLiteral("192.168.1.1")));
+        QVERIFY(writeIni(iniPath(), QStringLiteral("IP"), QStringLiteral("127.0.0.2")));
         QFile::setPermissions(iniPath(), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
         QFile probe(iniPath());
         const bool writable = probe.open(QIODevice::ReadWrite);
@@ -134,11 +134,11 @@ private slots:
             QFile::setPermissions(iniPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             QSKIP("file permissions are not enforced for this user");
         }
-        QVERIFY(!writeIni(iniPath(), QStringLiteral("IP"), QStringLiteral("10.0.0.1")));
+        QVERIFY(!writeIni(iniPath(), QStringLiteral("IP"), QStringLiteral("127.0.0.9")));
         QFile::setPermissions(iniPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QString value;
         QVERIFY(readIni(iniPath(), QStringLiteral("IP"), value));
-        QCOMPARE(value, QStringLiteral("192.168.1.1"));
+        QCOMPARE(value, QStringLiteral("127.0.0.2"));
     }
 
     void buildDate_data()

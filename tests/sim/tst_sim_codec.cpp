@@ -59,9 +59,9 @@ void randomModel(std::mt19937 &rng)
     for (int &m : AllData::MaxVol)
         m = byte(rng);
     AllData::ChargeState = byte(rng) & 0x7F;
-    AllData::DeviceIp = QStringLiteral("10.%1.%2.%3").arg(byte(rng)).arg(byte(rng)).arg(byte(rng));
+    AllData::DeviceIp = QStringLiteral("127.%1.%2.%3").arg(byte(rng)).arg(byte(rng)).arg(byte(rng));
     AllData::NetMask = QStringLiteral("255.255.%1.0").arg(byte(rng));
-    AllData::Gateway = QStringLiteral("10.0.0.%1").arg(byte(rng));
+    AllData::Gateway = QStringLiteral("127.0.0.%1").arg(byte(rng));
 }
 
 struct Channel

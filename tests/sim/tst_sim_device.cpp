@@ -158,7 +158,7 @@ void TestSimDevice::resetsAndCopy()
 {
     SimDevice unit;
     const DeviceState factory = SimDevice::factoryState();
-    unit.handle(hex("D1 0A000002 FFFF0000 0A000001"));
+    unit.handle(hex("D1 7F000002 FFFF0000 7F000001"));
     unit.handle(hex("01010233"));
     unit.handle(hex("0201027F"));
     unit.handle(hex("060201000A"));   // CH1 gate threshold
@@ -183,7 +183,7 @@ void TestSimDevice::resetsAndCopy()
 
     unit.handle(hex("F4FA"));
     QCOMPARE(AllData::fullState(unit.state()), AllData::fullState(factory));
-    QCOMPARE(unit.state().DeviceIp, QStringLiteral("10.0.0.2")); // its address stays
+    QCOMPARE(unit.state().DeviceIp, QStringLiteral("127.0.0.2")); // its address stays
 }
 
 void TestSimDevice::randomPayloadsAreSurvived()
