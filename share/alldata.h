@@ -207,7 +207,8 @@ public:
     static quint8 nextSeq();
 
     // ---- device state blocks and the user-mode image
-    // Each operation exists for the model (the statics) and for any other DeviceState.
+    // Each operation works on any DeviceState; those the application needs also on the model
+    // (the statics).
     static constexpr int FullStateSize = 3397;
     static constexpr int ChannelBlockSize = 132;
     static constexpr int MeterBlockSize = 32;

@@ -263,18 +263,20 @@ QByteArray statePayload(int a, int b, int c)
         p.bytes += AllData::fullState();
     } else if (a == 15) {
         p << 0x04 << b << c;
+        // A kind without EQ sends the head alone; an EQ kind whose index names no channel
+        // (the block is empty then) sends nothing.
         const bool hasEq =
             b == CH_INPUT || b == CH_AUX || b == CH_MAIN || b == CH_DIGITAL || b == CH_FX;
-        if (hasEq) {
-            if (!record(b, c))
-                return {};
-            p.bytes += AllData::eqBlock(b, c);
-        }
+        const QByteArray eq = AllData::eqBlock(b, c);
+        if (hasEq && eq.isEmpty())
+            return {};
+        p.bytes += eq;
     } else if (a == 51) {
         p << 0xFB << b << c;
-        if (!inRange(c, AllData::ChannelCount))
+        const QByteArray block = AllData::channelBlock(c);
+        if (block.isEmpty())
             return {};
-        p.bytes += AllData::channelBlock(c);
+        p.bytes += block;
     }
     return p.done();
 }

@@ -357,6 +357,9 @@ void TstPayload::networkBody()
 
     AllData::DeviceIp = ip;
     QCOMPARE(AllData::buildPayload(MT_NETWORK).size(), 13);
+    // The command splits through IpParts, the unit through networkBody: the bytes agree.
+    QCOMPARE(AllData::buildPayload(MT_NETWORK),
+             hex({0xD1}) + AllData::networkBody(ip, AllData::NetMask, AllData::Gateway));
     QCOMPARE(AllData::DeviceIp, ip); // the model's text is not consumed
 }
 
