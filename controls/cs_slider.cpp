@@ -25,25 +25,37 @@ CS_Slider::CS_Slider(QWidget *parent) : QSlider(parent), longPressTimer(new QTim
     connect(longPressTimer, &QTimer::timeout, this, &CS_Slider::onTimerLPress);
 }
 
-int CS_Slider::pixelPosToValue(int pos) const
+QStyleOptionSlider CS_Slider::styleOption() const
 {
     QStyleOptionSlider opt;
     initStyleOption(&opt);
-    const QRect g = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, this);
-    const QRect h = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
-    const bool horizontal = orientation() == Qt::Horizontal;
-    const int span = horizontal ? g.width() - h.width() : g.height() - h.height();
-    const int start = horizontal ? g.x() : g.y();
-    return QStyle::sliderValueFromPosition(minimum(), maximum(), pos - start, span, opt.upsideDown);
+    return opt;
+}
+
+QRect CS_Slider::subRect(const QStyleOptionSlider &opt, QStyle::SubControl sc) const
+{
+    return style()->subControlRect(QStyle::CC_Slider, &opt, sc, this);
+}
+
+int CS_Slider::span(const QStyleOptionSlider &opt) const
+{
+    const QRect g = subRect(opt, QStyle::SC_SliderGroove);
+    const QRect h = subRect(opt, QStyle::SC_SliderHandle);
+    return orientation() == Qt::Horizontal ? g.width() - h.width() : g.height() - h.height();
+}
+
+int CS_Slider::pixelPosToValue(int pos) const
+{
+    const QStyleOptionSlider opt = styleOption();
+    const QRect g = subRect(opt, QStyle::SC_SliderGroove);
+    const int start = orientation() == Qt::Horizontal ? g.x() : g.y();
+    return QStyle::sliderValueFromPosition(minimum(), maximum(), pos - start, span(opt),
+                                           opt.upsideDown);
 }
 
 int CS_Slider::valueToPixelPos(const QStyleOptionSlider &opt, int value) const
 {
-    const QRect g = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, this);
-    const QRect h = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
-    const int span =
-        orientation() == Qt::Horizontal ? g.width() - h.width() : g.height() - h.height();
-    return QStyle::sliderPositionFromValue(minimum(), maximum(), value, span, opt.upsideDown);
+    return QStyle::sliderPositionFromValue(minimum(), maximum(), value, span(opt), opt.upsideDown);
 }
 
 QString CS_Slider::valueText(int v) const
@@ -79,16 +91,13 @@ QString CS_Slider::valueText(int v) const
 
 QRect CS_Slider::handleRect() const
 {
-    QStyleOptionSlider opt;
-    initStyleOption(&opt);
-    return style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
+    return subRect(styleOption(), QStyle::SC_SliderHandle);
 }
 
 int CS_Slider::sideOfHandleCentre(const QPoint &p) const
 {
-    QStyleOptionSlider opt;
-    initStyleOption(&opt);
-    const QRect h = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
+    const QStyleOptionSlider opt = styleOption();
+    const QRect h = subRect(opt, QStyle::SC_SliderHandle);
     const int centre =
         orientation() == Qt::Horizontal ? (h.left() + h.right()) / 2 : (h.top() + h.bottom()) / 2;
     const int d = along(p) - centre;
@@ -102,9 +111,8 @@ int CS_Slider::sideOfHandleCentre(const QPoint &p) const
 
 bool CS_Slider::beyondHandleTowardMinimum(const QPoint &p) const
 {
-    QStyleOptionSlider opt;
-    initStyleOption(&opt);
-    const QRect h = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
+    const QStyleOptionSlider opt = styleOption();
+    const QRect h = subRect(opt, QStyle::SC_SliderHandle);
     const bool horizontal = orientation() == Qt::Horizontal;
     if (opt.upsideDown)
         return along(p) > (horizontal ? h.right() : h.bottom());
@@ -202,9 +210,8 @@ void CS_Slider::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QStyleOptionSlider opt;
-    initStyleOption(&opt);
-    const QRect h = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
+    QStyleOptionSlider opt = styleOption();
+    const QRect h = subRect(opt, QStyle::SC_SliderHandle);
 
     // The scale lies under groove and handle.
     if (tickPosition() == QSlider::TicksBothSides && orientation() == Qt::Vertical &&
@@ -228,8 +235,7 @@ void CS_Slider::paintEvent(QPaintEvent *)
     style()->drawComplexControl(QStyle::CC_Slider, &opt, &p, this);
 
     if (showZeroBar) {
-        const QRect g =
-            style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, this);
+        const QRect g = subRect(opt, QStyle::SC_SliderGroove);
         const int home = valueToPixelPos(opt, homeValue);
         const bool horizontal = orientation() == Qt::Horizontal;
         const int lead = horizontal ? h.left() : h.top();

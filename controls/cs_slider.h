@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QSlider>
 #include <QStringList>
+#include <QStyle>
 
 class QTimer;
 class QStyleOptionSlider;
@@ -59,6 +60,10 @@ private slots:
     void onTimerLPress();
 
 private:
+    QStyleOptionSlider styleOption() const;
+    QRect subRect(const QStyleOptionSlider &opt, QStyle::SubControl sc) const;
+    // Groove length minus handle length along the slider: the handle's travel.
+    int span(const QStyleOptionSlider &opt) const;
     QRect handleRect() const;
     int along(const QPoint &p) const { return orientation() == Qt::Horizontal ? p.x() : p.y(); }
     // +1 when the point lies on the maximum side of the handle's centre, -1 on the minimum
