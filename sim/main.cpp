@@ -66,27 +66,6 @@ const char *Description =
     "It never binds anything but a loopback address (127.0.0.0/8) and answers only the PC\n"
     "that wrote to it.";
 
-// The fault switches; their values are parsed by the console, which takes the same names.
-struct FaultOption
-{
-    const char *name;
-    const char *valueName; // null for an on/off switch
-    const char *help;
-};
-
-const FaultOption FaultOptions[] = {
-    {"drop-in", "%", "Ignore this percentage of incoming frames, as if lost."},
-    {"drop-out", "%", "Withhold this percentage of answers (replies and acknowledgements)."},
-    {"delay", "ms", "Send every answer, and the reports after it, this many ms late."},
-    {"corrupt", "%", "Send this percentage of frames with a wrong sum byte."},
-    {"split", "%",
-     "Write this percentage of frames in pieces cut at random points (several datagrams, or "
-     "several serial writes)."},
-    {"duplicate", "%", "Send this percentage of answers twice."},
-    {"reject-identity", nullptr, "Refuse the identity query (F7 01 00)."},
-    {"silent", nullptr, "Send nothing at all (commands are still received and applied)."},
-};
-
 // Commands on standard input, one per line, answered on standard output.
 class StdinReader
 {
@@ -179,12 +158,9 @@ int main(int argc, char **argv)
         QStringLiteral("Update mode: write every answer in two pieces."));
     parser.addOptions({updateImageOpt, updateBadCheckOpt, updateSilentOpt, updateSplitOpt});
     QList<QCommandLineOption> faultOpts;
-    for (const FaultOption &f : FaultOptions)
-        faultOpts.append(
-            f.valueName
-                ? QCommandLineOption(QString::fromLatin1(f.name), QString::fromLatin1(f.help),
-                                     QString::fromLatin1(f.valueName))
-                : QCommandLineOption(QString::fromLatin1(f.name), QString::fromLatin1(f.help)));
+    const QList<SimConsole::FaultSwitch> faultSwitches = SimConsole::faultSwitches();
+    for (const SimConsole::FaultSwitch &f : faultSwitches)
+        faultOpts.append(QCommandLineOption(f.name, f.help, f.valueName));
     parser.addOptions(faultOpts);
     parser.process(app);
 
@@ -216,10 +192,9 @@ int main(int argc, char **argv)
         if (!parser.isSet(faultOpts[i]))
             continue;
         QString why;
-        const QString value =
-            FaultOptions[i].valueName ? parser.value(faultOpts[i]) : QStringLiteral("on");
-        if (!SimConsole::setFault(options.faults, QString::fromLatin1(FaultOptions[i].name), value,
-                                  &why))
+        const QString value = faultSwitches[i].valueName.isEmpty() ? QStringLiteral("on")
+                                                                   : parser.value(faultOpts[i]);
+        if (!SimConsole::setFault(options.faults, faultSwitches[i].name, value, &why))
             return fail(QStringLiteral("--") + why);
     }
     options.logSent = parser.isSet(logSentOpt);
@@ -292,16 +267,8 @@ int main(int argc, char **argv)
     if (!link.isEmpty())
         QFile::remove(link);
     const SimUnit::Counters c = unit.counters();
-    say(QStringLiteral("tq40-sim stopped: received %1 (dropped %2, repeated %3), answered %4 "
-                       "(withheld %5), reports %6, meter blocks %7, acks %8, bad sums %9")
-            .arg(c.received)
-            .arg(c.dropped)
-            .arg(c.repeated)
-            .arg(c.answered)
-            .arg(c.lostAnswers)
-            .arg(c.reports)
-            .arg(c.meters)
-            .arg(c.acks)
+    say(QStringLiteral("tq40-sim stopped: %1, bad sums %2")
+            .arg(SimConsole::describe(c))
             .arg(c.badSums));
     return 0;
 }

@@ -4,23 +4,35 @@
 
 namespace {
 
+// One table for the console and the command line, so the two take the same switches.
 struct FaultName
 {
     const char *name;
     double SimFaults::*share; // percent on the command line
     int SimFaults::*ms;
     bool SimFaults::*flag;
+    const char *valueName; // null for an on/off switch
+    const char *help;
 };
 
 const FaultName Faults[] = {
-    {"drop-in", &SimFaults::dropIncoming, nullptr, nullptr},
-    {"drop-out", &SimFaults::dropAnswers, nullptr, nullptr},
-    {"delay", nullptr, &SimFaults::delayMs, nullptr},
-    {"corrupt", &SimFaults::corruptSums, nullptr, nullptr},
-    {"split", &SimFaults::splitWrites, nullptr, nullptr},
-    {"duplicate", &SimFaults::duplicateAnswers, nullptr, nullptr},
-    {"reject-identity", nullptr, nullptr, &SimFaults::rejectIdentity},
-    {"silent", nullptr, nullptr, &SimFaults::silent},
+    {"drop-in", &SimFaults::dropIncoming, nullptr, nullptr, "%",
+     "Ignore this percentage of incoming frames, as if lost."},
+    {"drop-out", &SimFaults::dropAnswers, nullptr, nullptr, "%",
+     "Withhold this percentage of answers (replies and acknowledgements)."},
+    {"delay", nullptr, &SimFaults::delayMs, nullptr, "ms",
+     "Send every answer, and the reports after it, this many ms late."},
+    {"corrupt", &SimFaults::corruptSums, nullptr, nullptr, "%",
+     "Send this percentage of frames with a wrong sum byte."},
+    {"split", &SimFaults::splitWrites, nullptr, nullptr, "%",
+     "Write this percentage of frames in pieces cut at random points (several datagrams, or "
+     "several serial writes)."},
+    {"duplicate", &SimFaults::duplicateAnswers, nullptr, nullptr, "%",
+     "Send this percentage of answers twice."},
+    {"reject-identity", nullptr, nullptr, &SimFaults::rejectIdentity, nullptr,
+     "Refuse the identity query (F7 01 00)."},
+    {"silent", nullptr, nullptr, &SimFaults::silent, nullptr,
+     "Send nothing at all (commands are still received and applied)."},
 };
 
 bool hexByte(const QString &text, quint8 *out)
@@ -41,6 +53,15 @@ QStringList SimConsole::faultNames()
     for (const FaultName &f : Faults)
         names << QString::fromLatin1(f.name);
     return names;
+}
+
+QList<SimConsole::FaultSwitch> SimConsole::faultSwitches()
+{
+    QList<FaultSwitch> switches;
+    for (const FaultName &f : Faults)
+        switches.append({QString::fromLatin1(f.name), QString::fromLatin1(f.valueName),
+                         QString::fromLatin1(f.help)});
+    return switches;
 }
 
 bool SimConsole::setFault(SimFaults &faults, const QString &name, const QString &value,
@@ -92,6 +113,20 @@ QString SimConsole::describe(const SimFaults &faults)
             parts << QStringLiteral("%1=%2").arg(name, faults.*f.flag ? "on" : "off");
     }
     return parts.join(QLatin1Char(' '));
+}
+
+QString SimConsole::describe(const SimUnit::Counters &c)
+{
+    return QStringLiteral("received %1 (dropped %2, repeated %3), answered %4 (withheld %5), "
+                          "reports %6, meter blocks %7, acks %8")
+        .arg(c.received)
+        .arg(c.dropped)
+        .arg(c.repeated)
+        .arg(c.answered)
+        .arg(c.lostAnswers)
+        .arg(c.reports)
+        .arg(c.meters)
+        .arg(c.acks);
 }
 
 QString SimConsole::help()
@@ -148,19 +183,10 @@ QString SimConsole::execute(const QString &line)
         return QStringLiteral("meter rate %1 per second").arg(hz);
     }
     if (command == QLatin1String("info")) {
-        const SimUnit::Counters c = unit_.counters();
-        return QStringLiteral("user mode %1, meters %2; received %3 (dropped %4, repeated %5), "
-                              "answered %6 (withheld %7), reports %8, meter blocks %9, acks %10")
+        return QStringLiteral("user mode %1, meters %2; %3")
             .arg(unit_.snapshot().CurrentMode)
             .arg(unit_.metersOn() ? "on" : "off")
-            .arg(c.received)
-            .arg(c.dropped)
-            .arg(c.repeated)
-            .arg(c.answered)
-            .arg(c.lostAnswers)
-            .arg(c.reports)
-            .arg(c.meters)
-            .arg(c.acks);
+            .arg(describe(unit_.counters()));
     }
     if (command == QLatin1String("help"))
         return help();

@@ -28,6 +28,7 @@ private slots:
     void refusesBadArguments_data();
     void refusesBadArguments();
     void helpNamesTheFaultSwitches();
+    void faultSwitchesAndCountersReadBack();
 };
 
 void TestSimProgram::runsOnPort8080BesideAWildcardPc()
@@ -133,6 +134,36 @@ void TestSimProgram::helpNamesTheFaultSwitches()
                                "--drop-out", "--delay", "--corrupt", "--split", "--duplicate",
                                "--reject-identity", "--silent", "--no-serial", "--pty-link"})
         QVERIFY2(help.contains(QLatin1String(option)), option);
+}
+
+void TestSimProgram::faultSwitchesAndCountersReadBack()
+{
+    // The command line and the console take the same switches; info and the closing line
+    // give the same counters.
+    QProcess sim;
+    sim.start(simBinary(), {"--no-serial", "--address", "127.0.0.4", "--drop-in", "20", "--delay",
+                            "5", "--reject-identity", "--silent"});
+    QVERIFY(sim.waitForStarted());
+    QVERIFY(sim.waitForReadyRead(5000));
+    QVERIFY(sim.readLine().startsWith("tq40-sim ready udp=127.0.0.4:8080"));
+    sim.write("faults\ninfo\nfaults silent=off split=50\n");
+    QByteArray out;
+    while (out.count('\n') < 3 && sim.waitForReadyRead(3000))
+        out += sim.readAll();
+    const QList<QByteArray> lines = out.split('\n');
+    QCOMPARE(lines.value(0), QByteArray("> faults drop-in=20 drop-out=0 delay=5 corrupt=0 split=0 "
+                                        "duplicate=0 reject-identity=on silent=on"));
+    QCOMPARE(lines.value(1),
+             QByteArray("> user mode 1, meters off; received 0 (dropped 0, repeated 0), answered "
+                        "0 (withheld 0), reports 0, meter blocks 0, acks 0"));
+    QCOMPARE(lines.value(2), QByteArray("> faults drop-in=20 drop-out=0 delay=5 corrupt=0 split=50 "
+                                        "duplicate=0 reject-identity=on silent=off"));
+    ::kill(pid_t(sim.processId()), SIGTERM);
+    QVERIFY(sim.waitForFinished(5000));
+    QCOMPARE(sim.exitCode(), 0);
+    QCOMPARE(sim.readAllStandardOutput().trimmed(),
+             QByteArray("tq40-sim stopped: received 0 (dropped 0, repeated 0), answered 0 "
+                        "(withheld 0), reports 0, meter blocks 0, acks 0, bad sums 0"));
 }
 
 QTEST_GUILESS_MAIN(TestSimProgram)
