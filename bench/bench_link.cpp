@@ -6,6 +6,7 @@
 #include "communication/receiveparser.h"
 #include "share/alldata.h"
 #include "share/messagetype.h"
+#include "sim/simframes.h"
 #include "sim/simunit.h"
 
 #include <QCoreApplication>
@@ -23,27 +24,6 @@
 using communication::CommunicationExecute;
 
 namespace {
-
-quint8 frameSum(const QByteArray &payload)
-{
-    quint8 s = 0;
-    for (char c : payload)
-        s = quint8(s + quint8(c));
-    return s;
-}
-
-QByteArray frameOf(const char *marker, quint8 seq, const QByteArray &payload)
-{
-    QByteArray f = QByteArray::fromHex(marker);
-    f.append(char(seq));
-    f.append(char(payload.size() & 0xFF));
-    f.append(char(payload.size() >> 8));
-    if (payload.isEmpty())
-        return f;
-    f.append(payload);
-    f.append(char(frameSum(payload)));
-    return f;
-}
 
 // The link and queue singletons, wired as the main window wires them.
 struct Link
@@ -136,8 +116,8 @@ void BM_PlainPingPong(benchmark::State &state)
     sockaddr_in pcAddr, unitAddr;
     const int pc = udpSocketAt("127.0.0.1", pcAddr);
     const int unit = udpSocketAt("127.0.0.9", unitAddr);
-    const QByteArray query = frameOf("ad2156", 1, QByteArray::fromHex("fff7"));
-    const QByteArray answer = frameOf("fd32e2", 1, QByteArray::fromHex("f70000"));
+    const QByteArray query = SimFrames::request(1, QByteArray::fromHex("fff7"));
+    const QByteArray answer = SimFrames::reply(1, QByteArray::fromHex("f70000"));
     std::atomic<bool> running{true};
     std::thread echo([&] {
         char buf[2048];
@@ -183,7 +163,7 @@ void BM_SimUnitPing(benchmark::State &state)
     quint8 seq = 0;
     for (auto _ : state) {
         seq = seq >= 200 ? 1 : quint8(seq + 1);
-        const QByteArray query = frameOf("ad2156", seq, QByteArray::fromHex("fff7"));
+        const QByteArray query = SimFrames::request(seq, QByteArray::fromHex("fff7"));
         ::sendto(pc, query.constData(), size_t(query.size()), 0,
                  reinterpret_cast<sockaddr *>(&unitAddr), sizeof unitAddr);
         ::recv(pc, buf, sizeof buf, 0);
@@ -246,16 +226,16 @@ void BM_ParserThroughput(benchmark::State &state)
     while (stream.size() < 4 * 1024 * 1024) {
         switch (rng.bounded(10)) {
         case 0:
-            stream += frameOf("fd32e2", quint8(rng.bounded(200)), {});
+            stream += SimFrames::reply(quint8(rng.bounded(200)), {});
             break;
         case 1:
-            stream += frameOf("fd32e2", 3, QByteArray::fromHex("f70000"));
+            stream += SimFrames::reply(3, QByteArray::fromHex("f70000"));
             break;
         case 2:
-            stream += frameOf("ad2156", 5, QByteArray::fromHex("f1007f"));
+            stream += SimFrames::request(5, QByteArray::fromHex("f1007f"));
             break;
         case 3: {
-            QByteArray bad = frameOf("ad2156", 0, meter);
+            QByteArray bad = SimFrames::request(0, meter);
             bad[bad.size() - 1] = char(bad.at(bad.size() - 1) + 1);
             stream += bad;
             break;
@@ -265,10 +245,10 @@ void BM_ParserThroughput(benchmark::State &state)
             break;
         case 5:
             if (rng.bounded(20) == 0)
-                stream += frameOf("fd32e2", 4, full);
+                stream += SimFrames::reply(4, full);
             break;
         default:
-            stream += frameOf("ad2156", 0, meter);
+            stream += SimFrames::request(0, meter);
         }
     }
     qint64 frames = 0;
