@@ -65,7 +65,6 @@ void UpdateDialog::on_updata_clicked()
         return;
     }
     setEnabled(false);
-    uploading = true;
     // The adapter listed last wins; with none, the port of an earlier start stays.
     const QStringList ports = SerialPortList::candidatePorts();
     if (!ports.isEmpty())
@@ -80,7 +79,6 @@ void UpdateDialog::UpData_wait(int percent)
         return;
     emit closeSerial();
     setEnabled(true);
-    uploading = false;
     showMessage(tr("更新已经完成"));
     ui->progressBar->setValue(0);
 }
@@ -89,12 +87,12 @@ void UpdateDialog::error_window(int code)
 {
     showMessage(errorText(code));
     setEnabled(true);
-    uploading = false;
 }
 
 void UpdateDialog::closeEvent(QCloseEvent *event)
 {
-    if (uploading) {
+    // Disabled from the press of the update button until success or an error is reported.
+    if (!isEnabled()) {
         showMessage(tr("请等待固件更新完成!"));
         event->ignore();
         return;

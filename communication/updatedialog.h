@@ -44,6 +44,4 @@ private:
     int baud = Baud;
     Ui::UpdateDialog *ui = nullptr;
     UpdateThread *worker = nullptr;
-    // From the press of the update button until success or an error is reported.
-    bool uploading = false;
 };
