@@ -10,7 +10,9 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <pty.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 using Kind = SimUpdateMode::Kind;
@@ -105,6 +107,7 @@ private slots:
     void uploadsByteForByte();
     void wrongCheckIsRepeatedAfterInterval();
     void splitAnswersAreGathered();
+    void wrongAnswerIsRepeatedAtOnce();
     void continueTwiceSendsConfirmingTwice();
     void silentUnit_data();
     void silentUnit();
@@ -215,6 +218,64 @@ void TestUpdateThread::splitAnswersAreGathered()
     QCOMPARE(rig.of(Kind::Confirming).size(), 1);
     QCOMPARE(rig.sim.dataSequences(), (QList<int>{1, 2, 3, 4}));
     QCOMPARE(rig.sim.image(), content);
+}
+
+// The unit's end held by the test itself, to answer what the simulated unit never says.
+void TestUpdateThread::wrongAnswerIsRepeatedAtOnce()
+{
+    int unitFd = -1, pcFd = -1;
+    char name[256] = {};
+    QCOMPARE(::openpty(&unitFd, &pcFd, name, nullptr, nullptr), 0);
+    termios raw{};
+    ::tcgetattr(unitFd, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(unitFd, TCSANOW, &raw);
+    ::fcntl(unitFd, F_SETFL, ::fcntl(unitFd, F_GETFL) | O_NONBLOCK);
+    QElapsedTimer clock; // since the last answer
+    clock.start();
+    // Waits for exactly the bytes of one frame; returns when they arrived, or -1.
+    auto awaitFrame = [&](const QByteArray &frame, int timeoutMs) -> qint64 {
+        QByteArray got;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeoutMs && got.size() < frame.size()) {
+            char buf[512];
+            const ssize_t n = ::read(unitFd, buf, sizeof buf);
+            if (n > 0)
+                got.append(buf, int(n));
+            else
+                QTest::qWait(2);
+        }
+        return got == frame ? clock.elapsed() : -1;
+    };
+    auto answer = [&](const QByteArray &bytes) {
+        QCOMPARE(::write(unitFd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+        clock.start();
+    };
+
+    WorkerRig rig;
+    const QByteArray content = firmwareBytes(300);
+    rig.startOn(writeFirmware(dir, "fw.bin", content), QString::fromLocal8Bit(name));
+    const QByteArray opening = UpdateHandshakeFrame::opening();
+    QVERIFY(awaitFrame(opening, 1000) >= 0);
+    // Neither the handshake prefix nor a known status: the request goes again at once.
+    for (const QByteArray &wrong :
+         {QByteArray::fromHex("aabbccdd"), UpdateHandshakeReply::build(0x09)}) {
+        answer(wrong);
+        const qint64 at = awaitFrame(opening, 1000);
+        QVERIFY2(at >= 0 && at < IntervalLow, qPrintable(QString::number(at)));
+    }
+    answer(UpdateHandshakeReply::build(UpdateHandshakeReply::ReadyStatus));
+    const QByteArray first = UpdateDataFrame::build(content, 1);
+    QVERIFY(awaitFrame(first, 2000) >= 0);
+    // An acknowledgement of another frame is a wrong answer too.
+    answer(UpdateDataAck::build(2, 0, UpdateDataAck::expectedCheck(2, 0)));
+    const qint64 at = awaitFrame(first, 1000);
+    QVERIFY2(at >= 0 && at < IntervalLow, qPrintable(QString::number(at)));
+    QVERIFY(rig.progress.isEmpty());
+    QVERIFY(rig.errors.isEmpty());
+    ::close(unitFd);
+    ::close(pcFd);
 }
 
 void TestUpdateThread::continueTwiceSendsConfirmingTwice()
