@@ -5,6 +5,7 @@
 #include "share/messagetype.h"
 #include "sim/simcommanddecoder.h"
 #include "sim/simframereader.h"
+#include "sim/simframes.h"
 #include "simtestpc.h"
 
 #include <QtTest>
@@ -142,6 +143,7 @@ class TestSimCodec : public QObject
 {
     Q_OBJECT
 private slots:
+    void unitFramesByteForByte();
     void framesSurviveEveryCut();
     void junkAndBadSumsAreDropped();
     void stalledHeaderGivesWay();
@@ -150,6 +152,22 @@ private slots:
     void malformedCommandsChangeNothing_data();
     void malformedCommandsChangeNothing();
 };
+
+void TestSimCodec::unitFramesByteForByte()
+{
+    // The link tests and benchmarks take their unit frames from here: pin them to the wire.
+    QCOMPARE(SimFrames::reply(9, hex("F70000")), hex("FD32E2090300F70000F7"));
+    QCOMPARE(SimFrames::reply(9, {}), hex("FD32E2090000"));
+    QCOMPARE(SimFrames::request(0xFF, hex("F1007E")), hex("AD2156FF0300F1007E6F"));
+    const QByteArray long300(300, char(0x80));
+    const QByteArray frame = SimFrames::request(1, long300);
+    QCOMPARE(frame.left(6), hex("AD2156012C01"));
+    QCOMPARE(frame.size(), 307);
+    QCOMPARE(quint8(frame.back()), quint8(300 * 0x80 % 256));
+    QCOMPARE(SimFrames::sumOffset(frame), 306);
+    QCOMPARE(SimFrames::sumOffset(SimFrames::reply(1, {})), -1);
+    QCOMPARE(SimFrames::hex(hex("ad0f")), QStringLiteral("AD 0F"));
+}
 
 void TestSimCodec::framesSurviveEveryCut()
 {
