@@ -2,9 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QLabel>
-#include <QLineEdit>
-#include <QToolButton>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -33,6 +30,13 @@ QStringList AllData::IpParts;
 QList<int> AllData::CopyTargets;
 
 // ---- start-up defaults, written by MainWindow::loadSettings
+
+int AllData::linkedPartner(int f)
+{
+    if (f < 0 || f >= LinkCount)
+        return -1;
+    return Link[f] == (f ^ 1) ? (f ^ 1) : -1;
+}
 
 void AllData::applyStartupDefaults()
 {
@@ -176,16 +180,6 @@ int AllData::dbTextToFader(const QString &text)
     if (a <= 4.8)
         return roundHalfUp(a * 5 + 190);
     return roundHalfUp((a - 5) * 7 + 215);
-}
-
-void AllData::setFaderText(QLineEdit *edit, int pos)
-{
-    edit->setText(pos == 0 ? QStringLiteral("- ∞") : faderToDbText(pos));
-}
-
-void AllData::setFaderText(QLabel *label, int pos)
-{
-    label->setText(pos == 0 ? QStringLiteral("- ∞") : faderToDbText(pos));
 }
 
 QString AllData::numericFilter(const QString &text)
@@ -414,26 +408,6 @@ QString AllData::reverbPresetName(int number)
     if (number == 42)
         return labelTr(QT_TRANSLATE_NOOP("QLabel", "PARTY HOUSE2"));
     return QString();
-}
-
-int AllData::setSwitchButton(bool on, QToolButton *button)
-{
-    if (on) {
-        button->setStyleSheet(QStringLiteral(
-            "QToolButton{    border-radius: 3px;    color:rgb(255,255,255);    border: 1px solid "
-            "rgb(50,50,50);    background-color: rgb(41, 83, 41);}QToolButton:hover{    "
-            "background-color: rgb(49, 100, 49);}QToolButton:pressed{    background-color: "
-            "rgb(49, 100, 49);}QLabel{color:rgb(0,0,0);}"));
-        button->setText(labelTr("开"));
-        return 0;
-    }
-    button->setStyleSheet(QStringLiteral(
-        "QToolButton{    border: 1px solid rgb(40,40,40);    border-radius: 3px;    color: "
-        "rgb(150,150,150);    background-color: rgb(83, 26, 26,0);}QToolButton:hover{    "
-        "border: 1px solid rgb(150,150,150);}QToolButton:pressed{    border: 1px solid "
-        "rgb(150,150,150);} QLabel{color:rgb(0,0,0);}"));
-    button->setText(labelTr("关"));
-    return 1;
 }
 
 float AllData::clampQ(float q)

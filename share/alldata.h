@@ -134,6 +134,11 @@ public:
     static QStringList IpParts;
     static QList<int> CopyTargets;
 
+    // The stereo-link partner of flat channel f: f ^ 1 when f is an input 0..15 and
+    // Link[f] names exactly that neighbour, else -1. Link comes from the unit and from files
+    // and can hold any byte, so nothing indexes with it directly.
+    static int linkedPartner(int f);
+
     // Start-up defaults (written once by the main window before any device is linked).
     static void applyStartupDefaults();
 

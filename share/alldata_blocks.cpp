@@ -1,6 +1,7 @@
 // State blocks and the user-mode image. Every block is described once, as a table of record
 // fields; the writer and the reader both walk that table, so they cannot disagree.
 #include "share/alldata.h"
+#include "share/channelkinds.h"
 #include "share/devicestate.h"
 
 #include <QByteArray>
@@ -363,8 +364,9 @@ template <typename S> void writeFullState(const S &s, quint8 *out)
     }
     for (int partner : s.Link)
         *out++ = quint8(partner);
-    *out++ = s.AllChData[18].FxParam.Preset;
-    *out++ = s.AllChData[19].FxParam.Preset;
+    const ChannelKind *fx = channelKind(CH_FX);
+    for (int n = fx->firstRecord; n < fx->firstRecord + fx->count; ++n)
+        *out++ = s.AllChData[n].FxParam.Preset;
     *out++ = quint8(s.CurrentMode);
     for (int n = kFirstMaxVol; n < AllData::ChannelCount; ++n)
         *out++ = quint8(s.MaxVol[n]);
@@ -388,8 +390,9 @@ template <typename S> void readFullState(S &s, const quint8 *in)
     }
     for (int &partner : s.Link)
         partner = *in++;
-    s.AllChData[18].FxParam.Preset = *in++;
-    s.AllChData[19].FxParam.Preset = *in++;
+    const ChannelKind *fx = channelKind(CH_FX);
+    for (int n = fx->firstRecord; n < fx->firstRecord + fx->count; ++n)
+        s.AllChData[n].FxParam.Preset = *in++;
     s.CurrentMode = *in++;
     for (int n = kFirstMaxVol; n < AllData::ChannelCount; ++n)
         s.MaxVol[n] = *in++;
@@ -428,17 +431,8 @@ template <typename S> QByteArray channelBlockOf(const S &s, int record)
 
 int eqBands(int type)
 {
-    switch (type) {
-    case CH_INPUT:
-    case CH_AUX:
-    case CH_MAIN:
-        return 15;
-    case CH_DIGITAL:
-    case CH_FX:
-        return 5;
-    default:
-        return 0;
-    }
+    const ChannelKind *kind = channelKind(type);
+    return kind ? kind->eqBands : 0;
 }
 
 constexpr int kEqHead = 8;
@@ -473,7 +467,8 @@ template <typename S> QByteArray eqBlockOf(const S &s, int type, int index)
 
 bool stereoMeter(int n)
 {
-    return (n >= 16 && n <= 19) || n == 26;
+    const ChannelKind *kind = channelKindOfRecord(n);
+    return kind && kind->stereoMeter;
 }
 
 // ---- user-mode image

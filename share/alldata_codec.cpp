@@ -1,5 +1,6 @@
 // Command payloads and request frames built from the model.
 #include "share/alldata.h"
+#include "share/channelkinds.h"
 #include "share/comdata.h"
 #include "share/devicecommand.h"
 #include "share/messagetype.h"
@@ -265,8 +266,8 @@ QByteArray statePayload(int a, int b, int c)
         p << 0x04 << b << c;
         // A kind without EQ sends the head alone; an EQ kind whose index names no channel
         // (the block is empty then) sends nothing.
-        const bool hasEq =
-            b == CH_INPUT || b == CH_AUX || b == CH_MAIN || b == CH_DIGITAL || b == CH_FX;
+        const ChannelKind *kind = channelKind(b);
+        const bool hasEq = kind && kind->eqBands > 0;
         const QByteArray eq = AllData::eqBlock(b, c);
         if (hasEq && eq.isEmpty())
             return {};
@@ -492,7 +493,8 @@ QByteArray AllData::buildPayload(int type, int a, int b, int c, int d)
     case MT_EQ:
         return eqPayload(a, b, c, d);
     case MT_BALANCE:
-        return (Payload(CMD_PAN) << a << b << AllChData[26].Balance).done();
+        return (Payload(CMD_PAN) << a << b << AllChData[channelKind(CH_MAIN)->firstRecord].Balance)
+            .done();
     case MT_FX:
         return fxPayload(a, b, c, d);
     case MT_LINK: {

@@ -2,6 +2,7 @@
 // chTypeName and the meta-type registrations.
 #include "share/alldata.h"
 #include "share/channel.h"
+#include "share/channelkinds.h"
 #include "share/comdata.h"
 #include "share/messagectl.h"
 
@@ -62,6 +63,9 @@ class TstChannel : public QObject
 {
     Q_OBJECT
 private slots:
+    void kindTableCoversEveryRecord();
+    void linkedPartner_data();
+    void linkedPartner();
     void initTestCase();
 
     void join_data();
@@ -371,6 +375,61 @@ void TstChannel::queuedComDataReferenceIsCopied()
     QCOMPARE(receiver.received.ack, QByteArray::fromHex("fd32e207"));
     // The slot received a copy: the sender's frame is untouched by the slot's write.
     QCOMPARE(frame.data, QByteArray::fromHex("fd32e2070a"));
+}
+
+// Every record 0..26 belongs to exactly one kind row, and the row agrees with joinChannel.
+void TstChannel::kindTableCoversEveryRecord()
+{
+    int rows = 0;
+    const ChannelKind *table = channelKinds(rows);
+    QCOMPARE(rows, 5);
+    int covered = 0;
+    for (int r = 0; r < rows; ++r) {
+        const ChannelKind &k = table[r];
+        QCOMPARE(channelKind(k.type), &k);
+        for (int i = 0; i < k.count; ++i) {
+            QCOMPARE(joinChannel(k.type, i), k.firstRecord + i);
+            QCOMPARE(channelKindOfRecord(k.firstRecord + i), &k);
+            ++covered;
+        }
+    }
+    QCOMPARE(covered, AllData::ChannelCount);
+    QVERIFY(!channelKind(CH_DCA) && !channelKind(CH_OTG) && !channelKind(CH_NONE));
+    QVERIFY(!channelKindOfRecord(-1) && !channelKindOfRecord(27) && !channelKindOfRecord(200));
+    QCOMPARE(channelKind(CH_DIGITAL)->eqBands, 5);
+    QCOMPARE(channelKind(CH_MAIN)->eqBands, 15);
+    QVERIFY(channelKind(CH_MAIN)->stereoMeter && !channelKind(CH_AUX)->stereoMeter);
+}
+
+void TstChannel::linkedPartner_data()
+{
+    QTest::addColumn<int>("flat");
+    QTest::addColumn<int>("link");
+    QTest::addColumn<int>("partner");
+    QTest::newRow("CH3 linked to CH4") << 2 << 3 << 3;
+    QTest::newRow("CH4 linked to CH3") << 3 << 2 << 2;
+    QTest::newRow("not linked") << 2 << AllData::NotLinked << -1;
+    QTest::newRow("names a non-neighbour") << 2 << 5 << -1;
+    QTest::newRow("junk 57") << 4 << 57 << -1;
+    QTest::newRow("junk 255") << 6 << 255 << -1;
+    QTest::newRow("itself") << 8 << 8 << -1;
+    QTest::newRow("negative") << 1 << -1 << -1;
+    QTest::newRow("digital input") << 16 << 17 << -1;
+    QTest::newRow("flat below range") << -1 << 0 << -1;
+}
+
+// A link entry counts only when it names the channel's own neighbour; anything a unit or a
+// file brings otherwise must never be used as an index.
+void TstChannel::linkedPartner()
+{
+    QFETCH(int, flat);
+    QFETCH(int, link);
+    QFETCH(int, partner);
+    for (int &l : AllData::Link)
+        l = AllData::NotLinked;
+    if (flat >= 0 && flat < AllData::LinkCount)
+        AllData::Link[flat] = link;
+    QCOMPARE(AllData::linkedPartner(flat), partner);
 }
 
 QTEST_GUILESS_MAIN(TstChannel)

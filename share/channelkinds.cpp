@@ -1,0 +1,35 @@
+#include "share/channelkinds.h"
+
+namespace {
+
+// type, first record, count, EQ bands, stereo meter, gain, delays
+constexpr ChannelKind kKinds[] = {
+    {CH_INPUT, 0, 16, 15, false, true, 0}, {CH_DIGITAL, 16, 2, 5, true, false, 0},
+    {CH_FX, 18, 2, 5, true, false, 0},     {CH_AUX, 20, 6, 15, false, false, 1},
+    {CH_MAIN, 26, 1, 15, true, false, 2},
+};
+constexpr int kKindCount = int(sizeof(kKinds) / sizeof(kKinds[0]));
+
+} // namespace
+
+const ChannelKind *channelKinds(int &count)
+{
+    count = kKindCount;
+    return kKinds;
+}
+
+const ChannelKind *channelKind(int type)
+{
+    for (const ChannelKind &k : kKinds)
+        if (k.type == type)
+            return &k;
+    return nullptr;
+}
+
+const ChannelKind *channelKindOfRecord(int record)
+{
+    for (const ChannelKind &k : kKinds)
+        if (record >= k.firstRecord && record < k.firstRecord + k.count)
+            return &k;
+    return nullptr;
+}

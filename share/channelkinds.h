@@ -1,0 +1,24 @@
+#pragma once
+
+#include "share/channel.h"
+
+// What each kind of channel carries. The one place that knows which records belong to which
+// kind and which sections a kind has: the codec, the meter mapping, the strips and the editors
+// read it instead of testing flat channel ranges.
+struct ChannelKind
+{
+    ChType type;
+    int firstRecord;  // record (= flat channel) of index 0
+    int count;        // channels of this kind
+    int eqBands;      // parametric EQ bands: 15, 5, or 0 for none
+    bool stereoMeter; // the meter block carries a left and a right level
+    bool hasGain;     // preamp gain, feedback suppressor and 48 V
+    int delays;       // output delays: 0, 1 (aux) or 2 (main left and right)
+};
+
+// The kinds with channel records, in record order: input, digital, effect return, aux, main.
+const ChannelKind *channelKinds(int &count);
+// The row of a kind, or nullptr for a kind without records (DCA, OTG, unknown).
+const ChannelKind *channelKind(int type);
+// The row of the kind that owns record 0..26, or nullptr outside.
+const ChannelKind *channelKindOfRecord(int record);
