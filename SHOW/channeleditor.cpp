@@ -1,0 +1,83 @@
+#include "SHOW/channeleditor.h"
+
+#include "share/channel.h"
+
+#include <QCoreApplication>
+#include <QToolButton>
+
+ChannelEditor::ChannelEditor(const TitleRule &rule, QWidget *parent) : QWidget(parent), rule(rule)
+{
+}
+
+QString ChannelEditor::titleFor(const TitleRule &rule, quint16 word)
+{
+    const int type = word & 0xFF;
+    const int index = word >> 8;
+    const QString prefix = rule.translatePrefix
+                               ? QCoreApplication::translate(rule.context, rule.prefix)
+                               : QString::fromUtf8(rule.prefix);
+    if (type == CH_MAIN && rule.mainUnnumbered)
+        return prefix + AllData::chTypeName(CH_MAIN);
+    if (type == CH_DIGITAL && rule.digital0 && rule.digital1)
+        return QCoreApplication::translate(rule.context,
+                                           index == 0 ? rule.digital0 : rule.digital1);
+    return prefix + AllData::chTypeName(type) + QString::number(index + 1);
+}
+
+bool ChannelEditor::bindChannel(quint16 word, int arg)
+{
+    const int n = AllData::recordNumber(word & 0xFF, word >> 8);
+    if (n < 0)
+        return false;
+    channel = word;
+    argument = arg;
+    flat = n;
+    setTitle();
+    FillGuard guard(this);
+    fill();
+    return true;
+}
+
+void ChannelEditor::refresh()
+{
+    if (hasChannel())
+        bindChannel(channel, argument);
+}
+
+void ChannelEditor::setTitle()
+{
+    setWindowTitle(titleFor(rule, channel));
+}
+
+void ChannelEditor::sendDataChange(qint16 type, quint8 chType, quint8 index, qint32 value)
+{
+    MessageCtl m;
+    m.type = type;
+    m.chType = chType;
+    m.chIndex = index;
+    m.value = value;
+    emit sigDataChange(m);
+}
+
+void ChannelEditor::sendDataChange(qint16 type, qint32 value)
+{
+    sendDataChange(type, channelType(), channelIndex(), value);
+}
+
+void ChannelEditor::showSwitch(QToolButton *button, quint8 field)
+{
+    AllData::setSwitchButton(field != 0, button);
+}
+
+bool ChannelEditor::toggleField(QToolButton *button, quint8 &field)
+{
+    field = field != 0 ? 0 : 127;
+    showSwitch(button, field);
+    return field != 0;
+}
+
+void ChannelEditor::toggleSwitch(QToolButton *button, quint8 &field, qint16 type, qint32 value)
+{
+    toggleField(button, field);
+    sendDataChange(type, value);
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "share/alldata.h"
+#include "share/messagectl.h"
+
+#include <QWidget>
+
+class QToolButton;
+
+// What every channel editor shares: the channel it is bound to (a channel word: low byte the
+// kind, high byte the index; 0 until the first setChannel), the title rule, the switch button,
+// the one message per user change, and the guard that keeps filling from code apart from user
+// changes.
+//
+// A subclass offers its own public setChannel (with its own extra argument, if any) that calls
+// bindChannel, and fills its widgets in fill(). Editors that have a refresh make it public with
+// `using ChannelEditor::refresh;` (the copy dialogs have none).
+class ChannelEditor : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // How an editor is titled. Texts are looked up in the editor's translation context.
+    struct TitleRule
+    {
+        const char *context;  // translation context (the editor's class name)
+        const char *prefix;   // "均衡器  " and so on, blanks included
+        const char *digital0; // whole title of digital input 0, or nullptr for the general rule
+        const char *digital1; // whole title of digital input 1
+        bool mainUnnumbered;  // the main output is titled prefix + name, without a number
+        bool translatePrefix; // false for the effects editor
+    };
+
+    explicit ChannelEditor(const TitleRule &rule, QWidget *parent = nullptr);
+
+    quint16 channelWord() const { return channel; }
+    quint8 channelType() const { return quint8(channel & 0xFF); }
+    quint8 channelIndex() const { return quint8(channel >> 8); }
+    int flatChannel() const { return flat; }
+    bool hasChannel() const { return channelType() != 0; }
+
+    // The title the rule gives a channel word; pure, so tests can check every row.
+    static QString titleFor(const TitleRule &rule, quint16 word);
+
+signals:
+    void sigDataChange(MessageCtl message);
+
+protected:
+    // Common steps of setChannel: refused (nothing changes, false) when the word names no
+    // channel record; else stores word and argument, derives the flat channel, sets the title
+    // and calls fill() under the filling guard.
+    bool bindChannel(quint16 word, int argument = 0);
+    // Binds the stored channel again; nothing before the first setChannel.
+    void refresh();
+    int editorArgument() const { return argument; }
+
+    // Fills every widget from the bound record. Runs with filling() true.
+    virtual void fill() = 0;
+
+    void setTitle();
+    // The bound record; only valid once hasChannel().
+    ChData &record() const { return AllData::AllChData[flat]; }
+
+    void sendDataChange(qint16 type, quint8 chType, quint8 index, qint32 value);
+    // The editor's own channel as sender.
+    void sendDataChange(qint16 type, qint32 value);
+
+    // Switch button: a field that is not 0 shows on.
+    static void showSwitch(QToolButton *button, quint8 field);
+    // A click: toggles the field (not 0 -> 0, 0 -> 127) and shows it. Returns the new state.
+    static bool toggleField(QToolButton *button, quint8 &field);
+    // toggleField, then the message. Always sends, in both directions.
+    void toggleSwitch(QToolButton *button, quint8 &field, qint16 type, qint32 value);
+
+    bool filling() const { return fillingDepth > 0; }
+
+    // Marks the editor as filling for its lifetime; nests.
+    class FillGuard
+    {
+    public:
+        explicit FillGuard(ChannelEditor *e) : editor(e) { ++editor->fillingDepth; }
+        ~FillGuard() { --editor->fillingDepth; }
+        FillGuard(const FillGuard &) = delete;
+        FillGuard &operator=(const FillGuard &) = delete;
+
+    private:
+        ChannelEditor *editor;
+    };
+
+private:
+    const TitleRule &rule;
+    quint16 channel = 0;
+    int flat = 0;
+    int argument = 0;
+    int fillingDepth = 0;
+};
