@@ -1,4 +1,4 @@
-// Response chart math without a window: band and cut responses against the analog transfer
+// Response chart math: band and cut responses against the analog transfer
 // functions, the curve sampling, and the chart's clamps of what a record can hold.
 #include "SHOW/chartview.h"
 #include "share/alldata.h"
@@ -263,8 +263,26 @@ void TstChartMath::recordIsLimited()
     QCOMPARE(kept.freq[4], 20000.0f);
     QCOMPARE(kept.lowCutFreq, 20.0f);
     QCOMPARE(kept.highCutFreq, 20.0f);
-    QCOMPARE(rec.EqQ[0], quint8(0));
-    QCOMPARE(rec.EqGain[1], quint16(65535));
+    // Drawn, every curve point is finite.
+    c.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&c));
+    c.selectPoint(0);
+    auto finite = [](const QVector<QPointF> &pts) {
+        return std::all_of(pts.begin(), pts.end(), [](const QPointF &p) {
+            return std::isfinite(p.x()) && std::isfinite(p.y());
+        });
+    };
+    QVERIFY(finite(c.sumCurve()));
+    for (int b = 0; b < 5; ++b) {
+        c.computeBandCurve(b);
+        QVERIFY(finite(c.bandCurve()));
+    }
+    c.selectPoint(POINT_LOW_CUT);
+    QCOMPARE(c.cutFreqToSlider(0), 0);
+    QCOMPARE(c.cutFreqToSlider(1), 0);
+    const int q0 = rec.EqQ[0], gain1 = rec.EqGain[1]; // packed: compare copies
+    QCOMPARE(q0, 0);
+    QCOMPARE(gain1, 65535);
 
     ChartData wide;
     wide.count = 40;
