@@ -48,9 +48,10 @@ inline double sq(double v)
     return v * v;
 }
 
-inline float toDb(double magnitude)
+// dB of a magnitude given as its square.
+inline float powerToDb(double power)
 {
-    return float(20.0 * std::log(magnitude) / kLn10);
+    return float(10.0 * std::log10(power));
 }
 
 // A = 10^(G/40), once per band and curve.
@@ -59,43 +60,54 @@ inline double gainFactor(float gainDb)
     return double(float(std::pow(10.0, double(gainDb) / 40.0)));
 }
 
-double peakMagnitude(double w, double a, double q)
+// |H|^2 of H(s) = (s^2 + s A/Q + 1) / (s^2 + s/(A Q) + 1) at s = jw.
+inline double peakPower(double w, double a, double q)
 {
     const double e = 1.0 - w * w;
-    const double d = e * e + sq(w / (a * q));
-    const double re = (e * e + sq(w / q)) / d;
-    const double im = e * w * (a / q - 1.0 / (a * q)) / d;
-    return std::sqrt(re * re + im * im);
+    return (e * e + sq(w * a / q)) / (e * e + sq(w / (a * q)));
 }
 
-double lowShelfMagnitude(double w, double a, double q)
+// |H|^2 of H(s) = A (s^2 + s sqrt(A)/Q + A) / (A s^2 + s sqrt(A)/Q + 1) at s = jw.
+inline double lowShelfPower(double w, double a, double q)
 {
     const double w2 = w * w;
     const double m = double(float(1.0 - a * w2));
-    const double d = m * m + a * w2 / (q * q);
-    const double re = a * ((a - w2) * m + a * w2 / (q * q)) / d;
-    const double im = a * std::sqrt(a) * (w2 + m - a) * w / (q * d);
-    return std::sqrt(re * re + im * im);
+    const double side = a * w2 / (q * q);
+    return a * a * (sq(a - w2) + side) / (m * m + side);
 }
 
-float bandDbWithFactor(int type, double f, double fc, double a, double q)
+// |H|^2 of a band of any type; unknown types are flat.
+inline double bandPower(int type, double f, double fc, double a, double q)
 {
     switch (type) {
     case EQ_PEAK:
-        return toDb(peakMagnitude(f / fc, a, q));
+        return peakPower(f / fc, a, q);
     case EQ_LOW_SHELF:
-        return toDb(lowShelfMagnitude(f / fc, a, q));
+        return lowShelfPower(f / fc, a, q);
     case EQ_HIGH_SHELF:
-        return toDb(lowShelfMagnitude(fc / f, a, q));
+        return lowShelfPower(fc / f, a, q);
     default:
-        return 0.0f;
+        return 1.0;
     }
 }
 
-// One second-order section with v = fc/f (high pass) or f/fc (low pass).
-inline float sectionDb(double v, double q)
+// |H|^2 of one second-order cut section, v = fc/f (high pass) or f/fc (low pass).
+inline double sectionPower(double v, double q)
 {
-    return float(-10.0 * std::log10(sq(1.0 - v * v) + sq(v / q)));
+    return 1.0 / (sq(1.0 - v * v) + sq(v / q));
+}
+
+// |H|^2 of both cut cascades at f; sections with Q 0 are absent.
+double cutPower(double f, double lowFc, const float lowQ[4], double highFc, const float highQ[4])
+{
+    double power = 1.0;
+    for (int i = 0; i < 4; ++i) {
+        if (lowQ[i] != 0.0f)
+            power *= sectionPower(lowFc / f, lowQ[i]);
+        if (highQ[i] != 0.0f)
+            power *= sectionPower(f / highFc, highQ[i]);
+    }
+    return power;
 }
 
 float curveFreq(int k, int perOctave)
@@ -105,6 +117,33 @@ float curveFreq(int k, int perOctave)
     const double base = octave > 0 ? 15.625 * double(1 << octave) : 15.625;
     const float f = float(base * std::pow(2.0, double(step) / perOctave));
     return f >= 20000.0f ? 20000.0f : f;
+}
+
+// The sample frequencies of a curve and their offsets ln f - ln 20, fixed for the program.
+template <int First, int Last, int PerOctave> struct Samples
+{
+    static constexpr int Count = Last - First + 1;
+    float freq[Count];
+    double lnOffset[Count];
+    Samples()
+    {
+        for (int i = 0; i < Count; ++i) {
+            freq[i] = curveFreq(First + i, PerOctave);
+            lnOffset[i] = std::log(double(freq[i])) - kLn20;
+        }
+    }
+};
+
+const Samples<Chartview::BandCurveFirst, Chartview::BandCurveLast, 24> &bandSamples()
+{
+    static const Samples<Chartview::BandCurveFirst, Chartview::BandCurveLast, 24> s;
+    return s;
+}
+
+const Samples<Chartview::SumCurveFirst, Chartview::SumCurveLast, 72> &sumSamples()
+{
+    static const Samples<Chartview::SumCurveFirst, Chartview::SumCurveLast, 72> s;
+    return s;
 }
 
 // A minimum below the floor only raises the minimum; else a maximum above the ceiling only
@@ -434,47 +473,40 @@ QPointF Chartview::mapToPlot(float hz, float db) const
 
 float Chartview::peakDb(float f, float fc, float gainDb, float q)
 {
-    return bandDbWithFactor(EQ_PEAK, f, fc, gainFactor(gainDb), q);
+    return bandDb(EQ_PEAK, f, fc, gainDb, q);
 }
 
 float Chartview::lowShelfDb(float f, float fc, float gainDb, float q)
 {
-    return bandDbWithFactor(EQ_LOW_SHELF, f, fc, gainFactor(gainDb), q);
+    return bandDb(EQ_LOW_SHELF, f, fc, gainDb, q);
 }
 
 float Chartview::highShelfDb(float f, float fc, float gainDb, float q)
 {
-    return bandDbWithFactor(EQ_HIGH_SHELF, f, fc, gainFactor(gainDb), q);
+    return bandDb(EQ_HIGH_SHELF, f, fc, gainDb, q);
 }
 
 float Chartview::bandDb(int type, float f, float fc, float gainDb, float q)
 {
     if (type < EQ_PEAK || type > EQ_HIGH_SHELF)
         return 0.0f;
-    return bandDbWithFactor(type, f, fc, gainFactor(gainDb), q);
+    return powerToDb(bandPower(type, f, fc, gainFactor(gainDb), q));
 }
 
 float Chartview::highPassDb(float f, float fc, float q)
 {
-    return sectionDb(double(fc) / double(f), q);
+    return powerToDb(sectionPower(double(fc) / double(f), q));
 }
 
 float Chartview::lowPassDb(float f, float fc, float q)
 {
-    return sectionDb(double(f) / double(fc), q);
+    return powerToDb(sectionPower(double(f) / double(fc), q));
 }
 
 float Chartview::cutResponse(float f, float lowFc, const float lowQ[4], float highFc,
                              const float highQ[4])
 {
-    float sum = 0.0f;
-    for (int i = 0; i < 4; ++i) {
-        if (lowQ[i] != 0.0f)
-            sum += highPassDb(f, lowFc, lowQ[i]);
-        if (highQ[i] != 0.0f)
-            sum += lowPassDb(f, highFc, highQ[i]);
-    }
-    return sum;
+    return powerToDb(cutPower(f, lowFc, lowQ, highFc, highQ));
 }
 
 float Chartview::bandCurveFreq(int k)
@@ -498,10 +530,13 @@ void Chartview::computeBandCurve(int band)
     const double a = gainFactor(data.gain[band]);
     const double q = data.q[band];
     const int type = data.type[band];
-    for (int k = BandCurveFirst; k <= BandCurveLast; ++k) {
-        const float f = bandCurveFreq(k);
+    const auto &samples = bandSamples();
+    for (int i = 0; i < samples.Count; ++i) {
+        const float db = type >= EQ_PEAK && type <= EQ_HIGH_SHELF
+                             ? powerToDb(bandPower(type, samples.freq[i], fc, a, q))
+                             : 0.0f;
         bandPoints.append(
-            QPointF(double(freqToX(f)), double(gainToY(bandDbWithFactor(type, f, fc, a, q)))));
+            QPointF(double(float(samples.lnOffset[i] * geo.sx + geo.x0)), double(gainToY(db))));
     }
 }
 
@@ -517,13 +552,15 @@ void Chartview::computeSumCurve()
     double factors[ChartData::MaxBands];
     for (int b = 0; b < data.count; ++b)
         factors[b] = gainFactor(data.gain[b]);
-    for (int k = SumCurveFirst; k <= SumCurveLast; ++k) {
-        const float f = sumCurveFreq(k);
-        float sum = 0.0f;
+    const auto &samples = sumSamples();
+    for (int i = 0; i < samples.Count; ++i) {
+        // The bands and cuts multiply as powers, which adds their dB: one logarithm a sample.
+        const double f = samples.freq[i];
+        double power = cutPower(f, data.lowCutFreq, lowCutQ, data.highCutFreq, highCutQ);
         for (int b = 0; b < data.count; ++b)
-            sum += bandDbWithFactor(data.type[b], f, data.freq[b], factors[b], data.q[b]);
-        sum += cutResponse(f, data.lowCutFreq, lowCutQ, data.highCutFreq, highCutQ);
-        sumPoints.append(QPointF(double(freqToX(f)), double(gainToY(sum))));
+            power *= bandPower(data.type[b], f, data.freq[b], factors[b], data.q[b]);
+        sumPoints.append(QPointF(double(float(samples.lnOffset[i] * geo.sx + geo.x0)),
+                                 double(gainToY(powerToDb(power)))));
     }
 }
 
