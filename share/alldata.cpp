@@ -1,5 +1,7 @@
 #include "share/alldata.h"
 
+#include "share/channelkinds.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <algorithm>
@@ -66,8 +68,9 @@ void AllData::applyStartupDefaults()
         }
         MaxVol[n] = 250;
     }
-    AllChData[18].FxParam.Preset = 1;
-    AllChData[19].FxParam.Preset = 1;
+    const ChannelKind *fx = channelKind(CH_FX);
+    for (int n = fx->firstRecord; n < fx->firstRecord + fx->count; ++n)
+        AllChData[n].FxParam.Preset = 1;
 }
 
 // ---- channel-kind names
