@@ -44,7 +44,7 @@ public:
 
     // Waits until the unit's state satisfies pred.
     bool waitUnit(const std::function<bool(const DeviceState &)> &pred, int timeoutMs = 2000);
-    // True when the unit took no payload for ms milliseconds.
+    // True when the unit took no payload during the next ms milliseconds.
     bool noPayloadWithin(int ms);
 
     // The unit "says" payload: a frame of its own (sequence 0, so not acknowledged) sent over
