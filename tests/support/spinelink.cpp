@@ -15,15 +15,19 @@ namespace {
 void wireQueueToLink()
 {
     static const bool wired = [] {
-        VrSendDatahandle *queue = VrSendDatahandle::getInstance();
-        CommunicationExecute *link = CommunicationExecute::getInstance();
-        QObject::connect(queue, &VrSendDatahandle::sigUpdateWrite, link,
-                         &CommunicationExecute::onUpdateWrite);
-        QMetaObject::invokeMethod(
-            link, [link] { link->onDeviceInit(); }, Qt::BlockingQueuedConnection);
+        QObject::connect(VrSendDatahandle::getInstance(), &VrSendDatahandle::sigUpdateWrite,
+                         CommunicationExecute::getInstance(), &CommunicationExecute::onUpdateWrite);
         return true;
     }();
     Q_UNUSED(wired);
+}
+
+// The network socket, bound on first use (it stays bound).
+void bindSocket()
+{
+    CommunicationExecute *link = CommunicationExecute::getInstance();
+    QMetaObject::invokeMethod(
+        link, [link] { link->onDeviceInit(); }, Qt::BlockingQueuedConnection);
 }
 
 } // namespace
@@ -61,12 +65,24 @@ SpineLink::~SpineLink()
 
 bool SpineLink::link(const QString &address, int timeoutMs)
 {
+    bindSocket();
     settled_ = false;
     dispatcher_.setConnectingAddress(address);
     path_.sendCommandTo(address, MT_QUERY, 0xF7);
     const bool ok = QTest::qWaitFor([this] { return settled_; }, timeoutMs);
     dispatcher_.setConnectingAddress(QString());
     return ok && AllData::CurrentAddress == address;
+}
+
+void SpineLink::unlink()
+{
+    const QString address = AllData::CurrentAddress;
+    AllData::CurrentAddress.clear();
+    if (address.isEmpty())
+        return;
+    path_.sendCommandTo(address, MT_CONNECT, 0);
+    // The link-off gets a moment to leave before the link is closed.
+    QTest::qWait(kUnlinkMs);
 }
 
 void SpineLink::clearRecords()

@@ -36,8 +36,12 @@ public:
 
     // The connect sequence for a network unit: FF F7 to address, its F7 00 00 accepted,
     // AllData::CurrentAddress set, the full state read and, 500 ms later, the meters switched
-    // on. True when all of it happened within timeoutMs.
+    // on. True when all of it happened within timeoutMs. Binds the link's UDP port 8080 on
+    // first use.
     bool link(const QString &address, int timeoutMs = 3000);
+    // As a disconnect does it: the current address cleared, the link-off F0 00 sent to it,
+    // and a moment for it to leave.
+    void unlink();
 
     // Frames the change path handed to the send queue, in order.
     const QList<Frame> &queued() const { return queued_; }
@@ -52,6 +56,8 @@ public:
                        int from = 0);
 
 private:
+    static constexpr int kUnlinkMs = 200;
+
     ChangePath path_;
     ReplyDispatcher dispatcher_;
     QList<Frame> queued_;
