@@ -45,8 +45,18 @@ QString dotted(const QByteArray &body, int from)
 
 } // namespace
 
-ReplyDispatcher::ReplyDispatcher(ChangePath &path, QObject *parent) : QObject(parent), path_(path)
+ReplyDispatcher::ReplyDispatcher(ChangePath &path, QObject *parent)
+    : QObject(parent), path_(path), settleTimer_(new QTimer(this))
 {
+    // One timer, restarted by every full state: a burst of states leaves one wait behind.
+    settleTimer_->setSingleShot(true);
+    settleTimer_->setInterval(MetersOnDelayMs);
+    connect(settleTimer_, &QTimer::timeout, this, [this] {
+        emit sigHideBusy();
+        emit sigConnectActionEnabled(true);
+        if (!dspUpdating_)
+            path_.sendCommand(MT_METER, 0x7F);
+    });
 }
 
 void ReplyDispatcher::setConnectingAddress(const QString &address)
@@ -173,12 +183,7 @@ void ReplyDispatcher::fullState(const QByteArray &block)
     emit sigRefreshOpenEditors();
     emit sigConnectActionText(tr("&断开"));
     emit sigShowBusy(4000, tr("数据更新完成"));
-    QTimer::singleShot(MetersOnDelayMs, this, [this] {
-        emit sigHideBusy();
-        emit sigConnectActionEnabled(true);
-        if (!dspUpdating_)
-            path_.sendCommand(MT_METER, 0x7F);
-    });
+    settleTimer_->start();
 }
 
 void ReplyDispatcher::effectBlock(const QByteArray &block)

@@ -8,6 +8,7 @@
 #include <functional>
 
 class ChangePath;
+class QTimer;
 
 // The one way data of the unit enters the model: every checked payload the link delivers
 // comes here, is stored, and the views are told through the signals below. It also drives the
@@ -77,6 +78,7 @@ private:
     void queryFullState(const QString &address);
 
     ChangePath &path_;
+    QTimer *settleTimer_;
     QString connecting_;
     bool dspUpdating_ = false;
     std::function<bool()> effectEditorShown_;
