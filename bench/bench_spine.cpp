@@ -52,41 +52,59 @@ void BM_BuildFrameAlone(benchmark::State &state)
 }
 BENCHMARK(BM_BuildFrameAlone);
 
-// The change path's own work: the frame is taken by a direct receiver instead of being
-// handed to the queue's thread.
-void BM_FaderThroughChangePathOnly(benchmark::State &state)
+// A change path with a linked unit, its frames handed to the send queue (or, with toQueue
+// false, taken by a receiver in this thread); the queue is emptied afterwards.
+struct FaderPath
 {
-    AllData::applyStartupDefaults();
-    AllData::CurrentAddress = kUnit;
-    ChangePath path;
-    qint64 frames = 0;
-    QObject::connect(&path, &ChangePath::sigDisposeData,
-                     [&](const QString &, ComData &d) { frames += d.data.size() > 0; });
-    const MessageCtl msg = faderMessage();
-    for (auto _ : state) {
-        AllData::AllChData[4].Vol = quint8(frames);
+    explicit FaderPath(bool toQueue)
+    {
+        AllData::applyStartupDefaults();
+        AllData::CurrentAddress = kUnit;
+        if (toQueue)
+            QObject::connect(&path, &ChangePath::sigDisposeData, VrSendDatahandle::getInstance(),
+                             &VrSendDatahandle::onDisposeData);
+        else
+            QObject::connect(&path, &ChangePath::sigDisposeData,
+                             [this](const QString &, ComData &d) { frames += !d.data.isEmpty(); });
+    }
+    ~FaderPath()
+    {
+        drainQueue();
+        AllData::CurrentAddress.clear();
+        QMutexLocker lock(&sendQueueMutex);
+        sendQueue.clear();
+        sendQueueKeys.clear();
+    }
+    void move(int value)
+    {
+        AllData::AllChData[4].Vol = quint8(value);
         path.onMessageHandle(msg);
     }
-    AllData::CurrentAddress.clear();
-    state.counters["frames"] = double(frames);
+
+    ChangePath path;
+    const MessageCtl msg = faderMessage();
+    qint64 frames = 0;
+};
+
+// The change path's own work: copy, mapping, frame, mirroring and the home-view message.
+void BM_FaderThroughChangePathOnly(benchmark::State &state)
+{
+    FaderPath f(false);
+    for (auto _ : state)
+        f.move(int(f.frames));
+    state.counters["frames"] = double(f.frames);
 }
 BENCHMARK(BM_FaderThroughChangePathOnly);
 
-// The whole path a view's emit takes in the GUI thread: copy, mapping, frame, the queued
-// hand-over to the send queue, mirroring and the home-view message. The queue's own thread
-// takes the frames meanwhile (it is not linked to any unit, so they only coalesce there).
+// The whole path a view's emit takes in the GUI thread, with the queued hand-over to the send
+// queue. The queue's thread takes the frames meanwhile (they only coalesce there: the queue
+// feeds no link here).
 void BM_FaderThroughChangePath(benchmark::State &state)
 {
-    AllData::applyStartupDefaults();
-    AllData::CurrentAddress = kUnit;
-    ChangePath path;
-    QObject::connect(&path, &ChangePath::sigDisposeData, VrSendDatahandle::getInstance(),
-                     &VrSendDatahandle::onDisposeData);
-    const MessageCtl msg = faderMessage();
+    FaderPath f(true);
     int sinceDrain = 0;
     for (auto _ : state) {
-        AllData::AllChData[4].Vol = quint8(sinceDrain);
-        path.onMessageHandle(msg);
+        f.move(sinceDrain);
         if (++sinceDrain == 1000) {
             state.PauseTiming();
             drainQueue();
@@ -94,11 +112,6 @@ void BM_FaderThroughChangePath(benchmark::State &state)
             state.ResumeTiming();
         }
     }
-    drainQueue();
-    AllData::CurrentAddress.clear();
-    QMutexLocker lock(&sendQueueMutex);
-    sendQueue.clear();
-    sendQueueKeys.clear();
 }
 BENCHMARK(BM_FaderThroughChangePath);
 
@@ -106,24 +119,14 @@ BENCHMARK(BM_FaderThroughChangePath);
 // user (at most some hundred a second): the queue thread is woken for each frame.
 void BM_FaderThroughChangePathIdleQueue(benchmark::State &state)
 {
-    AllData::applyStartupDefaults();
-    AllData::CurrentAddress = kUnit;
-    ChangePath path;
-    QObject::connect(&path, &ChangePath::sigDisposeData, VrSendDatahandle::getInstance(),
-                     &VrSendDatahandle::onDisposeData);
-    const MessageCtl msg = faderMessage();
+    FaderPath f(true);
     QElapsedTimer clock;
     for (auto _ : state) {
-        AllData::AllChData[4].Vol = quint8(state.iterations());
         clock.start();
-        path.onMessageHandle(msg);
+        f.move(int(state.iterations()));
         state.SetIterationTime(double(clock.nsecsElapsed()) * 1e-9);
         drainQueue();
     }
-    AllData::CurrentAddress.clear();
-    QMutexLocker lock(&sendQueueMutex);
-    sendQueue.clear();
-    sendQueueKeys.clear();
 }
 BENCHMARK(BM_FaderThroughChangePathIdleQueue)->UseManualTime();
 
