@@ -52,6 +52,7 @@ class TestReplyDispatch : public QObject
 private slots:
     void connectAndReadState();
     void shortBlocksChangeNothing();
+    void everyShortLength();
     void meterTable();
     void effectBlocks();
     void charge();
@@ -150,6 +151,38 @@ void TestReplyDispatch::shortBlocksChangeNothing()
     QCOMPARE(rig.payloads().count(), 0);
     QVERIFY(log.isEmpty());
     QCOMPARE(AllData::CurrentAddress, SpineRig::UnitAddress);
+}
+
+// Every length short of each block, handed to the dispatch directly (the sanitizer build
+// catches any read past the payload): nothing changes.
+void TestReplyDispatch::everyShortLength()
+{
+    fixture::restore(seededState(12));
+    AllData::CurrentAddress = SpineRig::UnitAddress;
+    ChangePath path;
+    ReplyDispatcher dispatcher(path);
+    SignalLog log(&dispatcher);
+    SignalLog pathLog(&path);
+    const DeviceState before = fixture::snapshot();
+    const struct
+    {
+        const char *head;
+        int full;
+    } blocks[] = {
+        {"F2 00", AllData::FullStateSize},
+        {"F2 F5", AllData::MeterBlockSize},
+        {"F2 BF 04 01", int(sizeof(FxParamData))},
+        {"D1", 12},
+    };
+    for (const auto &b : blocks) {
+        const QByteArray full = hex(b.head) + QByteArray(b.full, '\x5A');
+        for (int n = full.size() - 1; n > 0; --n)
+            dispatcher.onReadyRead(SpineRig::UnitAddress, full.left(n));
+    }
+    AllData::CurrentAddress.clear();
+    QVERIFY(fixture::sameState(fixture::snapshot(), before));
+    QVERIFY(log.isEmpty());
+    QVERIFY(pathLog.isEmpty());
 }
 
 // Each meter byte into its channel and side; a byte above 127 is a negative level.
