@@ -221,7 +221,9 @@ void ChangePath::CopyHandle(MessageCtl msg)
     }
     const int source = joinChannel(msg.chType, msg.chIndex);
     const ChData &from = AllData::AllChData[source];
-    for (int target : AllData::CopyTargets) {
+    // A copy of the list: the views told below may touch it.
+    const QList<int> targets = AllData::CopyTargets;
+    for (int target : targets) {
         ChData &to = AllData::AllChData[target];
         qCDebug(lcChange) << "copy" << source << "->" << target << "delay" << from.Delay
                           << to.Delay;
