@@ -79,14 +79,14 @@ void TestSimUnit::identityAndFullState()
 // A test can give the unit a state and see each payload it takes, once, after applying it.
 void TestSimUnit::setStateAndPayloadHook()
 {
+    QMutex mutex;                       // outlives the unit, whose thread fills seen
+    QList<QPair<QByteArray, int>> seen; // payload, CH1 fader when it was handed over
     SimUnit unit(loopbackOptions());
     QVERIFY(unit.start());
     DeviceState s = unit.snapshot();
     s.AllChData[3].Gain = 0x42;
     s.CurrentMode = 7;
     unit.setState(s);
-    QMutex mutex;
-    QList<QPair<QByteArray, int>> seen; // payload, CH1 fader when it was handed over
     unit.setPayloadHook([&](const QByteArray &p) {
         const int vol = unit.snapshot().AllChData[0].Vol;
         QMutexLocker lock(&mutex);
@@ -105,8 +105,6 @@ void TestSimUnit::setStateAndPayloadHook()
     QCOMPARE(seen.size(), 2);
     QCOMPARE(seen[0].first, hex("FFF200"));
     QCOMPARE(seen[1], qMakePair(hex("01010040"), 0x40));
-    lock.unlock();
-    unit.setPayloadHook({});
 }
 
 void TestSimUnit::changeShowsInSnapshotAndNextFullState()
