@@ -166,6 +166,10 @@ void DcaItem::propagateLinkMember(int c)
     if (!g || p < 0)
         return;
     g->Group[p] = g->Group[c];
+    // Only the group that holds the input takes the partner out of the others; otherwise
+    // the last of the four groups to run would decide for all.
+    if (g->Group[c] == 0)
+        return;
     for (int h = 0; h < AllData::DcaCount; ++h)
         if (h != channelIndex())
             AllData::DCA[h].Group[p] = 0;

@@ -23,8 +23,8 @@ public:
     // Member button of flat channel 0..26, nullptr for any other number.
     QToolButton *memberButton(int flat) const;
     void refreshMembers();
-    // Gives a linked input's partner this group's membership of the input, and takes the
-    // partner out of the other groups. Nothing is sent.
+    // Gives a linked input's partner this group's membership of the input; when the group
+    // holds the input, the partner also leaves the other groups. Nothing is sent.
     void propagateLinkMember(int channel);
 
 protected:
