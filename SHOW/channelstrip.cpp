@@ -346,7 +346,8 @@ void ChannelStrip::setSendPreColor(int destination, int pre)
     if (destination < 20 || destination > 25)
         return;
     if (QProgressBar *bar = sendBars[destination - 18])
-        bar->setStyleSheet(
+        StripLook::setSheet(
+            bar,
             pre != 0
                 ? QStringLiteral("QProgressBar::chunk{background-color: rgb(229, 74, 74);}")
                 : QStringLiteral("QProgressBar::chunk{background-color: rgb(125, 248, 123);}"));

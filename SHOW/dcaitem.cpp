@@ -101,21 +101,16 @@ void DcaItem::refreshMembers()
     if (!g)
         return;
     for (int f = 0; f < AllData::ChannelCount; ++f) {
-        StripLook::apply(members[f], g->Group[f] != 0 ? Look::RouteOn : Look::RouteOff);
-        members[f]->setEnabled(true);
-    }
-    // A channel in another group is greyed out here, unless this group has it as well: it
-    // must stay removable from every group that holds it.
-    for (int f = 0; f < AllData::ChannelCount; ++f) {
-        if (g->Group[f] != 0)
-            continue;
-        for (int h = 0; h < AllData::DcaCount; ++h) {
-            if (h != channelIndex() && AllData::DCA[h].Group[f] != 0) {
-                members[f]->setEnabled(false);
-                StripLook::apply(members[f], Look::Off);
-                break;
-            }
-        }
+        // A channel in another group is greyed out here, unless this group has it as well:
+        // it must stay removable from every group that holds it.
+        bool elsewhere = false;
+        for (int h = 0; h < AllData::DcaCount && !elsewhere; ++h)
+            elsewhere = h != channelIndex() && AllData::DCA[h].Group[f] != 0;
+        const bool member = g->Group[f] != 0;
+        StripLook::apply(members[f], member      ? Look::RouteOn
+                                     : elsewhere ? Look::Off
+                                                 : Look::RouteOff);
+        members[f]->setEnabled(member || !elsewhere);
     }
 }
 

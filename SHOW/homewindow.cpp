@@ -8,6 +8,7 @@
 #include "SHOW/outputitem.h"
 #include "controls/newvumeter1.h"
 #include "controls/newvumeter2.h"
+#include "controls/striplook.h"
 #include "share/channelkinds.h"
 #include "share/messagetype.h"
 #include "ui_homewindow.h"
@@ -215,6 +216,8 @@ bool HomeWindow::blinking() const
 
 void HomeWindow::refreshAll()
 {
+    // One repaint of the page at the end instead of one per changed bar and button.
+    setUpdatesEnabled(false);
     int kinds = 0;
     const ChannelKind *table = channelKinds(kinds);
     for (int k = 0; k < kinds; ++k)
@@ -232,6 +235,7 @@ void HomeWindow::refreshAll()
     }
     refreshLinkFrames();
     setLinkButtonTexts();
+    setUpdatesEnabled(true);
 }
 
 void HomeWindow::setLinkButtonTexts()
@@ -249,11 +253,12 @@ void HomeWindow::refreshLinkFrames()
     const QString blanks(24, QLatin1Char(' '));
     for (int k = 0; k < AllData::LinkCount / 2; ++k) {
         const bool linked = AllData::linkedPartner(2 * k) >= 0;
-        linkFrames[k]->setStyleSheet(
+        StripLook::setSheet(
+            linkFrames[k],
             QStringLiteral("#") + linkFrames[k]->objectName() + QStringLiteral("{") + blanks +
-            QStringLiteral("border:0px;") + blanks +
-            (linked ? QStringLiteral("background-color: rgb(185, 107, 28);}")
-                    : QStringLiteral("background-color: rgb(185, 107, 28, 0);}")));
+                QStringLiteral("border:0px;") + blanks +
+                (linked ? QStringLiteral("background-color: rgb(185, 107, 28);}")
+                        : QStringLiteral("background-color: rgb(185, 107, 28, 0);}")));
     }
 }
 
@@ -397,9 +402,9 @@ void HomeWindow::clearHighlight()
 {
     for (QWidget *frame : frames)
         if (frame != ui->widget_MAIN)
-            frame->setStyleSheet(QString());
-    ui->widget_MAIN->setStyleSheet(QStringLiteral("QWidget#widget_MAIN{background-color: rgb(80, "
-                                                  "80,80);}"));
+            StripLook::setSheet(frame, QString());
+    StripLook::setSheet(ui->widget_MAIN,
+                        QStringLiteral("QWidget#widget_MAIN{background-color: rgb(80, 80,80);}"));
 }
 
 // ---- stereo links

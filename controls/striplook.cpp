@@ -52,7 +52,13 @@ QString styleSheet(Look look)
 void apply(QToolButton *button, Look look)
 {
     if (button)
-        button->setStyleSheet(styleSheet(look));
+        setSheet(button, styleSheet(look));
+}
+
+void setSheet(QWidget *widget, const QString &sheet)
+{
+    if (widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
 }
 
 QString faderStyle()

@@ -4,6 +4,7 @@
 
 class CS_Slider;
 class QToolButton;
+class QWidget;
 
 // The looks that the strips of the mixer page share (and the switch buttons of the editors):
 // the six switch-button style sheets, the volume fader's style and drawn dB scale, and the
@@ -22,6 +23,9 @@ enum class Look
 
 QString styleSheet(Look look);
 void apply(QToolButton *button, Look look);
+// Sets a style sheet unless the widget has it already: every change of a sheet re-polishes the
+// widget and everything inside it.
+void setSheet(QWidget *widget, const QString &sheet);
 
 // Vertical volume fader: black groove, fader-knob image, hover image on focus and hover.
 QString faderStyle();

@@ -71,3 +71,51 @@ inline DeviceState variedState()
     }
     return s;
 }
+
+// The same state with every field the strips show changed: another level, the other switch
+// position, other sends, delays, modes, memberships and links.
+inline DeviceState changedState(const DeviceState &from)
+{
+    DeviceState s = from;
+    const auto flip = [](quint8 &b) { b = b != 0 ? 0 : 127; };
+    for (ChData &c : s.AllChData) {
+        c.Vol = quint8(c.Vol + 3);
+        for (quint8 *b : {&c.Mute, &c.Phase, &c.Phantom48V, &c.EqOn, &c.CompOn, &c.GateOn,
+                          &c.BassOn, &c.ToL, &c.ToR})
+            flip(*b);
+        c.Gain = quint8((c.Gain + 1) % 64);
+        c.MF = quint8((c.MF + 1) % 6);
+        c.Pan = quint8((c.Pan + 7) % 201);
+        c.Balance = quint8(c.Balance + 5);
+        for (quint8 &x : c.FxSend)
+            x = quint8(x + 9);
+        for (int a = 0; a < 6; ++a) {
+            c.AuxSend[a] = quint8(c.AuxSend[a] + 9);
+            flip(c.AuxSendPre[a]);
+        }
+        c.OtgSend = quint8(c.OtgSend + 9);
+        c.Delay = quint16((c.Delay + 480) % 4801);
+        c.DelayR = quint16((c.DelayR + 480) % 4801);
+        FxParamData &fx = c.FxParam;
+        fx.Preset = quint8(fx.Preset % 42 + 1);
+        for (int m = 0; m < 5; ++m)
+            fx.Mode[m] = quint8((fx.Mode[m] + 1) % 4);
+        for (quint8 *b : {&fx.WahWah[0], &fx.Distortion[0], &fx.PitchShift[0], &fx.ReverbDelay[0],
+                          &fx.ModeFx[0]})
+            flip(*b);
+    }
+    for (DcaData &d : s.DCA) {
+        d.Vol = quint8(d.Vol + 3);
+        flip(d.Mute);
+    }
+    for (int f = 0; f < AllData::ChannelCount; ++f) {
+        // Move every member to the next group.
+        quint8 first = s.DCA[0].Group[f];
+        for (int g = 0; g + 1 < AllData::DcaCount; ++g)
+            s.DCA[g].Group[f] = s.DCA[g + 1].Group[f];
+        s.DCA[AllData::DcaCount - 1].Group[f] = first;
+    }
+    for (int n = 0; n < AllData::LinkCount; ++n)
+        s.Link[n] = s.Link[n] == (n ^ 1) ? AllData::NotLinked : (n ^ 1);
+    return s;
+}
