@@ -15,9 +15,32 @@ using StripLook::Look;
 
 ChannelStrip::ChannelStrip(QWidget *parent) : QWidget(parent) {}
 
-void ChannelStrip::setupStrip(const Widgets &widgets, ReturnOrder order, FaderReports reports)
+template <typename T> T *ChannelStrip::named(const char *name) const
 {
-    w = widgets;
+    return findChild<T *>(QLatin1String(name));
+}
+
+void ChannelStrip::setupStrip(ReturnOrder order, FaderReports reports)
+{
+    // The forms give the shared widgets the same names in every strip.
+    w.name = named<QLabel>("label_name");
+    for (const char *edit : {"lineEdit", "lineEdit_vol", "lineEdit_Vol"})
+        if (!w.volumeEdit)
+            w.volumeEdit = named<QLineEdit>(edit);
+    w.fader = named<CS_Slider>("horizontalSlider_Vol");
+    w.mute = named<QToolButton>("toolButton_mute");
+    w.phase = named<QToolButton>("toolButton_phaser");
+    w.phantom = named<QToolButton>("toolButton_48V");
+    w.eq = named<QToolButton>("toolButton_peq");
+    w.comp = named<QToolButton>("toolButton_comp");
+    w.gate = named<QToolButton>("toolButton_gate");
+    w.bass = named<QToolButton>("toolButton_bass");
+    w.toL = named<QToolButton>("toolButton_ToL");
+    w.toR = named<QToolButton>("toolButton_ToR");
+    w.lowHigh = named<QToolButton>("toolButton_LHM");
+    w.pan = named<CS_Slider>("horizontalSlider_Pan");
+    w.panLabel = named<QLabel>("label_PAN");
+    findSendBars();
     returnOrder = order;
     if (w.fader) {
         w.fader->setStyleSheet(StripLook::faderStyle());

@@ -23,9 +23,10 @@ class QToolButton;
 // the message back through updateFromMessage, so the strip shows what the model holds before
 // the edit slot returns. A strip that holds no channel writes nothing.
 //
-// A strip builds its form, names its widgets with setupStrip (widgets it lacks stay null and
-// are skipped by the shared setters), registers its send bars, panels and extra line edits,
-// lists the message types it re-reads, and adds its own fields in showRecord and showMessage.
+// A strip builds its form and calls setupStrip, which finds the widgets every strip may have by
+// their form names (widgets a strip lacks stay null and are skipped by the shared setters);
+// then it registers its panels and extra line edits, lists the message types it re-reads, and
+// adds its own fields in showRecord and showMessage.
 class ChannelStrip : public QWidget
 {
     Q_OBJECT
@@ -82,24 +83,6 @@ protected:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-    struct Widgets
-    {
-        QLabel *name = nullptr;
-        QLineEdit *volumeEdit = nullptr;
-        CS_Slider *fader = nullptr;
-        QToolButton *mute = nullptr;
-        QToolButton *phase = nullptr;
-        QToolButton *phantom = nullptr;
-        QToolButton *eq = nullptr;
-        QToolButton *comp = nullptr;
-        QToolButton *gate = nullptr;
-        QToolButton *bass = nullptr;
-        QToolButton *toL = nullptr;
-        QToolButton *toR = nullptr;
-        QToolButton *lowHigh = nullptr;
-        CS_Slider *pan = nullptr;
-        QLabel *panLabel = nullptr;
-    };
     // Whether Return in the volume line edit emits before or after the field gives up focus;
     // the field then ends with the focus-out text or with the refresh's text.
     enum class ReturnOrder
@@ -114,12 +97,10 @@ protected:
         UserMoves,
         EveryChange,
     };
-    // Fader style and scale, pan home value, the low/high-cut button's look, the volume edit,
-    // and the edits and editor requests of the widgets every strip has.
-    void setupStrip(const Widgets &widgets, ReturnOrder order,
-                    FaderReports reports = FaderReports::UserMoves);
-    // Finds the send bars of the form by their names (progressBar_F1, _A1.., _ToMain, _OTG).
-    void findSendBars();
+    // Finds the shared widgets and the send bars (progressBar_F1, _A1.., _ToMain, _OTG) by
+    // their names; fader style and scale, pan home value, the low/high-cut button's look, the
+    // volume edit, and the edits and editor requests of the shared widgets.
+    void setupStrip(ReturnOrder order, FaderReports reports = FaderReports::UserMoves);
     using Request = void (ChannelStrip::*)(MessageCtl);
     // A passive panel whose click (within the click tolerance) emits an editor request.
     void watchPanel(QWidget *panel, Request request, int value = 0);
@@ -177,9 +158,29 @@ public:
     static QString delayRestText(int samples);
 
 protected:
+    struct Widgets
+    {
+        QLabel *name = nullptr;
+        QLineEdit *volumeEdit = nullptr;
+        CS_Slider *fader = nullptr;
+        QToolButton *mute = nullptr;
+        QToolButton *phase = nullptr;
+        QToolButton *phantom = nullptr;
+        QToolButton *eq = nullptr;
+        QToolButton *comp = nullptr;
+        QToolButton *gate = nullptr;
+        QToolButton *bass = nullptr;
+        QToolButton *toL = nullptr;
+        QToolButton *toR = nullptr;
+        QToolButton *lowHigh = nullptr;
+        CS_Slider *pan = nullptr;
+        QLabel *panLabel = nullptr;
+    };
     Widgets w;
 
 private:
+    template <typename T> T *named(const char *name) const;
+    void findSendBars();
     struct WatchedEdit
     {
         QLineEdit *edit;

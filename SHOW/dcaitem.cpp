@@ -12,14 +12,9 @@ DcaItem::DcaItem(QWidget *parent)
     : ChannelStrip(parent), ui(new Ui::DcaItem), memberGroup(new QButtonGroup(this))
 {
     ui->setupUi(this);
-    Widgets s;
-    s.name = ui->label_name;
-    s.volumeEdit = ui->lineEdit_Vol;
-    s.fader = ui->horizontalSlider_Vol;
-    s.mute = ui->toolButton_mute;
     // Every change of the fader's value counts, also one made by a refresh: a refresh that
     // moves the fader sends the group's level to the unit again.
-    setupStrip(s, ReturnOrder::ClearFocusThenEmit, FaderReports::EveryChange);
+    setupStrip(ReturnOrder::ClearFocusThenEmit, FaderReports::EveryChange);
     QToolButton *const buttons[AllData::ChannelCount] = {
         ui->toolButton_CH1,  ui->toolButton_CH2,  ui->toolButton_CH3,  ui->toolButton_CH4,
         ui->toolButton_CH5,  ui->toolButton_CH6,  ui->toolButton_CH7,  ui->toolButton_CH8,

@@ -62,16 +62,7 @@ EffectItem::EffectItem(QWidget *parent)
     : ChannelStrip(parent), ui(new Ui::EffectItem), fxSwitchGroup(new QButtonGroup(this))
 {
     ui->setupUi(this);
-    Widgets s;
-    s.name = ui->label_name;
-    s.volumeEdit = ui->lineEdit_vol;
-    s.fader = ui->horizontalSlider_Vol;
-    s.mute = ui->toolButton_mute;
-    s.phase = ui->toolButton_phaser;
-    s.eq = ui->toolButton_peq;
-    s.lowHigh = ui->toolButton_LHM;
-    setupStrip(s, ReturnOrder::ClearFocusThenEmit);
-    findSendBars();
+    setupStrip(ReturnOrder::ClearFocusThenEmit);
     watchPanel(ui->widget_send, &ChannelStrip::sigSendWind);
     QWidget *frames[SectionCount] = {ui->frame_WAH, ui->frame_DIS, ui->frame_PIT, ui->frame_REV,
                                      ui->frame_MOD};

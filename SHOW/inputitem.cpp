@@ -19,27 +19,10 @@ const float InputItem::GainDbTable[64] = {
 InputItem::InputItem(QWidget *parent) : ChannelStrip(parent), ui(new Ui::InputItem)
 {
     ui->setupUi(this);
-    Widgets s;
-    s.name = ui->label_name;
-    s.volumeEdit = ui->lineEdit;
-    s.fader = ui->horizontalSlider_Vol;
-    s.mute = ui->toolButton_mute;
-    s.phase = ui->toolButton_phaser;
-    s.phantom = ui->toolButton_48V;
-    s.eq = ui->toolButton_peq;
-    s.comp = ui->toolButton_comp;
-    s.gate = ui->toolButton_gate;
-    s.bass = ui->toolButton_bass;
-    s.toL = ui->toolButton_ToL;
-    s.toR = ui->toolButton_ToR;
-    s.lowHigh = ui->toolButton_LHM;
-    s.pan = ui->horizontalSlider_Pan;
-    s.panLabel = ui->label_PAN;
-    setupStrip(s, ReturnOrder::EmitThenClearFocus);
+    setupStrip(ReturnOrder::EmitThenClearFocus);
     ui->horizontalSlider_GAIN->setStyleSheet(StripLook::sliderStyle());
     ui->horizontalSlider_MF->setStyleSheet(StripLook::sliderStyle());
 
-    findSendBars();
     watchPanel(ui->widget_send, &ChannelStrip::sigSendWind);
 
     handleTypes({MT_DYN_BASS, MT_MUTE, MT_GAIN, MT_SEND, MT_EQ_ON, MT_GATE_ON, MT_COMP_ON, MT_PHASE,

@@ -8,17 +8,7 @@ MainputItem::MainputItem(QWidget *parent) : ChannelStrip(parent), ui(new Ui::Mai
 {
     ui->setupUi(this);
     ui->toolButton_bass->hide();
-    Widgets s;
-    s.name = ui->label_name;
-    s.volumeEdit = ui->lineEdit_vol;
-    s.fader = ui->horizontalSlider_Vol;
-    s.mute = ui->toolButton_mute;
-    s.phase = ui->toolButton_phaser;
-    s.eq = ui->toolButton_peq;
-    s.comp = ui->toolButton_comp;
-    s.bass = ui->toolButton_bass;
-    s.lowHigh = ui->toolButton_LHM;
-    setupStrip(s, ReturnOrder::EmitThenClearFocus);
+    setupStrip(ReturnOrder::EmitThenClearFocus);
     ui->horizontalSlider_Balance->homeValue = 100; // a long press centres the balance
     for (CS_Slider *slider :
          {ui->horizontalSlider_Balance, ui->horizontalSlider_Delay, ui->horizontalSlider_Delay_2})

@@ -10,19 +10,7 @@ OutputItem::OutputItem(QWidget *parent) : ChannelStrip(parent), ui(new Ui::Outpu
     // The main assignment and dynamic bass are not offered on the aux outputs' strips.
     ui->frame_LR->hide();
     ui->toolButton_bass->hide();
-    Widgets s;
-    s.name = ui->label_name;
-    s.volumeEdit = ui->lineEdit_vol;
-    s.fader = ui->horizontalSlider_Vol;
-    s.mute = ui->toolButton_mute;
-    s.phase = ui->toolButton_phaser;
-    s.eq = ui->toolButton_peq;
-    s.comp = ui->toolButton_comp;
-    s.bass = ui->toolButton_bass;
-    s.toL = ui->toolButton_ToL;
-    s.toR = ui->toolButton_ToR;
-    s.lowHigh = ui->toolButton_LHM;
-    setupStrip(s, ReturnOrder::EmitThenClearFocus);
+    setupStrip(ReturnOrder::EmitThenClearFocus);
     ui->horizontalSlider_Delay->setStyleSheet(StripLook::sliderStyle());
     watchDelayEdit(ui->lineEdit_Delay, &ChData::Delay);
     handleTypes({MT_DYN_BASS, MT_MUTE, MT_EQ_ON, MT_COMP_ON, MT_PHASE, MT_SEND_LR, MT_VOL, MT_DELAY,
