@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
+#include <memory>
 
 namespace homefixture {
 
@@ -188,6 +189,24 @@ public:
 
     HomeWindow home;
     QSignalSpy spy{&home, &HomeWindow::sigDataChange};
+};
+
+// The page that the tests of a program share (building a page takes a while): made in
+// initTestCase with a quiet log, bound again for each test by live().
+class SharedPage
+{
+public:
+    void start()
+    {
+        quietLog();
+        resetModel();
+        page.reset(new Page);
+    }
+    void stop() { page.reset(); }
+    Page &live() { return page->fresh(); }
+
+private:
+    std::unique_ptr<Page> page;
 };
 
 } // namespace homefixture

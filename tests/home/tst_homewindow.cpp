@@ -103,13 +103,8 @@ class TstHomeWindow : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        quietLog();
-        resetModel();
-        shared = new Page;
-    }
-    void cleanupTestCase() { delete shared; }
+    void initTestCase() { pages.start(); }
+    void cleanupTestCase() { pages.stop(); }
     void init() { resetModel(); }
     void relayTable();
     void requestButtons();
@@ -128,8 +123,8 @@ private slots:
     void dcaMemberInTwoGroups();
 
 private:
-    Page &livePage() { return shared->fresh(); }
-    Page *shared = nullptr;
+    Page &livePage() { return pages.live(); }
+    SharedPage pages;
 };
 
 // Each strip signal reaches the page as the page signal of the same name, exactly for the

@@ -53,13 +53,8 @@ class TstStrips : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        quietLog();
-        resetModel();
-        shared = new Page;
-    }
-    void cleanupTestCase() { delete shared; }
+    void initTestCase() { pages.start(); }
+    void cleanupTestCase() { pages.stop(); }
     void init() { resetModel(); }
     void styleLiterals();
     void inputEdits();
@@ -86,8 +81,8 @@ private slots:
 private:
     // The page of the tests, bound again by each test; tests that need the page without the
     // echo make their own.
-    Page &livePage() { return shared->fresh(); }
-    Page *shared = nullptr;
+    Page &livePage() { return pages.live(); }
+    SharedPage pages;
 };
 
 // The six looks are the literals every strip and editor shares.
