@@ -524,34 +524,42 @@ bool ChannelStrip::parseDelay(const QString &text, int &samples)
     return true;
 }
 
-void ChannelStrip::returnDelay(QLineEdit *edit, CS_Slider *slider, quint16 ChData::*field, int sub)
+void ChannelStrip::storeDelay(ChData &r, int sub, int samples)
+{
+    if (sub == 0)
+        r.Delay = quint16(samples);
+    else
+        r.DelayR = quint16(samples);
+}
+
+void ChannelStrip::returnDelay(QLineEdit *edit, CS_Slider *slider, int sub)
 {
     ChData *r = record();
     if (!r)
         return;
     int samples = 0;
     if (!parseDelay(edit->text(), samples)) {
-        edit->setText(delayRestText(r->*field));
+        edit->setText(delayRestText(delayOf(*r, sub)));
         edit->clearFocus();
         return;
     }
-    r->*field = quint16(samples);
+    storeDelay(*r, sub, samples);
     edit->clearFocus();
-    slider->setValue(r->*field);
+    slider->setValue(delayOf(*r, sub));
     emitOwn(MT_DELAY, sub);
 }
 
-void ChannelStrip::watchDelayEdit(QLineEdit *edit, quint16 ChData::*field)
+void ChannelStrip::watchDelayEdit(QLineEdit *edit, int sub)
 {
     watchEdit(
-        edit, [this, field] { return AllData::delayText(record() ? record()->*field : 0); },
-        [this, field] { return delayRestText(record() ? record()->*field : 0); });
+        edit, [this, sub] { return AllData::delayText(record() ? delayOf(*record(), sub) : 0); },
+        [this, sub] { return delayRestText(record() ? delayOf(*record(), sub) : 0); });
 }
 
-void ChannelStrip::moveDelay(quint16 ChData::*field, int v, int sub)
+void ChannelStrip::moveDelay(int sub, int v)
 {
     if (ChData *r = record()) {
-        r->*field = quint16(v);
+        storeDelay(*r, sub, v);
         emitOwn(MT_DELAY, sub);
     }
 }

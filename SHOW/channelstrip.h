@@ -139,12 +139,16 @@ protected:
     virtual void holdAtLimit(int requested, int stored);
     void moveVolume(int v);
     void returnVolume();
+    // The delays by their MT_DELAY sub-code: 0 ChData::Delay (aux, main left), 1 DelayR. The
+    // record is packed, so its 16-bit fields are reached by name, never through a pointer.
+    static int delayOf(const ChData &r, int sub) { return sub == 0 ? r.Delay : r.DelayR; }
+    static void storeDelay(ChData &r, int sub, int samples);
     // A delay line edit: the bare milliseconds while edited, the labelled text at rest.
-    void watchDelayEdit(QLineEdit *edit, quint16 ChData::*field);
-    // A delay fader moved: the field and MT_DELAY with the side's sub-code.
-    void moveDelay(quint16 ChData::*field, int v, int sub);
+    void watchDelayEdit(QLineEdit *edit, int sub);
+    // A delay fader moved: the field and MT_DELAY with its sub-code.
+    void moveDelay(int sub, int v);
     // Return in a delay line edit: the typed milliseconds, in samples, into the field.
-    void returnDelay(QLineEdit *edit, CS_Slider *slider, quint16 ChData::*field, int sub);
+    void returnDelay(QLineEdit *edit, CS_Slider *slider, int sub);
 
 public:
     // Text of the volume line edit: "-∞" stands for off; text without a number is refused.

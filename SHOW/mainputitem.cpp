@@ -13,8 +13,8 @@ MainputItem::MainputItem(QWidget *parent) : ChannelStrip(parent), ui(new Ui::Mai
     for (CS_Slider *slider :
          {ui->horizontalSlider_Balance, ui->horizontalSlider_Delay, ui->horizontalSlider_Delay_2})
         slider->setStyleSheet(StripLook::sliderStyle());
-    watchDelayEdit(ui->lineEdit_DelayL, &ChData::Delay);
-    watchDelayEdit(ui->lineEdit_DelayR, &ChData::DelayR);
+    watchDelayEdit(ui->lineEdit_DelayL, 0);
+    watchDelayEdit(ui->lineEdit_DelayR, 1);
     handleTypes(
         {MT_DYN_BASS, MT_MUTE, MT_EQ_ON, MT_COMP_ON, MT_PHASE, MT_VOL, MT_BALANCE, MT_DELAY});
 }
@@ -88,20 +88,20 @@ void MainputItem::on_horizontalSlider_Balance_sliderMoved(int v)
 
 void MainputItem::on_horizontalSlider_Delay_sliderMoved(int v)
 {
-    moveDelay(&ChData::Delay, v, 0);
+    moveDelay(0, v);
 }
 
 void MainputItem::on_horizontalSlider_Delay_2_sliderMoved(int v)
 {
-    moveDelay(&ChData::DelayR, v, 1);
+    moveDelay(1, v);
 }
 
 void MainputItem::on_lineEdit_DelayL_returnPressed()
 {
-    returnDelay(ui->lineEdit_DelayL, ui->horizontalSlider_Delay, &ChData::Delay, 0);
+    returnDelay(ui->lineEdit_DelayL, ui->horizontalSlider_Delay, 0);
 }
 
 void MainputItem::on_lineEdit_DelayR_returnPressed()
 {
-    returnDelay(ui->lineEdit_DelayR, ui->horizontalSlider_Delay_2, &ChData::DelayR, 1);
+    returnDelay(ui->lineEdit_DelayR, ui->horizontalSlider_Delay_2, 1);
 }

@@ -12,7 +12,7 @@ OutputItem::OutputItem(QWidget *parent) : ChannelStrip(parent), ui(new Ui::Outpu
     ui->toolButton_bass->hide();
     setupStrip(ReturnOrder::EmitThenClearFocus);
     ui->horizontalSlider_Delay->setStyleSheet(StripLook::sliderStyle());
-    watchDelayEdit(ui->lineEdit_Delay, &ChData::Delay);
+    watchDelayEdit(ui->lineEdit_Delay, 0);
     handleTypes({MT_DYN_BASS, MT_MUTE, MT_EQ_ON, MT_COMP_ON, MT_PHASE, MT_SEND_LR, MT_VOL, MT_DELAY,
                  MT_COPY});
 }
@@ -49,12 +49,12 @@ void OutputItem::showMessage(const MessageCtl &m)
 
 void OutputItem::on_horizontalSlider_Delay_sliderMoved(int v)
 {
-    moveDelay(&ChData::Delay, v, 0);
+    moveDelay(0, v);
 }
 
 void OutputItem::on_lineEdit_Delay_returnPressed()
 {
-    returnDelay(ui->lineEdit_Delay, ui->horizontalSlider_Delay, &ChData::Delay, 0);
+    returnDelay(ui->lineEdit_Delay, ui->horizontalSlider_Delay, 0);
 }
 
 void OutputItem::on_toolButton_copy_clicked()

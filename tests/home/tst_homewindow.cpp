@@ -162,7 +162,8 @@ void TstHomeWindow::relayTable()
             MessageCtl m = message(MT_DELAY, f, 40 + f, 1000 + i);
             m.dstType = 7;
             m.dstIndex = 9;
-            emit(s->*kSignals[i].strip)(m);
+            const Relay &relay = kSignals[i];
+            emit(s->*relay.strip)(m);
             const bool expected = relayed.value(kSignals[i].name).contains(f);
             QVERIFY2(spies.total() == (expected ? 1 : 0),
                      qPrintable(QString("%1 of strip %2").arg(kSignals[i].name).arg(f)));
