@@ -135,9 +135,10 @@ void BM_FaderMoveToFrame(benchmark::State &state)
     Page &page = Page::instance();
     CS_Slider *fader = page.home.strip(2)->findChild<CS_Slider *>("horizontalSlider_Vol");
     ComData frame;
-    QObject::connect(&page.home, &HomeWindow::sigDataChange, [&frame](const MessageCtl &m) {
-        AllData::buildFrame(frame, m.type, m.chType, m.chIndex, -1, -1);
-    });
+    const QMetaObject::Connection c =
+        QObject::connect(&page.home, &HomeWindow::sigDataChange, [&frame](const MessageCtl &m) {
+            AllData::buildFrame(frame, m.type, m.chType, m.chIndex, -1, -1);
+        });
     int v = 100;
     for (auto _ : state) {
         v = v == 100 ? 101 : 100;
@@ -145,6 +146,7 @@ void BM_FaderMoveToFrame(benchmark::State &state)
         emit fader->sliderMoved(v);
         benchmark::DoNotOptimize(frame.data.size());
     }
+    QObject::disconnect(c);
 }
 BENCHMARK(BM_FaderMoveToFrame)->Unit(benchmark::kMicrosecond);
 
