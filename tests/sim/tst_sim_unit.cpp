@@ -38,6 +38,7 @@ class TestSimUnit : public QObject
 private slots:
     void identityAndFullState();
     void changeShowsInSnapshotAndNextFullState();
+    void setStateAndPayloadHook();
     void metersStartAndStop();
     void reportsFollowTheirAnswer();
     void faults_data();
@@ -73,6 +74,37 @@ void TestSimUnit::identityAndFullState()
     const SimUnit::Counters c = unit.counters();
     QCOMPARE(c.received, quint64(2));
     QCOMPARE(c.answered, quint64(2));
+}
+
+// A test can give the unit a state and see each payload it takes, once, after applying it.
+void TestSimUnit::setStateAndPayloadHook()
+{
+    QMutex mutex;                       // outlives the unit, whose thread fills seen
+    QList<QPair<QByteArray, int>> seen; // payload, CH1 fader when it was handed over
+    SimUnit unit(loopbackOptions());
+    QVERIFY(unit.start());
+    DeviceState s = unit.snapshot();
+    s.AllChData[3].Gain = 0x42;
+    s.CurrentMode = 7;
+    unit.setState(s);
+    unit.setPayloadHook([&](const QByteArray &p) {
+        const int vol = unit.snapshot().AllChData[0].Vol;
+        QMutexLocker lock(&mutex);
+        seen.append({p, vol});
+    });
+    SimTestPc pc(unit.address(), unit.port());
+    pc.send(1, hex("FFF200"));
+    QVERIFY(pc.waitFrames(1));
+    QCOMPARE(payloadOf(pc.frames[0]), hex("F200") + AllData::fullState(s));
+    pc.send(2, hex("01010040"));
+    pc.send(2, hex("01010040"));       // a resend: answered again, not handed over again
+    pc.sendRaw(hex("FD32E2 05 0000")); // an acknowledgement is no payload
+    QVERIFY(pc.waitFrames(3));
+    pc.collect(50);
+    QMutexLocker lock(&mutex);
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen[0].first, hex("FFF200"));
+    QCOMPARE(seen[1], qMakePair(hex("01010040"), 0x40));
 }
 
 void TestSimUnit::changeShowsInSnapshotAndNextFullState()
@@ -305,6 +337,13 @@ void TestSimUnit::consoleCommands()
     QVERIFY(pc.waitFrames(3));
     QCOMPARE(payloadOf(pc.frames[1]), hex("F1007E"));
     QCOMPARE(payloadOf(pc.frames[2]).left(4), hex("F2BF0401"));
+    // A garbled length as the PC sees it: one lone header, nothing behind it.
+    pc.clear();
+    QCOMPARE(console.execute(QStringLiteral("corrupt-header 0xffff")),
+             QStringLiteral("sent a request header announcing 65535 bytes"));
+    pc.collect(100);
+    QCOMPARE(pc.datagrams, QList<QByteArray>{hex("AD2156 00 FFFF")});
+    pc.clear();
 
     const QString set = console.execute(QStringLiteral("faults drop-out=100 delay=20"));
     QVERIFY2(set.contains(QStringLiteral("drop-out=100")) &&
@@ -319,8 +358,9 @@ void TestSimUnit::consoleCommands()
     QCOMPARE(unit.faults().delayMs, 20); // the others stay
 
     // Refused commands change nothing and say why.
-    for (const char *bad : {"status 00", "status 100 00", "fx 3", "faults drop-in=101",
-                            "faults silent=maybe", "faults nosuch=1", "meters -1", "frobnicate"}) {
+    for (const char *bad :
+         {"status 00", "status 100 00", "fx 3", "faults drop-in=101", "faults silent=maybe",
+          "faults nosuch=1", "meters -1", "corrupt-header 65536", "corrupt-header", "frobnicate"}) {
         const QString answer = console.execute(QString::fromLatin1(bad));
         QVERIFY2(!answer.startsWith(QStringLiteral("sent")) &&
                      !answer.startsWith(QStringLiteral("faults ")) &&
