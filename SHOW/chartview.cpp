@@ -671,15 +671,21 @@ void Chartview::drawBandCurve(QPainter &p)
 
 void Chartview::drawSumCurve(QPainter &p)
 {
-    p.setPen(QPen(kSumColour, 2));
+    // Drawn as segments with flat caps: the same 2 px line as one polyline, without the
+    // stroker's joins, which cost a drag most of its time.
+    p.setPen(QPen(kSumColour, 2, Qt::SolidLine, Qt::FlatCap));
     p.setBrush(Qt::NoBrush);
+    QVector<QLineF> segments;
     const double top = geo_.y0, bottom = geo_.bottom;
     QPolygonF line;
     bool started = false;
     bool pending = false;
     double pendingX = 0, pendingY = bottom;
     auto flush = [&] {
-        p.drawPolyline(line);
+        segments.clear();
+        for (int i = 1; i < line.size(); ++i)
+            segments.append(QLineF(line[i - 1], line[i]));
+        p.drawLines(segments);
         line.clear();
     };
     for (const QPointF &pt : sumPoints_) {
