@@ -5,6 +5,7 @@
 #include "controls/ddoublespinbox.h"
 #include "share/alldata.h"
 #include "share/messagetype.h"
+#include "widgetdriver.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -20,21 +21,6 @@ namespace {
 
 const int kFormFreqs[15] = {70,   150,  310,  470,  695,  935,   1175, 1900,
                             2700, 3500, 4750, 6750, 8750, 10750, 12750};
-
-template <class T> T *child(QWidget &w, const QString &name)
-{
-    T *c = w.findChild<T *>(name);
-    if (!c)
-        qFatal("no widget %s", qPrintable(name));
-    return c;
-}
-
-void typeInto(QLineEdit *e, const QString &text)
-{
-    e->selectAll();
-    QTest::keyClicks(e, text);
-    QTest::keyClick(e, Qt::Key_Return);
-}
 
 MessageCtl message(const QSignalSpy &spy, int i = -1)
 {
