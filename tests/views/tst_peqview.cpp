@@ -115,6 +115,7 @@ private slots:
     void titles();
     void fiveBands();
     void faderAndLongPress();
+    void refreshLeavesAHeldFader();
     void typedValues_data();
     void typedValues();
     void refusedText();
@@ -257,6 +258,27 @@ void TstPeqView::faderAndLongPress()
     QCOMPARE(int(AllData::AllChData[2].EqGain[3]), 180);
     QCOMPARE(e.gain(4)->text(), QString("0.0"));
     e.expectOne(MT_EQ, 3);
+}
+
+// A refresh while the user holds a gain fader updates the text but leaves the fader under the
+// hand; once released, the next refresh moves it.
+void TstPeqView::refreshLeavesAHeldFader()
+{
+    Editor e;
+    e.v.setChannel(channelWord(CH_INPUT, 2), 15);
+    CS_Slider *f = e.fader(4);
+    const int held = f->value();
+    const int fromUnit = held == 300 ? 60 : 300;
+    const QPoint top(f->width() / 2, 3);
+    QTest::mousePress(f, Qt::LeftButton, {}, top);
+    AllData::AllChData[2].EqGain[3] = quint16(fromUnit);
+    e.v.refresh();
+    QCOMPARE(f->value(), held);
+    QCOMPARE(e.gain(4)->text(), QString::number(AllData::gainToDb(fromUnit), 'f', 1));
+    QTest::mouseRelease(f, Qt::LeftButton, {}, top + QPoint(0, 40));
+    AllData::AllChData[2].EqGain[3] = quint16(fromUnit);
+    e.v.refresh();
+    QCOMPARE(f->value(), fromUnit);
 }
 
 void TstPeqView::typedValues_data()
