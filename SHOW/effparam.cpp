@@ -121,6 +121,16 @@ EffParam::EffParam(QWidget *parent)
     curveGroup->addButton(ui->radioButton_Parabolic2, CURVE_PARABOLIC2);
     connect(curveGroup, &QButtonGroup::idClicked, this, &EffParam::CheckBoxSlot_Mode);
 
+    // Connected here rather than by name: a by-name connection would find the mode page's
+    // own tabWidget first.
+    connect(ui->toolButton_mode, &QToolButton::clicked, this,
+            &EffParam::on_toolButton_mode_clicked);
+    connect(ui->comboBox_Reverb, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &EffParam::on_comboBox_Reverb_currentIndexChanged);
+    connect(ui->comboBox_Mode, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &EffParam::on_comboBox_Mode_currentIndexChanged);
+    connect(ui->tabWidget, &QTabWidget::tabBarClicked, this, &EffParam::on_tabWidget_tabBarClicked);
+
     // The mode page's messages leave as the editor's own.
     connect(ui->page_mode, &ChannelEditor::sigDataChange, this, &ChannelEditor::sigDataChange);
     connect(ui->page_mode, &EffUserMode::sigFxText, this, &EffParam::SetText);
