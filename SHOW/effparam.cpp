@@ -200,6 +200,9 @@ void EffParam::showValue(const SliderBinding &b)
 
 void EffParam::loadFromModel()
 {
+    // A reload, never a user change, whoever calls it: neither the wah sliders nor the type
+    // boxes may act on it.
+    FillGuard guard(this);
     for (const SliderBinding &b : qAsConst(bindings))
         showValue(b);
     setRadioType(fx().WahWah[4]);
@@ -332,8 +335,6 @@ void EffParam::on_toolButton_mode_clicked()
     if (!ready())
         return;
     if (ui->stackedWidget->currentWidget() == ui->page_mode) {
-        // A reload, not a user change: the type boxes must not act on it.
-        FillGuard guard(this);
         loadFromModel();
         ui->stackedWidget->setCurrentWidget(ui->page_param);
     } else {

@@ -536,6 +536,12 @@ void TstEffParam::fillsNeverSend()
     QCOMPARE(child<QComboBox>("comboBox_Reverb")->currentIndex(), 2);
     QCOMPARE(child<QComboBox>("comboBox_Mode")->currentIndex(), 5);
     QCOMPARE(fxOf(0).ReverbDelay[1], quint8(64)); // no defaults loaded by a reload
+
+    // Nor a reload called from outside, with new wah values and types.
+    fxOf(0).WahWah[1] = 3;
+    fxOf(0).Mode[3] = 9;
+    editor->loadFromModel();
+    QCOMPARE(child<QSlider>("horizontalSlider_WahWah_Filter")->value(), 3);
     QCOMPARE(sent.count(), 0);
 }
 
