@@ -10,9 +10,6 @@
 
 namespace {
 
-// The effects editor's title prefix is not translated.
-const ChannelEditor::TitleRule kTitle{"EffParam", "效果数据 ", nullptr, nullptr, false, false};
-
 QString plainNumber(int raw)
 {
     return QString::number(raw);
@@ -21,10 +18,11 @@ QString plainNumber(int raw)
 } // namespace
 
 EffParam::EffParam(QWidget *parent)
-    : ChannelEditor(kTitle, parent), ui(new Ui::EffParam), wahMapper(new QSignalMapper(this)),
-      distortionMapper(new QSignalMapper(this)), pitchMapper(new QSignalMapper(this)),
-      reverbMapper(new QSignalMapper(this)), modMapper(new QSignalMapper(this)),
-      wahTypeGroup(new QButtonGroup(this)), curveGroup(new QButtonGroup(this))
+    : ChannelEditor(titleRule(Editor::EffParam), parent), ui(new Ui::EffParam),
+      wahMapper(new QSignalMapper(this)), distortionMapper(new QSignalMapper(this)),
+      pitchMapper(new QSignalMapper(this)), reverbMapper(new QSignalMapper(this)),
+      modMapper(new QSignalMapper(this)), wahTypeGroup(new QButtonGroup(this)),
+      curveGroup(new QButtonGroup(this))
 {
     ui->setupUi(this);
 

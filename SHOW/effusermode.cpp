@@ -9,8 +9,6 @@
 
 namespace {
 
-const ChannelEditor::TitleRule kTitle{"EffUserMode", "效果数据 ", nullptr, nullptr, false, false};
-
 const char kHighlightSheet[] =
     "QPushButton{   border: 1px solid rgb(100,100,100);   border-radius: 3px;   color: "
     "rgb(255,127,39);   background-color: rgb(83, 26, 26,0);}QPushButton:hover{   color: "
@@ -27,7 +25,9 @@ constexpr int modeOfIndex(int index)
 
 } // namespace
 
-EffUserMode::EffUserMode(QWidget *parent) : ChannelEditor(kTitle, parent), ui(new Ui::EffUserMode)
+// The page is titled as its editor; nothing shows a page's title.
+EffUserMode::EffUserMode(QWidget *parent)
+    : ChannelEditor(titleRule(Editor::EffParam), parent), ui(new Ui::EffUserMode)
 {
     ui->setupUi(this);
     for (int i = 0; i < kModeButtons; ++i) {
