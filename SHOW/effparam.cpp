@@ -6,7 +6,10 @@
 #include "ui_effparam.h"
 
 #include <QButtonGroup>
+#include <QLoggingCategory>
 #include <QSignalMapper>
+
+Q_LOGGING_CATEGORY(lcEffects, "tq.view.effects", QtInfoMsg)
 
 namespace {
 
@@ -27,7 +30,7 @@ EffParam::EffParam(QWidget *parent)
     ui->setupUi(this);
 
     // Which byte each slider edits and how its value reads. Form order is not byte order.
-    bindings = {
+    bindings_ = {
         {ui->horizontalSlider_WahWah_Filter, ui->label_WahWah_Filter_V, FX_WAHWAH, 1,
          &AllData::hzText8000},
         {ui->horizontalSlider_WahWah_AutoWah, ui->label_WahWah_AutoWah_V, FX_WAHWAH, 2,
@@ -96,7 +99,7 @@ EffParam::EffParam(QWidget *parent)
     // One mapper per section; the id is the byte.
     QSignalMapper *const mappers[] = {wahMapper, distortionMapper, pitchMapper, reverbMapper,
                                       modMapper};
-    for (const SliderBinding &b : qAsConst(bindings))
+    for (const SliderBinding &b : qAsConst(bindings_))
         setSliderMap(b.slider, mappers[b.section - FX_WAHWAH], b.byte);
     connect(wahMapper, &QSignalMapper::mappedInt, this, &EffParam::allWahWahSlot_vol);
     connect(distortionMapper, &QSignalMapper::mappedInt, this, &EffParam::allDistortionSlot_vol);
@@ -164,18 +167,20 @@ void EffParam::setChannel(quint16 word, int tab)
 void EffParam::refresh()
 {
     if (hasChannel())
-        setChannel(channelWord(), tab);
+        setChannel(channelWord(), currentTab);
 }
 
 void EffParam::fill()
 {
     loadFromModel();
-    tab = editorArgument();
-    if (tab == -1) {
+    currentTab = editorArgument();
+    qCDebug(lcEffects) << "setChannel" << Qt::hex << channelWord() << Qt::dec << "tab"
+                       << currentTab;
+    if (currentTab == -1) {
         ui->page_mode->setChannel(channelWord());
         ui->stackedWidget->setCurrentWidget(ui->page_mode);
     } else {
-        ui->tabWidget->setCurrentIndex(tab);
+        ui->tabWidget->setCurrentIndex(currentTab);
         ui->stackedWidget->setCurrentWidget(ui->page_param);
     }
     updateModeButton();
@@ -183,7 +188,7 @@ void EffParam::fill()
 
 const EffParam::SliderBinding *EffParam::binding(int section, int byte) const
 {
-    for (const SliderBinding &b : bindings)
+    for (const SliderBinding &b : bindings_)
         if (b.section == section && b.byte == byte)
             return &b;
     return nullptr;
@@ -192,7 +197,9 @@ const EffParam::SliderBinding *EffParam::binding(int section, int byte) const
 void EffParam::showValue(const SliderBinding &b)
 {
     const int raw = fxSectionBytes(fx(), b.section)[b.byte];
-    b.slider->setValue(raw);
+    // A slider the user holds stays under the pointer; its next step stores it anyway.
+    if (!b.slider->isSliderDown())
+        b.slider->setValue(raw);
     b.label->setText(b.text(raw));
 }
 
@@ -201,7 +208,7 @@ void EffParam::loadFromModel()
     // A reload, never a user change, whoever calls it: neither the wah sliders nor the type
     // boxes may act on it.
     FillGuard guard(this);
-    for (const SliderBinding &b : qAsConst(bindings))
+    for (const SliderBinding &b : qAsConst(bindings_))
         showValue(b);
     setRadioType(fx().WahWah[4]);
     setRadioMode(fx().Distortion[6]);
@@ -217,7 +224,7 @@ void EffParam::updateTypeControls(int selector, int type)
     if (!section)
         return;
     const FxTypeRow *row = fxTypeRow(selector, type);
-    for (const SliderBinding &b : qAsConst(bindings)) {
+    for (const SliderBinding &b : qAsConst(bindings_)) {
         if (b.section != section)
             continue;
         showValue(b);
@@ -234,10 +241,12 @@ void EffParam::loadTypeDefaults(int selector, int type)
 void EffParam::updateModeButton()
 {
     ui->toolButton_mode->setText(fxModeText(fx().Preset));
+    qCDebug(lcEffects) << "mode" << fx().Preset << "flat" << flatChannel();
 }
 
 void EffParam::SetText(int mode, int flat)
 {
+    qCDebug(lcEffects) << "recalled mode" << mode;
     ui->toolButton_mode->setText(fxModeText(mode));
     emit sigFxText(mode, flat);
 }
@@ -313,6 +322,8 @@ void EffParam::typeChosen(int selector, int index)
         return;
     // Only the type byte goes to the unit, which loads the same defaults itself.
     fx().Mode[selector] = quint8(index);
+    qCDebug(lcEffects) << "AllData::AllChData[CH].FxParam.Mode[" << selector << "]"
+                       << fx().Mode[selector];
     loadTypeDefaults(selector, index);
     updateTypeControls(selector, index);
     sendMsg(MT_FX_MODE, channelType(), channelIndex(), selector);
@@ -332,6 +343,7 @@ void EffParam::on_toolButton_mode_clicked()
 {
     if (!ready())
         return;
+    qCDebug(lcEffects) << "page toggle";
     if (ui->stackedWidget->currentWidget() == ui->page_mode) {
         loadFromModel();
         ui->stackedWidget->setCurrentWidget(ui->page_param);
@@ -343,5 +355,5 @@ void EffParam::on_toolButton_mode_clicked()
 
 void EffParam::on_tabWidget_tabBarClicked(int index)
 {
-    tab = index;
+    currentTab = index;
 }

@@ -39,7 +39,8 @@ public:
     // Writes the type's default set into the section in the model; shows and sends nothing.
     void loadTypeDefaults(int selector, int type);
 
-    int currentTab() const { return tab; }
+    // The page a refresh returns to: -1 the mode page, 0..4 a section tab.
+    int rememberedTab() const { return currentTab; }
     // User changes are taken only with a channel bound and while nothing is being filled.
     bool ready() const { return hasChannel() && !filling(); }
 
@@ -52,7 +53,7 @@ public:
         int byte;
         QString (*text)(int raw);
     };
-    const QVector<SliderBinding> &sliderBindings() const { return bindings; }
+    const QVector<SliderBinding> &sliderBindings() const { return bindings_; }
 
 signals:
     void sigFxText(int mode, int flat);
@@ -90,7 +91,7 @@ private:
     void typeChosen(int selector, int index);
 
     Ui::EffParam *ui;
-    int tab = -1;
+    int currentTab = -1;
     QSignalMapper *wahMapper;
     QSignalMapper *distortionMapper;
     QSignalMapper *pitchMapper;
@@ -98,5 +99,5 @@ private:
     QSignalMapper *modMapper;
     QButtonGroup *wahTypeGroup;
     QButtonGroup *curveGroup;
-    QVector<SliderBinding> bindings;
+    QVector<SliderBinding> bindings_;
 };

@@ -5,7 +5,10 @@
 #include "ui_effusermode.h"
 
 #include <QButtonGroup>
+#include <QLoggingCategory>
 #include <QMessageBox>
+
+Q_LOGGING_CATEGORY(lcEffectModes, "tq.view.effectmodes", QtInfoMsg)
 
 namespace {
 
@@ -32,8 +35,8 @@ EffUserMode::EffUserMode(QWidget *parent)
     ui->setupUi(this);
     for (int i = 0; i < kModeButtons; ++i) {
         connect(modeButton(i), &QPushButton::clicked, this, [this, i] {
-            selected = modeOfIndex(i);
-            highlightMode(selected);
+            selectedMode = modeOfIndex(i);
+            highlightMode(selectedMode);
         });
     }
 }
@@ -103,7 +106,7 @@ void EffUserMode::fill()
     const int shown = isUserMode(preset) ? 1 : 0;
     ui->tabWidget->setCurrentIndex(shown);
     updateSaveButton(shown);
-    tab = shown;
+    currentTab = shown;
     setModeNames();
     updataView();
 }
@@ -126,11 +129,12 @@ void EffUserMode::updataView()
     // Selection and highlight follow the bound return together, so a recall or store never
     // acts on a mode picked for the other return.
     const int preset = record().FxParam.Preset;
+    qCDebug(lcEffectModes) << "preset" << preset;
     if (preset >= 1 && preset <= kModeButtons) {
-        selected = preset;
+        selectedMode = preset;
         highlightMode(preset);
     } else {
-        selected = -1;
+        selectedMode = -1;
         clearHighlight();
     }
 }
@@ -140,23 +144,23 @@ void EffUserMode::highlightMode(int mode)
     if (mode < 1 || mode > kModeButtons)
         return;
     clearHighlight();
-    highlighted = mode;
+    highlightedMode = mode;
     modeButton(mode - 1)->setStyleSheet(QString::fromLatin1(kHighlightSheet));
 }
 
 void EffUserMode::clearHighlight()
 {
-    if (highlighted != -1)
-        modeButton(highlighted - 1)->setStyleSheet(QString());
-    highlighted = -1;
+    if (highlightedMode != -1)
+        modeButton(highlightedMode - 1)->setStyleSheet(QString());
+    highlightedMode = -1;
 }
 
 void EffUserMode::Mode(int index)
 {
     if (index < 0 || index >= kModeButtons)
         return;
-    selected = modeOfIndex(index);
-    highlightMode(selected);
+    selectedMode = modeOfIndex(index);
+    highlightMode(selectedMode);
 }
 
 void EffUserMode::updateSaveButton(int tabIndex)
@@ -170,7 +174,7 @@ void EffUserMode::updateSaveButton(int tabIndex)
 void EffUserMode::on_tabWidget_currentChanged(int index)
 {
     updateSaveButton(index);
-    tab = index;
+    currentTab = index;
 }
 
 void EffUserMode::inform(const QString &text)
@@ -180,7 +184,8 @@ void EffUserMode::inform(const QString &text)
 
 void EffUserMode::on_Btn_LoadMode_clicked()
 {
-    const bool fits = (tab == 0 && isFactoryMode(selected)) || (tab == 1 && isUserMode(selected));
+    const bool fits = (currentTab == 0 && isFactoryMode(selectedMode)) ||
+                      (currentTab == 1 && isUserMode(selectedMode));
     if (!fits || !hasChannel()) {
         inform(tr("请先选中需要调用的模式!"));
         return;
@@ -190,15 +195,16 @@ void EffUserMode::on_Btn_LoadMode_clicked()
         return;
     }
     // The recall command reads its mode byte from the record.
-    record().FxParam.Preset = quint8(selected);
+    record().FxParam.Preset = quint8(selectedMode);
+    qCDebug(lcEffectModes) << "recall" << selectedMode << "into flat" << flatChannel();
     sendMsg(MT_FX_RECALL, channelType(), channelIndex(), 1);
-    emit sigFxText(selected, flatChannel());
+    emit sigFxText(selectedMode, flatChannel());
     QMessageBox::about(nullptr, AllData::ModelName, tr("调用完成!"));
 }
 
 void EffUserMode::on_Btn_SaveMode_clicked()
 {
-    if (!isUserMode(selected) || !hasChannel()) {
+    if (!isUserMode(selectedMode) || !hasChannel()) {
         inform(tr("请先选中需要保存的模式!"));
         return;
     }
@@ -207,7 +213,7 @@ void EffUserMode::on_Btn_SaveMode_clicked()
         return;
     }
     // The store command reads its slot from here.
-    AllData::FxSaveSlot = selected;
+    AllData::FxSaveSlot = selectedMode;
     sendMsg(MT_FX_SAVE, channelType(), channelIndex(), 0);
     QMessageBox::about(nullptr, AllData::ModelName, tr("保存完成!"));
 }

@@ -29,9 +29,11 @@ public:
     // The button of mode index + 1 for index 0..41, nullptr for any other index.
     QPushButton *modeButton(int index) const;
 
-    int selectedMode() const { return selected; }
-    int highlightedMode() const { return highlighted; }
-    int currentTab() const { return tab; }
+    // The mode a recall or store acts on, the highlighted mode (-1 none), the tab shown
+    // (0 preset, 1 user).
+    int selection() const { return selectedMode; }
+    int highlight() const { return highlightedMode; }
+    int shownTab() const { return currentTab; }
 
     // Kept for the form's user buttons; nothing calls them at present.
     // Makes Mode1..Mode20 checkable; the exclusive group they join ends with the call.
@@ -73,7 +75,7 @@ private:
     static void inform(const QString &text);
 
     Ui::EffUserMode *ui;
-    int highlighted = -1;
-    int selected = -1;
-    int tab = 0;
+    int highlightedMode = -1;
+    int selectedMode = -1;
+    int currentTab = 0;
 };

@@ -466,7 +466,7 @@ void TstEffParam::pages()
     // A tab clicked is the tab a refresh returns to; keys do not count.
     QTabBar *bar = tabs->tabBar();
     QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(4).center());
-    QCOMPARE(editor->currentTab(), 4);
+    QCOMPARE(editor->rememberedTab(), 4);
     tabs->setCurrentIndex(1);
     editor->refresh();
     QCOMPARE(tabs->currentIndex(), 4);
@@ -477,13 +477,13 @@ void TstEffParam::pages()
     QTest::mouseClick(modeTabs->tabBar(), Qt::LeftButton, Qt::NoModifier,
                       modeTabs->tabBar()->tabRect(1).center());
     QCOMPARE(modeTabs->currentIndex(), 1);
-    QCOMPARE(editor->currentTab(), 4);
+    QCOMPARE(editor->rememberedTab(), 4);
 
     // A click on the bar that hits no tab: the next refresh shows the mode page.
     QTest::mouseClick(toggle, Qt::LeftButton);
     const QRect last = bar->tabRect(4);
     QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, last.topRight() + QPoint(8, 4));
-    QCOMPARE(editor->currentTab(), -1);
+    QCOMPARE(editor->rememberedTab(), -1);
     editor->refresh();
     QCOMPARE(stack->currentWidget(), pageMode);
     QCOMPARE(sent.count(), 0);

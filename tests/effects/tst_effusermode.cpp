@@ -114,13 +114,13 @@ void TstEffUserMode::buttons()
     QCOMPARE(tabs()->tabText(0), QString("预置模式"));
     QCOMPARE(tabs()->tabText(1), QString(" 用户模式"));
 
-    const int before = page->selectedMode();
+    const int before = page->selection();
     for (const char *p :
          {"Pre_Professional_4", "Pre_Strength_4", "Mode15_5", "Mode16_5", "Mode17_5", "Mode18_5"}) {
         QVERIFY(button(p)->text().isEmpty());
         tabs()->setCurrentIndex(QByteArray(p).startsWith("Pre") ? 0 : 1);
         click(p);
-        QCOMPARE(page->selectedMode(), before);
+        QCOMPARE(page->selection(), before);
     }
 }
 
@@ -131,19 +131,19 @@ void TstEffUserMode::highlightFollowsClicks()
     QVERIFY(highlighted("Pre_Big_Room"));
     tabs()->setCurrentIndex(1);
     click("Mode3");
-    QCOMPARE(page->selectedMode(), 23);
-    QCOMPARE(page->highlightedMode(), 23);
+    QCOMPARE(page->selection(), 23);
+    QCOMPARE(page->highlight(), 23);
     QVERIFY(highlighted("Mode3"));
     QCOMPARE(highlightedCount(), 1);
     click("Mode3");
     QVERIFY(highlighted("Mode3"));
 
     page->Mode(40);
-    QCOMPARE(page->selectedMode(), 41);
+    QCOMPARE(page->selection(), 41);
     QVERIFY(highlighted("Btn_House1"));
     page->Mode(42);
     page->Mode(-1);
-    QCOMPARE(page->selectedMode(), 41);
+    QCOMPARE(page->selection(), 41);
     QCOMPARE(highlightedCount(), 1);
 }
 
@@ -169,13 +169,13 @@ void TstEffUserMode::setChannelChoosesTab()
     click("Pre_Hall_2");
     QTest::mouseClick(tabs()->tabBar(), Qt::LeftButton, Qt::NoModifier,
                       tabs()->tabBar()->tabRect(1).center());
-    QCOMPARE(page->currentTab(), 1);
+    QCOMPARE(page->shownTab(), 1);
     QVERIFY(save->isVisible());
-    QCOMPARE(page->selectedMode(), 7);
+    QCOMPARE(page->selection(), 7);
     QTest::mouseClick(tabs()->tabBar(), Qt::LeftButton, Qt::NoModifier,
                       tabs()->tabBar()->tabRect(0).center());
     QVERIFY(!save->isVisible());
-    QCOMPARE(page->selectedMode(), 7);
+    QCOMPARE(page->selection(), 7);
 }
 
 // Party mode 1 into FX2: the mode byte first, then the message, then the name, then the box.
@@ -244,8 +244,8 @@ void TstEffUserMode::refusals()
     QCOMPARE(sent.count(), 0);
     QCOMPARE(fxOf(0).Preset, quint8(0));
     QCOMPARE(AllData::FxSaveSlot, 0);
-    QCOMPARE(page->selectedMode(), 22);
-    QCOMPARE(page->currentTab(), 0);
+    QCOMPARE(page->selection(), 22);
+    QCOMPARE(page->shownTab(), 0);
 }
 
 // With no unit linked nothing claims success: no write, no message, no name.
@@ -273,8 +273,8 @@ void TstEffUserMode::selectionFollowsReturn()
     click("Mode3");
     fxOf(1).Preset = 0;
     page->setChannel(channelWord(CH_FX, 1));
-    QCOMPARE(page->selectedMode(), -1);
-    QCOMPARE(page->highlightedMode(), -1);
+    QCOMPARE(page->selection(), -1);
+    QCOMPARE(page->highlight(), -1);
     QCOMPARE(highlightedCount(), 0);
     QSignalSpy sent(page, &ChannelEditor::sigDataChange);
     click("Btn_LoadMode");
@@ -282,7 +282,7 @@ void TstEffUserMode::selectionFollowsReturn()
     QCOMPARE(sent.count(), 0);
 
     bind(0, 5);
-    QCOMPARE(page->selectedMode(), 5);
+    QCOMPARE(page->selection(), 5);
     QVERIFY(highlighted("Pre_Big_Room"));
     QCOMPARE(highlightedCount(), 1);
 }
