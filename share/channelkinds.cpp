@@ -2,11 +2,13 @@
 
 namespace {
 
-// type, first record, count, EQ bands, stereo meter, gain, delays
+// type, first record, count, EQ bands, stereo meter, gain, delays, FX sends, main send
 constexpr ChannelKind kKinds[] = {
-    {CH_INPUT, 0, 16, 15, false, true, 0}, {CH_DIGITAL, 16, 2, 5, true, false, 0},
-    {CH_FX, 18, 2, 5, true, false, 0},     {CH_AUX, 20, 6, 15, false, false, 1},
-    {CH_MAIN, 26, 1, 15, true, false, 2},
+    {CH_INPUT, 0, 16, 15, false, true, 0, true, false},
+    {CH_DIGITAL, 16, 2, 5, true, false, 0, false, false},
+    {CH_FX, 18, 2, 5, true, false, 0, false, true},
+    {CH_AUX, 20, 6, 15, false, false, 1, false, false},
+    {CH_MAIN, 26, 1, 15, true, false, 2, false, false},
 };
 constexpr int kKindCount = int(sizeof(kKinds) / sizeof(kKinds[0]));
 

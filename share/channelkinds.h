@@ -14,6 +14,9 @@ struct ChannelKind
     bool stereoMeter; // the meter block carries a left and a right level
     bool hasGain;     // preamp gain, feedback suppressor and 48 V
     int delays;       // output delays: 0, 1 (aux) or 2 (main left and right)
+    // Send rows of the send editor besides OTG and the six aux outputs.
+    bool fxSends;  // to the effect returns F1, F2 (inputs)
+    bool mainSend; // to the main output (effect returns)
 };
 
 // The kinds with channel records, in record order: input, digital, effect return, aux, main.

@@ -1,0 +1,132 @@
+#include "SHOW/copydialog.h"
+
+#include "share/messagetype.h"
+#include "ui_copywindows.h"
+
+#include <QButtonGroup>
+#include <QMessageBox>
+
+namespace {
+
+const ChannelEditor::TitleRule kTitle{"CopyWindows", "复制 ", nullptr, nullptr, false, true};
+
+const char *const kSelectedSheet =
+    "QToolButton{    border-radius: 3px;    color:rgb(255,255,255);    background-color: rgb(41, "
+    "83, 41);}QToolButton:hover{    background-color: rgb(49, 100, 49);}QToolButton:pressed{    "
+    "background-color: rgb(49, 100, 49);}";
+const char *const kUnselectedSheet =
+    "QToolButton{    border-radius: 3px;    color: rgb(255,255,255);    background-color: rgb(60, "
+    "60,60);}QToolButton:hover{    background-color: rgb(80, 80,80);    "
+    "border-right:0px;}QToolButton:pressed{    background-color: rgb(80, 80,80);    "
+    "border-right:0px;}";
+
+} // namespace
+
+CopyDialog::CopyDialog(QWidget *parent)
+    : ChannelEditor(kTitle, parent), group(new QButtonGroup(this))
+{
+}
+
+void CopyDialog::setUpTargets(Ui_CopyWindows *f, const QVector<QToolButton *> &buttons, int first,
+                              const char *text)
+{
+    form = f;
+    firstId = first;
+    buttonCount = buttons.size();
+    buttonText = text;
+    for (int i = 0; i < buttons.size(); ++i)
+        group->addButton(buttons[i], first + i);
+    connect(group, &QButtonGroup::idClicked, this, &CopyDialog::allButtonPointSlot);
+}
+
+void CopyDialog::setChannel(quint16 word)
+{
+    if (!inRange(joinChannel(word & 0xFF, word >> 8)))
+        return;
+    if (source >= 0)
+        group->button(source)->setEnabled(true);
+    bindChannel(word);
+}
+
+void CopyDialog::setTitle()
+{
+    ChannelEditor::setTitle();
+    setTexts();
+}
+
+void CopyDialog::setTexts()
+{
+    form->pushButton_OK->setText(tr("确定"));
+    form->pushButton_cancel->setText(tr("清除"));
+    if (buttonText)
+        for (int i = 0; i < buttonCount; ++i)
+            group->button(firstId + i)->setText(tr(buttonText).arg(i + 1));
+}
+
+void CopyDialog::fill()
+{
+    source = flatChannel();
+    setTexts();
+    picks.clear();
+    for (QAbstractButton *b : group->buttons())
+        b->setStyleSheet(QString::fromLatin1(kUnselectedSheet));
+    QAbstractButton *s = group->button(source);
+    s->setEnabled(false);
+    s->setStyleSheet(AllData::switchStyleSheet(false));
+}
+
+void CopyDialog::setPicked(int id, bool on)
+{
+    if (on == picks.contains(id))
+        return;
+    if (on)
+        picks.append(id);
+    else
+        picks.removeOne(id);
+    group->button(id)->setStyleSheet(QString::fromLatin1(on ? kSelectedSheet : kUnselectedSheet));
+}
+
+void CopyDialog::allButtonPointSlot(int id)
+{
+    if (!inRange(id) || id == source)
+        return;
+    const bool on = !picks.contains(id);
+    setPicked(id, on);
+    // A stereo pair is copied as a pair: its partner follows, unless it is the source.
+    const int p = partnerOf(id);
+    if (p >= 0 && p != source && inRange(p))
+        setPicked(p, on);
+}
+
+void CopyDialog::syncLinkedSelection(quint16 word)
+{
+    const int c = joinChannel(word & 0xFF, word >> 8);
+    const int p = partnerOf(c);
+    if (p < 0 || !inRange(c) || !inRange(p))
+        return;
+    const bool hasC = picks.contains(c);
+    if (hasC == picks.contains(p))
+        return;
+    const int other = hasC ? p : c;
+    if (other != source)
+        setPicked(other, true);
+}
+
+void CopyDialog::on_pushButton_OK_clicked()
+{
+    if (!hasChannel())
+        return;
+    if (picks.isEmpty()) {
+        QMessageBox::information(this, tr("通道复制"), tr("请选择通道"), QMessageBox::Ok);
+        return;
+    }
+    AllData::CopyTargets = picks;
+    sendDataChange(MT_COPY, -1);
+}
+
+void CopyDialog::on_pushButton_cancel_clicked()
+{
+    for (int id : qAsConst(picks))
+        group->button(id)->setStyleSheet(QString::fromLatin1(kUnselectedSheet));
+    picks.clear();
+}

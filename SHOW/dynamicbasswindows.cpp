@@ -1,0 +1,59 @@
+#include "SHOW/dynamicbasswindows.h"
+
+#include "share/messagetype.h"
+#include "ui_dynamicbasswindows.h"
+
+#include <cstddef>
+
+namespace {
+
+const ChannelEditor::TitleRule kTitle{
+    "DynamicBassWindows", "动态低音  ", nullptr, nullptr, false, true};
+
+} // namespace
+
+DynamicBassWindows::DynamicBassWindows(QWidget *parent)
+    : ChannelEditor(kTitle, parent), ui(new Ui_DynamicBassWindows)
+{
+    ui->setupUi(this);
+    rows = {{
+        {ui->slider_TH, ui->thresholdlabel, offsetof(ChData, BassParam), &AllData::offset50Text,
+         "dB", MT_DYN_BASS, 2},
+        {ui->slider_Rate, ui->ratiolabel, offsetof(ChData, BassParam) + 1, &AllData::ratioText,
+         "：1", MT_DYN_BASS, 3},
+    }};
+}
+
+DynamicBassWindows::~DynamicBassWindows()
+{
+    delete ui;
+}
+
+void DynamicBassWindows::fill()
+{
+    showSwitch(ui->bassSwitchButton, record().BassOn);
+    for (const ValueRow &r : rows)
+        fillRow(r);
+}
+
+void DynamicBassWindows::moveRow(int r, int v)
+{
+    if (!takeRow(rows[r], v))
+        return;
+    sendRow(rows[r]);
+}
+
+void DynamicBassWindows::on_bassSwitchButton_clicked()
+{
+    toggleSwitch(ui->bassSwitchButton, record().BassOn, MT_DYN_BASS, 1);
+}
+
+void DynamicBassWindows::on_slider_TH_sliderMoved(int v)
+{
+    moveRow(0, v);
+}
+
+void DynamicBassWindows::on_slider_Rate_sliderMoved(int v)
+{
+    moveRow(1, v);
+}
