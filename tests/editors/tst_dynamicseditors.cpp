@@ -71,6 +71,7 @@ private slots:
     void fillingSendsNothing_data();
     void fillingSendsNothing();
     void longPressOnNarrowSliderChangesNothing();
+    void gateClearChannel();
 };
 
 void TstDynamicsEditors::sliderMoves_data()
@@ -307,6 +308,23 @@ void TstDynamicsEditors::longPressOnNarrowSliderChangesNothing()
     QTest::mouseRelease(s, Qt::LeftButton, {}, far);
     QCOMPARE(int(AllData::AllChData[0].BassParam[0]), 20);
     QCOMPARE(spy.count(), 0);
+}
+
+// Back to no channel: refresh fills nothing, a click writes nothing.
+void TstDynamicsEditors::gateClearChannel()
+{
+    GateView e;
+    e.setChannel(channelWord(CH_INPUT, 3));
+    e.clearChannel();
+    AllData::AllChData[3].GateThreshold = 30;
+    e.refresh();
+    auto *label = child<QLabel>(&e, "thresholdlabel");
+    QCOMPARE(label->text(), QString("-135dB"));
+    QSignalSpy spy(&e, &ChannelEditor::sigDataChange);
+    child<QToolButton>(&e, "gateSwitchButton")->click();
+    QCOMPARE(spy.count(), 0);
+    QCOMPARE(int(AllData::AllChData[3].GateOn), 0);
+    QCOMPARE(int(AllData::AllChData[0].GateOn), 0);
 }
 
 QTEST_MAIN(TstDynamicsEditors)

@@ -73,6 +73,7 @@ private slots:
     void gateCurve_data();
     void gateCurve();
     void nothingBeforeFirstResize();
+    void gateBorderColour();
     void clickRule_data();
     void clickRule();
 };
@@ -169,6 +170,20 @@ void TstTransferCurves::nothingBeforeFirstResize()
     const QImage img = shot(v);
     QVERIFY(!v.shownLayer().isNull());
     QVERIFY(greenNear(img, kComp.at(-10, -10)));
+}
+
+// The gate's grid takes its border colour and redraws; the curve stays green.
+void TstTransferCurves::gateBorderColour()
+{
+    GATE_VIEW v;
+    v.setLiLeVal(25);
+    QImage img = shot(v);
+    const QPoint onTopLine(60, 11); // the 0 dB line, 1 px wide
+    QVERIFY(qRed(img.pixel(onTopLine)) == qGreen(img.pixel(onTopLine)));
+    v.setBorderColor(QColor(255, 0, 0));
+    img = v.grab().toImage();
+    QVERIFY(qRed(img.pixel(onTopLine)) > 150 && qGreen(img.pixel(onTopLine)) < 80);
+    QVERIFY(greenNear(img, kGate.at(-60, -60)));
 }
 
 void TstTransferCurves::clickRule_data()
