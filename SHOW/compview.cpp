@@ -5,14 +5,8 @@
 
 #include <cstddef>
 
-namespace {
-
-const ChannelEditor::TitleRule kTitle{"CompView",     "压限器  ", "压限器  声卡",
-                                      "压限器  蓝牙", false,      true};
-
-} // namespace
-
-CompView::CompView(QWidget *parent) : ChannelEditor(kTitle, parent), ui(new Ui_CompView)
+CompView::CompView(QWidget *parent)
+    : ChannelEditor(titleRule(Editor::Comp), parent), ui(new Ui_CompView)
 {
     ui->setupUi(this);
     rows = {{
@@ -36,7 +30,7 @@ void CompView::fill()
 {
     for (const ValueRow &r : rows)
         fillRow(r);
-    showSwitch(ui->compSwitchButton, record().CompOn);
+    showSwitch(ui->compSwitchButton, *switchRule(Editor::Comp));
     ui->compwidget->setLiLeVal(record().CompThreshold);
     ui->compwidget->setLiRaVal(record().CompRatio);
 }
@@ -54,7 +48,7 @@ void CompView::moveRow(Row r, int v)
 
 void CompView::on_compSwitchButton_clicked()
 {
-    toggleSwitch(ui->compSwitchButton, record().CompOn, MT_COMP_ON, 1);
+    toggleSwitch(ui->compSwitchButton, *switchRule(Editor::Comp));
 }
 
 void CompView::on_startPassSlider_sliderMoved(int v)

@@ -8,8 +8,6 @@
 
 namespace {
 
-const ChannelEditor::TitleRule kTitle{"CopyWindows", "复制 ", nullptr, nullptr, false, true};
-
 const char *const kSelectedSheet =
     "QToolButton{    border-radius: 3px;    color:rgb(255,255,255);    background-color: rgb(41, "
     "83, 41);}QToolButton:hover{    background-color: rgb(49, 100, 49);}QToolButton:pressed{    "
@@ -22,8 +20,8 @@ const char *const kUnselectedSheet =
 
 } // namespace
 
-CopyDialog::CopyDialog(QWidget *parent)
-    : ChannelEditor(kTitle, parent), group(new QButtonGroup(this))
+CopyDialog::CopyDialog(Editor editor, QWidget *parent)
+    : ChannelEditor(titleRule(editor), parent), group(new QButtonGroup(this))
 {
 }
 

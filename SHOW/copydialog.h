@@ -35,7 +35,7 @@ public slots:
     void on_pushButton_cancel_clicked();
 
 protected:
-    explicit CopyDialog(QWidget *parent);
+    CopyDialog(Editor editor, QWidget *parent);
 
     // After setupUi: the target buttons take the ids first, first + 1, ...; buttonText is the
     // translatable text with %1 for the channel number, or nullptr to keep the form's texts.

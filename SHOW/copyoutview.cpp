@@ -1,6 +1,6 @@
 #include "SHOW/copyoutview.h"
 
-CopyOutView::CopyOutView(QWidget *parent) : CopyDialog(parent)
+CopyOutView::CopyOutView(QWidget *parent) : CopyDialog(Editor::CopyOut, parent)
 {
     ui.setupUi(this);
     for (QToolButton *b :

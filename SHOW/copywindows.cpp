@@ -2,7 +2,7 @@
 
 #include "ui_copywindows.h"
 
-CopyWindows::CopyWindows(QWidget *parent) : CopyDialog(parent), ui(new Ui_CopyWindows)
+CopyWindows::CopyWindows(QWidget *parent) : CopyDialog(Editor::Copy, parent), ui(new Ui_CopyWindows)
 {
     ui->setupUi(this);
     setUpTargets(ui,

@@ -5,15 +5,8 @@
 
 #include <cstddef>
 
-namespace {
-
-const ChannelEditor::TitleRule kTitle{
-    "DynamicBassWindows", "动态低音  ", nullptr, nullptr, false, true};
-
-} // namespace
-
 DynamicBassWindows::DynamicBassWindows(QWidget *parent)
-    : ChannelEditor(kTitle, parent), ui(new Ui_DynamicBassWindows)
+    : ChannelEditor(titleRule(Editor::DynamicBass), parent), ui(new Ui_DynamicBassWindows)
 {
     ui->setupUi(this);
     rows = {{
@@ -31,7 +24,7 @@ DynamicBassWindows::~DynamicBassWindows()
 
 void DynamicBassWindows::fill()
 {
-    showSwitch(ui->bassSwitchButton, record().BassOn);
+    showSwitch(ui->bassSwitchButton, *switchRule(Editor::DynamicBass));
     for (const ValueRow &r : rows)
         fillRow(r);
 }
@@ -45,7 +38,7 @@ void DynamicBassWindows::moveRow(int r, int v)
 
 void DynamicBassWindows::on_bassSwitchButton_clicked()
 {
-    toggleSwitch(ui->bassSwitchButton, record().BassOn, MT_DYN_BASS, 1);
+    toggleSwitch(ui->bassSwitchButton, *switchRule(Editor::DynamicBass));
 }
 
 void DynamicBassWindows::on_slider_TH_sliderMoved(int v)

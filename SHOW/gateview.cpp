@@ -7,8 +7,6 @@
 
 namespace {
 
-const ChannelEditor::TitleRule kTitle{"GateView", "噪声门  ", nullptr, nullptr, false, true};
-
 QString msText(int raw)
 {
     return QString::number(raw);
@@ -16,7 +14,8 @@ QString msText(int raw)
 
 } // namespace
 
-GateView::GateView(QWidget *parent) : ChannelEditor(kTitle, parent), ui(new Ui_GateView)
+GateView::GateView(QWidget *parent)
+    : ChannelEditor(titleRule(Editor::Gate), parent), ui(new Ui_GateView)
 {
     ui->setupUi(this);
     rows = {{
@@ -39,7 +38,7 @@ void GateView::fill()
 {
     for (const ValueRow &r : rows)
         fillRow(r);
-    showSwitch(ui->gateSwitchButton, record().GateOn);
+    showSwitch(ui->gateSwitchButton, *switchRule(Editor::Gate));
     ui->gatewidget->setLiLeVal(record().GateThreshold);
 }
 
@@ -54,7 +53,7 @@ void GateView::moveRow(Row r, int v)
 
 void GateView::on_gateSwitchButton_clicked()
 {
-    toggleSwitch(ui->gateSwitchButton, record().GateOn, MT_GATE_ON, -1);
+    toggleSwitch(ui->gateSwitchButton, *switchRule(Editor::Gate));
 }
 
 void GateView::on_startPassSlider_sliderMoved(int v)

@@ -10,9 +10,6 @@
 
 namespace {
 
-const ChannelEditor::TitleRule kTitle{"SendWindows", "send  ", "send  声卡",
-                                      "send  蓝牙",  false,    true};
-
 constexpr int kFirstAux = 20;
 constexpr int kAuxCount = 6;
 
@@ -31,8 +28,8 @@ quint16 destinationWord(int number)
 } // namespace
 
 SendWindows::SendWindows(QWidget *parent)
-    : ChannelEditor(kTitle, parent), ui(new Ui_SendWindows), preButtons(new QButtonGroup(this)),
-      mapper(new QSignalMapper(this))
+    : ChannelEditor(titleRule(Editor::Send), parent), ui(new Ui_SendWindows),
+      preButtons(new QButtonGroup(this)), mapper(new QSignalMapper(this))
 {
     ui->setupUi(this);
     struct AuxWidgets
