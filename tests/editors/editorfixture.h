@@ -32,6 +32,13 @@ inline void fillDistinct(int flat)
         b[i] = quint8(7 + 3 * i + 11 * flat);
 }
 
+// The whole channel model as bytes, to show that something left it untouched.
+inline QByteArray modelBytes()
+{
+    return QByteArray(reinterpret_cast<const char *>(AllData::AllChData),
+                      int(sizeof AllData::AllChData));
+}
+
 inline MessageCtl message(const QSignalSpy &spy, int i)
 {
     return spy.at(i).at(0).value<MessageCtl>();

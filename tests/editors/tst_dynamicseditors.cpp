@@ -271,8 +271,7 @@ void TstDynamicsEditors::fillingSendsNothing()
     QFETCH(QStringList, labels);
     for (int f = 0; f < AllData::ChannelCount; ++f)
         fillDistinct(f);
-    const QByteArray before(reinterpret_cast<const char *>(AllData::AllChData),
-                            sizeof AllData::AllChData);
+    const QByteArray before = modelBytes();
 
     Editor e = make(kind);
     QSignalSpy spy(e.widget.get(), &ChannelEditor::sigDataChange);
@@ -286,9 +285,7 @@ void TstDynamicsEditors::fillingSendsNothing()
     for (int i = 0; i + 1 < labels.size(); i += 2)
         QCOMPARE(child<QLabel>(e.widget.get(), labels[i].toLatin1())->text(), labels[i + 1]);
     QCOMPARE(spy.count(), 0);
-    QCOMPARE(
-        QByteArray(reinterpret_cast<const char *>(AllData::AllChData), sizeof AllData::AllChData),
-        before);
+    QCOMPARE(modelBytes(), before);
 }
 
 // The home value 190 lies above every one of these ranges: a press held still past the long

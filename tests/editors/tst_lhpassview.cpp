@@ -216,8 +216,7 @@ void TstLHPassView::fillingSendsNothing()
             c.EqQ[b] = 10;
         }
     }
-    const QByteArray before(reinterpret_cast<const char *>(AllData::AllChData),
-                            sizeof AllData::AllChData);
+    const QByteArray before = modelBytes();
     LHPassView v;
     QSignalSpy spy(&v, &ChannelEditor::sigDataChange);
     v.refresh();
@@ -240,9 +239,7 @@ void TstLHPassView::fillingSendsNothing()
     QCOMPARE(d.highCutFreq, float(c.HighCutFreq));
     QCOMPARE(Chartview::getSelectedPoint(), int(POINT_NONE));
     QCOMPARE(spy.count(), 0);
-    QCOMPARE(
-        QByteArray(reinterpret_cast<const char *>(AllData::AllChData), sizeof AllData::AllChData),
-        before);
+    QCOMPARE(modelBytes(), before);
 }
 
 // A cut frequency of 0 and types 9 and 200 from the unit: shown as stored, drawn without

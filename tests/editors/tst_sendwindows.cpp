@@ -168,8 +168,7 @@ void TstSendWindows::fillingSendsNothing()
     for (int f = 0; f < AllData::ChannelCount; ++f)
         fillDistinct(f);
     AllData::AllChData[3].AuxSend[4] = 0;
-    const QByteArray before(reinterpret_cast<const char *>(AllData::AllChData),
-                            sizeof AllData::AllChData);
+    const QByteArray before = modelBytes();
     SendWindows e;
     QSignalSpy spy(&e, &ChannelEditor::sigDataChange);
     e.refresh();
@@ -187,9 +186,7 @@ void TstSendWindows::fillingSendsNothing()
     QCOMPARE(child<QLineEdit>(&e, "lineEdit_MAIN_V")->text(),
              AllData::faderToDbText(AllData::AllChData[19].ToL));
     QCOMPARE(spy.count(), 0);
-    QCOMPARE(
-        QByteArray(reinterpret_cast<const char *>(AllData::AllChData), sizeof AllData::AllChData),
-        before);
+    QCOMPARE(modelBytes(), before);
 }
 
 QTEST_MAIN(TstSendWindows)
