@@ -32,28 +32,16 @@ LHPassView::LHPassView(QWidget *parent)
     : ChannelEditor(titleRule(Editor::LHPass), parent), ui(new Ui_LHPassView)
 {
     ui->setupUi(this);
-    cuts[0] = {ui->label_LCut,
-               ui->comboBox_L_T,
-               ui->slider_L_F,
-               "低切:",
-               &ChData::LowCutFreq,
-               &ChData::LowCutType,
-               POINT_LOW_CUT,
-               MT_LOW_CUT_FREQ,
-               4,
-               MT_LOW_CUT_TYPE,
-               2};
-    cuts[1] = {ui->label_HCut,
-               ui->comboBox_H_T,
-               ui->slider_H_F,
-               "高切:",
-               &ChData::HighCutFreq,
-               &ChData::HighCutType,
-               POINT_HIGH_CUT,
-               MT_HIGH_CUT_FREQ,
-               5,
-               MT_HIGH_CUT_TYPE,
-               3};
+    cuts[0] = {ui->label_LCut,      ui->comboBox_L_T,
+               ui->slider_L_F,      "低切:",
+               &ChData::LowCutType, POINT_LOW_CUT,
+               MT_LOW_CUT_FREQ,     4,
+               MT_LOW_CUT_TYPE,     2};
+    cuts[1] = {ui->label_HCut,       ui->comboBox_H_T,
+               ui->slider_H_F,       "高切:",
+               &ChData::HighCutType, POINT_HIGH_CUT,
+               MT_HIGH_CUT_FREQ,     5,
+               MT_HIGH_CUT_TYPE,     3};
     for (const Cut &c : cuts) {
         setUpPopup(c.combo);
         c.slider->homeValue = kNoHome;
@@ -67,17 +55,30 @@ LHPassView::~LHPassView()
     delete ui;
 }
 
-void LHPassView::showFreq(const Cut &c)
+qint32 LHPassView::freq(int side) const
 {
-    c.label->setText(QString::fromUtf8(c.name) + QString::number(record().*c.freq) +
-                     QStringLiteral("Hz"));
+    return side == 0 ? record().LowCutFreq : record().HighCutFreq;
+}
+
+void LHPassView::setFreq(int side, qint32 hz)
+{
+    if (side == 0)
+        record().LowCutFreq = hz;
+    else
+        record().HighCutFreq = hz;
+}
+
+void LHPassView::showFreq(int side)
+{
+    cuts[side].label->setText(QString::fromUtf8(cuts[side].name) + QString::number(freq(side)) +
+                              QStringLiteral("Hz"));
 }
 
 void LHPassView::fill()
 {
-    for (const Cut &c : cuts) {
-        showFreq(c);
-        c.combo->setCurrentIndex(record().*c.type);
+    for (int side = 0; side < 2; ++side) {
+        showFreq(side);
+        cuts[side].combo->setCurrentIndex(record().*cuts[side].type);
     }
     Chartview *chart = ui->chartWidget;
     chart->setPaintEnabled(false);
@@ -104,9 +105,9 @@ void LHPassView::dragged(int side, int hz)
     if (!hasChannel())
         return;
     const Cut &c = cuts[side];
-    record().*c.freq = hz;
+    setFreq(side, hz);
     c.slider->setValue(ui->chartWidget->cutFreqToSlider(side));
-    showFreq(c);
+    showFreq(side);
     sendDataChange(c.freqMessage, c.dragValue);
 }
 
@@ -118,8 +119,8 @@ void LHPassView::sliderMoved(int side, int position)
     if (Chartview::getSelectedPoint() != c.point)
         ui->chartWidget->selectPoint(c.point);
     const int hz = ui->chartWidget->cutSliderToFreq(side, position);
-    record().*c.freq = hz;
-    showFreq(c);
+    setFreq(side, hz);
+    showFreq(side);
     sendDataChange(c.freqMessage, -1);
 }
 

@@ -43,7 +43,6 @@ private:
         QComboBox *combo;
         CS_Slider *slider;
         const char *name; // "低切:" / "高切:"
-        qint32 ChData::*freq;
         quint8 ChData::*type;
         int point;          // the chart point, POINT_LOW_CUT / POINT_HIGH_CUT
         qint16 freqMessage; // MT_LOW_CUT_FREQ / MT_HIGH_CUT_FREQ
@@ -51,7 +50,11 @@ private:
         qint16 typeMessage;
         qint32 typeValue;
     };
-    void showFreq(const Cut &c);
+    // The record's cut frequency of a side. The record is packed: its 32-bit fields are read
+    // and written by name, never through a member pointer.
+    qint32 freq(int side) const;
+    void setFreq(int side, qint32 hz);
+    void showFreq(int side);
     void dragged(int side, int hz);
     void sliderMoved(int side, int position);
     void typeChanged(int side, int index);
