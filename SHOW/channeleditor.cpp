@@ -6,6 +6,7 @@
 #include <QAbstractSlider>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QToolButton>
 
 namespace {
@@ -167,6 +168,7 @@ void ChannelEditor::fillRow(const ValueRow &row)
 {
     const int raw = recordByte(row.offset);
     row.label->setText(row.text(raw) + QString::fromUtf8(row.suffix));
+    const QSignalBlocker block(row.slider);
     row.slider->setValue(raw);
 }
 

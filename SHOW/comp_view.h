@@ -11,8 +11,8 @@ class COMP_VIEW : public TransferCurveView
 public:
     explicit COMP_VIEW(QWidget *parent = nullptr);
 
-    int getLiLeVal() const { return threshold; }
-    int getLiRaVal() const { return ratio; }
+    int getLiLeVal() const { return threshold_; }
+    int getLiRaVal() const { return ratio_; }
 
 public slots:
     // Raw threshold: dB = raw - 50.
@@ -25,6 +25,6 @@ protected:
     void curvePoints(QPoint &start, QPoint &knee, QPoint &end) const override;
 
 private:
-    int threshold = -10;
-    int ratio = 0;
+    int threshold_ = -10;
+    int ratio_ = 0;
 };

@@ -9,7 +9,7 @@ CompView::CompView(QWidget *parent)
     : ChannelEditor(titleRule(Editor::Comp), parent), ui(new Ui_CompView)
 {
     ui->setupUi(this);
-    rows = {{
+    rows_ = {{
         {ui->startPassSlider, ui->startlabel, offsetof(ChData, CompAttack),
          &AllData::compAttackText, "ms", MT_COMP, 4},
         {ui->releasePassSlider, ui->releaselabel, offsetof(ChData, CompRelease),
@@ -28,7 +28,7 @@ CompView::~CompView()
 
 void CompView::fill()
 {
-    for (const ValueRow &r : rows)
+    for (const ValueRow &r : rows_)
         fillRow(r);
     showSwitch(ui->compSwitchButton, *switchRule(Editor::Comp));
     ui->compwidget->setLiLeVal(record().CompThreshold);
@@ -37,13 +37,13 @@ void CompView::fill()
 
 void CompView::moveRow(Row r, int v)
 {
-    if (!takeRow(rows[r], v))
+    if (!takeRow(rows_[r], v))
         return;
     if (r == Threshold)
         ui->compwidget->setLiLeVal(v);
     else if (r == Ratio)
         ui->compwidget->setLiRaVal(v);
-    sendRow(rows[r]);
+    sendRow(rows_[r]);
 }
 
 void CompView::on_compSwitchButton_clicked()

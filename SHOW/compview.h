@@ -41,5 +41,5 @@ private:
     void moveRow(Row r, int v);
 
     Ui_CompView *ui;
-    std::array<ValueRow, 4> rows;
+    std::array<ValueRow, 4> rows_;
 };

@@ -21,28 +21,28 @@ const char *const kUnselectedSheet =
 } // namespace
 
 CopyDialog::CopyDialog(Editor editor, QWidget *parent)
-    : ChannelEditor(titleRule(editor), parent), group(new QButtonGroup(this))
+    : ChannelEditor(titleRule(editor), parent), group_(new QButtonGroup(this))
 {
 }
 
 void CopyDialog::setUpTargets(Ui_CopyWindows *f, const QVector<QToolButton *> &buttons, int first,
                               const char *text)
 {
-    form = f;
-    firstId = first;
-    buttonCount = buttons.size();
-    buttonText = text;
+    form_ = f;
+    firstId_ = first;
+    buttonCount_ = buttons.size();
+    buttonText_ = text;
     for (int i = 0; i < buttons.size(); ++i)
-        group->addButton(buttons[i], first + i);
-    connect(group, &QButtonGroup::idClicked, this, &CopyDialog::allButtonPointSlot);
+        group_->addButton(buttons[i], first + i);
+    connect(group_, &QButtonGroup::idClicked, this, &CopyDialog::allButtonPointSlot);
 }
 
 void CopyDialog::setChannel(quint16 word)
 {
     if (!inRange(joinChannel(word & 0xFF, word >> 8)))
         return;
-    if (source >= 0)
-        group->button(source)->setEnabled(true);
+    if (source_ >= 0)
+        group_->button(source_)->setEnabled(true);
     bindChannel(word);
 }
 
@@ -54,45 +54,45 @@ void CopyDialog::setTitle()
 
 void CopyDialog::setTexts()
 {
-    form->pushButton_OK->setText(tr("确定"));
-    form->pushButton_cancel->setText(tr("清除"));
-    if (buttonText)
-        for (int i = 0; i < buttonCount; ++i)
-            group->button(firstId + i)->setText(tr(buttonText).arg(i + 1));
+    form_->pushButton_OK->setText(tr("确定"));
+    form_->pushButton_cancel->setText(tr("清除"));
+    if (buttonText_)
+        for (int i = 0; i < buttonCount_; ++i)
+            group_->button(firstId_ + i)->setText(tr(buttonText_).arg(i + 1));
 }
 
 void CopyDialog::fill()
 {
-    source = flatChannel();
+    source_ = flatChannel();
     setTexts();
-    picks.clear();
-    for (QAbstractButton *b : group->buttons())
+    picks_.clear();
+    for (QAbstractButton *b : group_->buttons())
         b->setStyleSheet(QString::fromLatin1(kUnselectedSheet));
-    QAbstractButton *s = group->button(source);
+    QAbstractButton *s = group_->button(source_);
     s->setEnabled(false);
     s->setStyleSheet(AllData::switchStyleSheet(false));
 }
 
 void CopyDialog::setPicked(int id, bool on)
 {
-    if (on == picks.contains(id))
+    if (on == picks_.contains(id))
         return;
     if (on)
-        picks.append(id);
+        picks_.append(id);
     else
-        picks.removeOne(id);
-    group->button(id)->setStyleSheet(QString::fromLatin1(on ? kSelectedSheet : kUnselectedSheet));
+        picks_.removeOne(id);
+    group_->button(id)->setStyleSheet(QString::fromLatin1(on ? kSelectedSheet : kUnselectedSheet));
 }
 
 void CopyDialog::allButtonPointSlot(int id)
 {
-    if (!inRange(id) || id == source)
+    if (!inRange(id) || id == source_)
         return;
-    const bool on = !picks.contains(id);
+    const bool on = !picks_.contains(id);
     setPicked(id, on);
     // A stereo pair is copied as a pair: its partner follows, unless it is the source.
     const int p = partnerOf(id);
-    if (p >= 0 && p != source && inRange(p))
+    if (p >= 0 && p != source_ && inRange(p))
         setPicked(p, on);
 }
 
@@ -102,11 +102,11 @@ void CopyDialog::syncLinkedSelection(quint16 word)
     const int p = partnerOf(c);
     if (p < 0 || !inRange(c) || !inRange(p))
         return;
-    const bool hasC = picks.contains(c);
-    if (hasC == picks.contains(p))
+    const bool hasC = picks_.contains(c);
+    if (hasC == picks_.contains(p))
         return;
     const int other = hasC ? p : c;
-    if (other != source)
+    if (other != source_)
         setPicked(other, true);
 }
 
@@ -114,17 +114,17 @@ void CopyDialog::on_pushButton_OK_clicked()
 {
     if (!hasChannel())
         return;
-    if (picks.isEmpty()) {
+    if (picks_.isEmpty()) {
         QMessageBox::information(this, tr("通道复制"), tr("请选择通道"), QMessageBox::Ok);
         return;
     }
-    AllData::CopyTargets = picks;
+    AllData::CopyTargets = picks_;
     sendDataChange(MT_COPY, -1);
 }
 
 void CopyDialog::on_pushButton_cancel_clicked()
 {
-    for (int id : qAsConst(picks))
-        group->button(id)->setStyleSheet(QString::fromLatin1(kUnselectedSheet));
-    picks.clear();
+    for (int id : qAsConst(picks_))
+        group_->button(id)->setStyleSheet(QString::fromLatin1(kUnselectedSheet));
+    picks_.clear();
 }

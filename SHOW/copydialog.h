@@ -27,7 +27,7 @@ public:
     void syncLinkedSelection(quint16 word);
 
     // The window's own targets, flat channels in the order picked.
-    const QList<int> &targets() const { return picks; }
+    const QList<int> &targets() const { return picks_; }
 
 public slots:
     void allButtonPointSlot(int id);
@@ -47,15 +47,15 @@ protected:
     void fill() override;
 
 private:
-    bool inRange(int id) const { return id >= firstId && id < firstId + buttonCount; }
+    bool inRange(int id) const { return id >= firstId_ && id < firstId_ + buttonCount_; }
     void setPicked(int id, bool on);
     void setTexts();
 
-    Ui_CopyWindows *form = nullptr;
-    QButtonGroup *group;
-    QList<int> picks;
-    int source = -1;
-    int firstId = 0;
-    int buttonCount = 0;
-    const char *buttonText = nullptr;
+    Ui_CopyWindows *form_ = nullptr;
+    QButtonGroup *group_;
+    QList<int> picks_;
+    int source_ = -1;
+    int firstId_ = 0;
+    int buttonCount_ = 0;
+    const char *buttonText_ = nullptr;
 };

@@ -9,7 +9,7 @@ DynamicBassWindows::DynamicBassWindows(QWidget *parent)
     : ChannelEditor(titleRule(Editor::DynamicBass), parent), ui(new Ui_DynamicBassWindows)
 {
     ui->setupUi(this);
-    rows = {{
+    rows_ = {{
         {ui->slider_TH, ui->thresholdlabel, offsetof(ChData, BassParam), &AllData::offset50Text,
          "dB", MT_DYN_BASS, 2},
         {ui->slider_Rate, ui->ratiolabel, offsetof(ChData, BassParam) + 1, &AllData::ratioText,
@@ -25,15 +25,15 @@ DynamicBassWindows::~DynamicBassWindows()
 void DynamicBassWindows::fill()
 {
     showSwitch(ui->bassSwitchButton, *switchRule(Editor::DynamicBass));
-    for (const ValueRow &r : rows)
+    for (const ValueRow &r : rows_)
         fillRow(r);
 }
 
 void DynamicBassWindows::moveRow(int r, int v)
 {
-    if (!takeRow(rows[r], v))
+    if (!takeRow(rows_[r], v))
         return;
-    sendRow(rows[r]);
+    sendRow(rows_[r]);
 }
 
 void DynamicBassWindows::on_bassSwitchButton_clicked()

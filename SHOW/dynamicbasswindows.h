@@ -32,5 +32,5 @@ private:
     void moveRow(int r, int v);
 
     Ui_DynamicBassWindows *ui;
-    std::array<ValueRow, 2> rows;
+    std::array<ValueRow, 2> rows_;
 };

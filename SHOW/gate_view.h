@@ -11,8 +11,8 @@ class GATE_VIEW : public TransferCurveView
 public:
     explicit GATE_VIEW(QWidget *parent = nullptr);
 
-    int getLiLeVal() const { return threshold; }
-    int getLiRaVal() const { return ratio; }
+    int getLiLeVal() const { return threshold_; }
+    int getLiRaVal() const { return ratio_; }
 
 public slots:
     // Raw threshold: dB = 3 * raw - 135.
@@ -26,6 +26,6 @@ protected:
     void curvePoints(QPoint &start, QPoint &knee, QPoint &end) const override;
 
 private:
-    int threshold = -1;
-    int ratio = 100;
+    int threshold_ = -1;
+    int ratio_ = 100;
 };

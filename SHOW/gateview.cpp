@@ -18,7 +18,7 @@ GateView::GateView(QWidget *parent)
     : ChannelEditor(titleRule(Editor::Gate), parent), ui(new Ui_GateView)
 {
     ui->setupUi(this);
-    rows = {{
+    rows_ = {{
         {ui->startPassSlider, ui->startlabel, offsetof(ChData, GateAttack), &msText, "ms", MT_GATE,
          3},
         {ui->releasePassSlider, ui->releaselabel, offsetof(ChData, GateRelease), &msText, "ms",
@@ -36,7 +36,7 @@ GateView::~GateView()
 
 void GateView::fill()
 {
-    for (const ValueRow &r : rows)
+    for (const ValueRow &r : rows_)
         fillRow(r);
     showSwitch(ui->gateSwitchButton, *switchRule(Editor::Gate));
     ui->gatewidget->setLiLeVal(record().GateThreshold);
@@ -44,11 +44,11 @@ void GateView::fill()
 
 void GateView::moveRow(Row r, int v)
 {
-    if (!takeRow(rows[r], v))
+    if (!takeRow(rows_[r], v))
         return;
     if (r == Threshold)
         ui->gatewidget->setLiLeVal(v);
-    sendRow(rows[r]);
+    sendRow(rows_[r]);
 }
 
 void GateView::on_gateSwitchButton_clicked()

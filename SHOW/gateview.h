@@ -47,5 +47,5 @@ private:
     void moveRow(Row r, int v);
 
     Ui_GateView *ui;
-    std::array<ValueRow, 4> rows;
+    std::array<ValueRow, 4> rows_;
 };

@@ -5,6 +5,8 @@
 #include "share/messagetype.h"
 #include "ui_lhpassview.h"
 
+#include <QSignalBlocker>
+
 namespace {
 
 // Beyond the sliders' 0..1000: a press held still changes nothing (the fader's home of 190
@@ -32,17 +34,17 @@ LHPassView::LHPassView(QWidget *parent)
     : ChannelEditor(titleRule(Editor::LHPass), parent), ui(new Ui_LHPassView)
 {
     ui->setupUi(this);
-    cuts[0] = {ui->label_LCut,      ui->comboBox_L_T,
-               ui->slider_L_F,      "低切:",
-               &ChData::LowCutType, POINT_LOW_CUT,
-               MT_LOW_CUT_FREQ,     4,
-               MT_LOW_CUT_TYPE,     2};
-    cuts[1] = {ui->label_HCut,       ui->comboBox_H_T,
-               ui->slider_H_F,       "高切:",
-               &ChData::HighCutType, POINT_HIGH_CUT,
-               MT_HIGH_CUT_FREQ,     5,
-               MT_HIGH_CUT_TYPE,     3};
-    for (const Cut &c : cuts) {
+    cuts_[0] = {ui->label_LCut,      ui->comboBox_L_T,
+                ui->slider_L_F,      "低切:",
+                &ChData::LowCutType, POINT_LOW_CUT,
+                MT_LOW_CUT_FREQ,     4,
+                MT_LOW_CUT_TYPE,     2};
+    cuts_[1] = {ui->label_HCut,       ui->comboBox_H_T,
+                ui->slider_H_F,       "高切:",
+                &ChData::HighCutType, POINT_HIGH_CUT,
+                MT_HIGH_CUT_FREQ,     5,
+                MT_HIGH_CUT_TYPE,     3};
+    for (const Cut &c : cuts_) {
         setUpPopup(c.combo);
         c.slider->homeValue = kNoHome;
     }
@@ -70,15 +72,16 @@ void LHPassView::setFreq(int side, qint32 hz)
 
 void LHPassView::showFreq(int side)
 {
-    cuts[side].label->setText(QString::fromUtf8(cuts[side].name) + QString::number(freq(side)) +
-                              QStringLiteral("Hz"));
+    cuts_[side].label->setText(QString::fromUtf8(cuts_[side].name) + QString::number(freq(side)) +
+                               QStringLiteral("Hz"));
 }
 
 void LHPassView::fill()
 {
     for (int side = 0; side < 2; ++side) {
         showFreq(side);
-        cuts[side].combo->setCurrentIndex(record().*cuts[side].type);
+        const QSignalBlocker block(cuts_[side].combo);
+        cuts_[side].combo->setCurrentIndex(record().*cuts_[side].type);
     }
     Chartview *chart = ui->chartWidget;
     chart->setPaintEnabled(false);
@@ -96,6 +99,7 @@ void LHPassView::fill()
 void LHPassView::onEqSizeChange()
 {
     // Before the chart's first layout the positions are -1, which the sliders show as 0.
+    const QSignalBlocker blockHigh(ui->slider_H_F), blockLow(ui->slider_L_F);
     ui->slider_H_F->setValue(ui->chartWidget->cutFreqToSlider(1));
     ui->slider_L_F->setValue(ui->chartWidget->cutFreqToSlider(0));
 }
@@ -104,7 +108,7 @@ void LHPassView::dragged(int side, int hz)
 {
     if (!hasChannel())
         return;
-    const Cut &c = cuts[side];
+    const Cut &c = cuts_[side];
     setFreq(side, hz);
     c.slider->setValue(ui->chartWidget->cutFreqToSlider(side));
     showFreq(side);
@@ -115,7 +119,7 @@ void LHPassView::sliderMoved(int side, int position)
 {
     if (!hasChannel())
         return;
-    const Cut &c = cuts[side];
+    const Cut &c = cuts_[side];
     if (Chartview::getSelectedPoint() != c.point)
         ui->chartWidget->selectPoint(c.point);
     const int hz = ui->chartWidget->cutSliderToFreq(side, position);
@@ -128,7 +132,7 @@ void LHPassView::typeChanged(int side, int index)
 {
     if (filling() || !hasChannel() || index < 0)
         return;
-    const Cut &c = cuts[side];
+    const Cut &c = cuts_[side];
     record().*c.type = quint8(index);
     if (side == 0)
         ui->chartWidget->setLowCutType(index);

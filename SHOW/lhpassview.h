@@ -60,5 +60,5 @@ private:
     void typeChanged(int side, int index);
 
     Ui_LHPassView *ui;
-    Cut cuts[2];
+    Cut cuts_[2];
 };

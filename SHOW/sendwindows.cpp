@@ -5,6 +5,7 @@
 #include "ui_sendwindows.h"
 
 #include <QButtonGroup>
+#include <QSignalBlocker>
 #include <QSignalMapper>
 #include <cstddef>
 
@@ -29,7 +30,7 @@ quint16 destinationWord(int number)
 
 SendWindows::SendWindows(QWidget *parent)
     : ChannelEditor(titleRule(Editor::Send), parent), ui(new Ui_SendWindows),
-      preButtons(new QButtonGroup(this)), mapper(new QSignalMapper(this))
+      preButtons_(new QButtonGroup(this)), mapper_(new QSignalMapper(this))
 {
     ui->setupUi(this);
     struct AuxWidgets
@@ -46,7 +47,7 @@ SendWindows::SendWindows(QWidget *parent)
         {ui->horizontalSlider_A5, ui->lineEdit_A5_V, ui->toolButton_A5},
         {ui->horizontalSlider_A6, ui->lineEdit_A6_V, ui->toolButton_A6},
     };
-    rows = {
+    rows_ = {
         {31, ui->horizontalSlider_OTG, ui->lineEdit_OTG_V, offsetof(ChData, OtgSend), MT_SEND,
          ui->widget_OTG, false, false},
         {18, ui->horizontalSlider_F1, ui->lineEdit_F1_V, offsetof(ChData, FxSend), MT_SEND_38,
@@ -58,16 +59,16 @@ SendWindows::SendWindows(QWidget *parent)
          ui->widget_main, false, true},
     };
     for (int n = 0; n < kAuxCount; ++n) {
-        rows.append({kFirstAux + n, aux[n].fader, aux[n].box, offsetof(ChData, AuxSend) + n,
-                     MT_SEND_37, nullptr, false, false});
-        preButtons->addButton(aux[n].button, kFirstAux + n);
+        rows_.append({kFirstAux + n, aux[n].fader, aux[n].box, offsetof(ChData, AuxSend) + n,
+                      MT_SEND_37, nullptr, false, false});
+        preButtons_->addButton(aux[n].button, kFirstAux + n);
     }
-    connect(preButtons, &QButtonGroup::idClicked, this, &SendWindows::allButtonSlot_SW);
-    for (const Row &r : rows) {
-        connect(r.fader, &QSlider::sliderMoved, mapper, qOverload<>(&QSignalMapper::map));
-        mapper->setMapping(r.fader, r.number);
+    connect(preButtons_, &QButtonGroup::idClicked, this, &SendWindows::allButtonSlot_SW);
+    for (const Row &r : rows_) {
+        connect(r.fader, &QSlider::sliderMoved, mapper_, qOverload<>(&QSignalMapper::map));
+        mapper_->setMapping(r.fader, r.number);
     }
-    connect(mapper, &QSignalMapper::mappedInt, this, &SendWindows::all_SliderValue_slot);
+    connect(mapper_, &QSignalMapper::mappedInt, this, &SendWindows::all_SliderValue_slot);
 }
 
 SendWindows::~SendWindows()
@@ -77,7 +78,7 @@ SendWindows::~SendWindows()
 
 const SendWindows::Row *SendWindows::findRow(int number) const
 {
-    for (const Row &r : rows)
+    for (const Row &r : rows_)
         if (r.number == number)
             return &r;
     return nullptr;
@@ -95,13 +96,14 @@ bool SendWindows::rowShown(const Row &r) const
 
 void SendWindows::fill()
 {
-    for (const Row &r : rows) {
+    for (const Row &r : rows_) {
         const bool shown = rowShown(r);
         if (r.rowWidget)
             r.rowWidget->setVisible(shown);
         if (!shown)
             continue;
         const int level = recordByte(r.offset);
+        const QSignalBlocker block(r.fader);
         r.fader->setValue(level);
         AllData::setFaderText(r.box, level);
     }
@@ -111,7 +113,7 @@ void SendWindows::fill()
 
 void SendWindows::setPreButton(int row, bool pre)
 {
-    QAbstractButton *b = preButtons->button(row);
+    QAbstractButton *b = preButtons_->button(row);
     if (!b)
         return;
     b->setText(pre ? QStringLiteral("推子前") : QStringLiteral("推子后"));

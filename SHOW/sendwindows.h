@@ -52,7 +52,7 @@ private:
     void sendDataChange(qint16 type, quint16 source, quint16 destination);
 
     Ui_SendWindows *ui;
-    QButtonGroup *preButtons;
-    QSignalMapper *mapper;
-    QVector<Row> rows;
+    QButtonGroup *preButtons_;
+    QSignalMapper *mapper_;
+    QVector<Row> rows_;
 };

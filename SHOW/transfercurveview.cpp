@@ -18,67 +18,68 @@ int nearestPixel(double v)
 
 } // namespace
 
-TransferCurveView::TransferCurveView(const Axes &a, QWidget *parent) : QWidget(parent), axes(a) {}
+TransferCurveView::TransferCurveView(const Axes &a, QWidget *parent) : QWidget(parent), axes_(a) {}
 
 void TransferCurveView::setColor(QColor c)
 {
-    if (c != color)
-        color = c;
+    if (c != color_)
+        color_ = c;
 }
 
 void TransferCurveView::updateScale()
 {
-    x0 = left;
-    y0 = top;
-    labelWidth = 30;
-    yScale = double(h - top - bottom) / axes.spanDb;
-    xScale = double(w - left - right) / axes.spanDb;
+    x0_ = left_;
+    y0_ = top_;
+    labelWidth_ = 30;
+    yScale_ = double(h_ - top_ - bottom_) / axes_.spanDb;
+    xScale_ = double(w_ - left_ - right_) / axes_.spanDb;
 }
 
 void TransferCurveView::drawGrid()
 {
-    QPixmap layer(w, h);
+    QPixmap layer(w_, h_);
     if (layer.isNull())
         return;
     layer.fill(Qt::transparent);
     QPainter p(&layer);
     p.setFont(QFont(QStringLiteral("youyuan"), 10, QFont::Normal));
-    const int steps = axes.spanDb / axes.stepDb;
+    const int steps = axes_.spanDb / axes_.stepDb;
     double dx = 0, dy = 0;
     for (int k = 0; k <= steps; ++k) {
-        if (labelsShown) {
+        if (labelsShown_) {
             p.setPen(plainPen(Qt::white, 0.5));
             drawLabels(p, k, dx, dy);
         }
-        p.setPen(plainPen(gridColor, k == 0 || k == steps ? 1 : 0.5));
-        p.drawLine(QLineF(x0, y0 + dy, w - right, y0 + dy));
-        p.drawLine(QLineF(x0 + dx, y0, x0 + dx, h - bottom));
-        dy += axes.stepDb * yScale;
-        dx += axes.stepDb * xScale;
+        p.setPen(plainPen(gridColor_, k == 0 || k == steps ? 1 : 0.5));
+        p.drawLine(QLineF(x0_, y0_ + dy, w_ - right_, y0_ + dy));
+        p.drawLine(QLineF(x0_ + dx, y0_, x0_ + dx, h_ - bottom_));
+        dy += axes_.stepDb * yScale_;
+        dx += axes_.stepDb * xScale_;
     }
     p.end();
-    grid = layer;
-    shown = grid;
+    grid_ = layer;
+    shown_ = grid_;
 }
 
 void TransferCurveView::drawCurve()
 {
-    if (w <= 0)
+    if (w_ <= 0)
         return;
-    QPixmap layer = grid;
+    QPixmap layer = grid_;
     if (layer.isNull())
         return;
     QPainter p(&layer);
     p.setRenderHint(QPainter::Antialiasing);
     // Reaches past the plot on the right and at the bottom: only the left and top edges cut.
-    p.setClipRect(QRect(QPoint(x0 + 1, y0 + 1), QPoint(x0 + w - right - 1, y0 + h - bottom - 1)));
+    p.setClipRect(
+        QRect(QPoint(x0_ + 1, y0_ + 1), QPoint(x0_ + w_ - right_ - 1, y0_ + h_ - bottom_ - 1)));
     p.setPen(plainPen(QColor(0, 255, 0), 2));
     QPoint start, knee, end;
     curvePoints(start, knee, end);
     p.drawLine(start, knee);
     p.drawLine(knee, end);
     p.end();
-    shown = layer;
+    shown_ = layer;
     update();
 }
 
@@ -91,8 +92,8 @@ void TransferCurveView::redraw()
 
 void TransferCurveView::mousePressEvent(QMouseEvent *e)
 {
-    pressX = nearestPixel(e->localPos().x());
-    pressY = nearestPixel(e->localPos().y());
+    pressX_ = nearestPixel(e->localPos().x());
+    pressY_ = nearestPixel(e->localPos().y());
     e->accept();
 }
 
@@ -101,26 +102,26 @@ void TransferCurveView::mouseReleaseEvent(QMouseEvent *e)
     const int x = nearestPixel(e->localPos().x());
     const int y = nearestPixel(e->localPos().y());
     e->accept();
-    if (x >= pressX - 9 && x <= pressX + 10 && y >= pressY - 9 && y <= pressY + 10)
+    if (x >= pressX_ - 9 && x <= pressX_ + 10 && y >= pressY_ - 9 && y <= pressY_ + 10)
         emit clicked();
 }
 
 void TransferCurveView::paintEvent(QPaintEvent *)
 {
-    if (shown.isNull())
+    if (shown_.isNull())
         return;
     QPainter p(this);
-    p.drawPixmap(0, 0, shown);
+    p.drawPixmap(0, 0, shown_);
 }
 
 void TransferCurveView::resizeEvent(QResizeEvent *e)
 {
-    w = e->size().width();
-    h = e->size().height();
-    top = axes.top;
-    bottom = axes.bottom;
-    left = axes.left;
-    right = axes.right;
-    labelsShown = true;
+    w_ = e->size().width();
+    h_ = e->size().height();
+    top_ = axes_.top;
+    bottom_ = axes_.bottom;
+    left_ = axes_.left;
+    right_ = axes_.right;
+    labelsShown_ = true;
     redraw();
 }

@@ -25,7 +25,7 @@ public:
     };
 
     // What paintEvent shows: the grid with the curve on it (null before the first resize).
-    const QPixmap &shownLayer() const { return shown; }
+    const QPixmap &shownLayer() const { return shown_; }
 
 signals:
     void clicked();
@@ -54,19 +54,19 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
     // Plot size without the margins.
-    int plotWidth() const { return w - left - right; }
-    int plotHeight() const { return h - top - bottom; }
+    int plotWidth() const { return w_ - left_ - right_; }
+    int plotHeight() const { return h_ - top_ - bottom_; }
 
-    const Axes axes;
-    int labelWidth = 30;
-    int w = -1, h = -1;
-    int x0 = 0, y0 = 0;
-    double yScale = 0, xScale = 0;
-    bool labelsShown = true;
-    int top = 0, bottom = 0, left = 0, right = 0;
-    int pressX = 0, pressY = 0;
-    QPixmap grid;
-    QPixmap shown;
-    QColor color{25, 25, 25};
-    QColor gridColor{255, 255, 255, 100};
+    const Axes axes_;
+    int labelWidth_ = 30;
+    int w_ = -1, h_ = -1;
+    int x0_ = 0, y0_ = 0;
+    double yScale_ = 0, xScale_ = 0;
+    bool labelsShown_ = true;
+    int top_ = 0, bottom_ = 0, left_ = 0, right_ = 0;
+    int pressX_ = 0, pressY_ = 0;
+    QPixmap grid_;
+    QPixmap shown_;
+    QColor color_{25, 25, 25};
+    QColor gridColor_{255, 255, 255, 100};
 };
