@@ -1,5 +1,6 @@
 #include "SHOW/copydialog.h"
 
+#include "controls/striplook.h"
 #include "share/messagetype.h"
 #include "ui_copywindows.h"
 
@@ -70,7 +71,7 @@ void CopyDialog::fill()
         b->setStyleSheet(QString::fromLatin1(kUnselectedSheet));
     QAbstractButton *s = group_->button(source_);
     s->setEnabled(false);
-    s->setStyleSheet(AllData::switchStyleSheet(false));
+    s->setStyleSheet(StripLook::styleSheet(StripLook::Look::Off));
 }
 
 void CopyDialog::setPicked(int id, bool on)

@@ -1,5 +1,6 @@
 #include "SHOW/sendwindows.h"
 
+#include "controls/striplook.h"
 #include "share/channelkinds.h"
 #include "share/messagetype.h"
 #include "ui_sendwindows.h"
@@ -49,18 +50,18 @@ SendWindows::SendWindows(QWidget *parent)
     };
     rows_ = {
         {31, ui->horizontalSlider_OTG, ui->lineEdit_OTG_V, offsetof(ChData, OtgSend), MT_SEND,
-         ui->widget_OTG, false, false},
+         ui->widget_OTG, -1, false},
         {18, ui->horizontalSlider_F1, ui->lineEdit_F1_V, offsetof(ChData, FxSend), MT_SEND_38,
-         ui->widget_F1, true, false},
+         ui->widget_F1, 0, false},
         {19, ui->horizontalSlider_F2, ui->lineEdit_F2_V, offsetof(ChData, FxSend) + 1, MT_SEND_38,
-         ui->widget_F2, true, false},
+         ui->widget_F2, 1, false},
         // The main output row edits the left send alone; the right one goes out as stored.
         {26, ui->horizontalSlider_MAIN, ui->lineEdit_MAIN_V, offsetof(ChData, ToL), MT_SEND_LR,
-         ui->widget_main, false, true},
+         ui->widget_main, -1, true},
     };
     for (int n = 0; n < kAuxCount; ++n) {
         rows_.append({kFirstAux + n, aux[n].fader, aux[n].box, offsetof(ChData, AuxSend) + n,
-                      MT_SEND_37, nullptr, false, false});
+                      MT_SEND_37, nullptr, -1, false});
         preButtons_->addButton(aux[n].button, kFirstAux + n);
     }
     connect(preButtons_, &QButtonGroup::idClicked, this, &SendWindows::allButtonSlot_SW);
@@ -87,8 +88,8 @@ const SendWindows::Row *SendWindows::findRow(int number) const
 bool SendWindows::rowShown(const Row &r) const
 {
     const ChannelKind *kind = channelKind(channelType());
-    if (r.fx)
-        return kind && kind->fxSends;
+    if (r.fx >= 0)
+        return kind && r.fx < kind->fxSends;
     if (r.main)
         return kind && kind->mainSend;
     return true;
@@ -118,7 +119,8 @@ void SendWindows::setPreButton(int row, bool pre)
         return;
     b->setText(pre ? QStringLiteral("推子前") : QStringLiteral("推子后"));
     // Post-fader wears the switched-on green.
-    b->setStyleSheet(pre ? QString::fromLatin1(kPreSheet) : AllData::switchStyleSheet(true));
+    b->setStyleSheet(pre ? QString::fromLatin1(kPreSheet)
+                         : StripLook::styleSheet(StripLook::Look::On));
 }
 
 void SendWindows::all_SliderValue_slot(int row)

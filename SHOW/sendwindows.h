@@ -44,7 +44,7 @@ private:
         size_t offset;      // send level byte of the source record
         qint16 type;        // message of a fader move
         QWidget *rowWidget; // hides the whole row; none for the aux rows
-        bool fx;            // shown only for kinds that send to the effect returns
+        int fx;             // effect return of an F row (shown for kinds with that send), or -1
         bool main;          // shown only for kinds that send to the main output
     };
     const Row *findRow(int number) const;

@@ -184,8 +184,6 @@ public:
 
     // Switch-button look: returns 0 for on, 1 for off.
     static int setSwitchButton(bool on, QToolButton *button);
-    // The style sheet setSwitchButton gives a button, without its text.
-    static QString switchStyleSheet(bool on);
 
     // Conversions without callers: clamps and five trivial members.
     static float clampQ(float q);
