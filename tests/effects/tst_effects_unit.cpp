@@ -340,6 +340,7 @@ void TstEffectsUnit::recallAndStore()
 // Refusals and an unlinked editor send nothing at all.
 void TstEffectsUnit::refusedAndUnlinked()
 {
+    AllData::ModelName = QStringLiteral("TQ40-2 HDPI ");
     model(0).Preset = 0;
     open(0, -1);
     QTest::mouseClick(modePage()->findChild<QPushButton *>("Btn_LoadMode"), Qt::LeftButton);
@@ -359,6 +360,12 @@ void TstEffectsUnit::refusedAndUnlinked()
     QCOMPARE(boxes->seen()[1].text, QString("请先选中需要保存的模式!"));
     QCOMPARE(boxes->seen()[2].text, QString("网络未连接!"));
     QCOMPARE(boxes->seen()[3].text, QString("网络未连接!"));
+    // Refusals carry the model name; the missing link the bare name, as everywhere else.
+    QCOMPARE(boxes->seen()[0].title, AllData::ModelName);
+    QCOMPARE(boxes->seen()[1].title, AllData::ModelName);
+    QCOMPARE(boxes->seen()[2].title, QString("TQ40-2"));
+    QCOMPARE(boxes->seen()[3].title, QString("TQ40-2"));
+    AllData::ModelName.clear();
     QCOMPARE(model(0).Preset, quint8(0));
     QVERIFY(rig->link());
 }
