@@ -19,6 +19,9 @@ const char kHighlightSheet[] =
 
 constexpr int kModeButtons = 42;
 
+// The missing-link box is titled with the bare model name, as the main window's are.
+const QString kUnlinkedTitle = QStringLiteral("TQ40-2");
+
 // Mode number of button index 0..41: the factory modes 1..20, the user modes 21..40, then the
 // two party modes 41 and 42; index and number agree (number = index + 1).
 constexpr int modeOfIndex(int index)
@@ -177,9 +180,9 @@ void EffUserMode::on_tabWidget_currentChanged(int index)
     currentTab = index;
 }
 
-void EffUserMode::inform(const QString &text)
+void EffUserMode::inform(const QString &text, const QString &title)
 {
-    QMessageBox::information(nullptr, AllData::ModelName, text, QMessageBox::Ok);
+    QMessageBox::information(nullptr, title, text, QMessageBox::Ok);
 }
 
 void EffUserMode::on_Btn_LoadMode_clicked()
@@ -191,7 +194,7 @@ void EffUserMode::on_Btn_LoadMode_clicked()
         return;
     }
     if (AllData::CurrentAddress.isEmpty()) {
-        inform(tr("网络未连接!"));
+        inform(tr("网络未连接!"), kUnlinkedTitle);
         return;
     }
     // The recall command reads its mode byte from the record.
@@ -209,7 +212,7 @@ void EffUserMode::on_Btn_SaveMode_clicked()
         return;
     }
     if (AllData::CurrentAddress.isEmpty()) {
-        inform(tr("网络未连接!"));
+        inform(tr("网络未连接!"), kUnlinkedTitle);
         return;
     }
     // The store command reads its slot from here.

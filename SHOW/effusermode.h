@@ -72,7 +72,7 @@ private:
     void updateSaveButton(int tabIndex);
     void sendMsg(qint16 type, quint8 chType, quint8 index, qint32 value);
     // A refusal or a missing link: an information box, nothing else.
-    static void inform(const QString &text);
+    static void inform(const QString &text, const QString &title = AllData::ModelName);
 
     Ui::EffUserMode *ui;
     int highlightedMode = -1;

@@ -208,6 +208,17 @@ void CS_Slider::keyReleaseEvent(QKeyEvent *e)
     emit sliderMoved(sliderPosition());
 }
 
+void CS_Slider::changeEvent(QEvent *e)
+{
+    // A disabled slider gets no release: it lets go now, as QAbstractSlider does with its own
+    // slider-down state.
+    if (e->type() == QEvent::EnabledChange && !isEnabled()) {
+        held = false;
+        longPressTimer->stop();
+    }
+    QSlider::changeEvent(e);
+}
+
 void CS_Slider::paintEvent(QPaintEvent *)
 {
     QPainter p(this);

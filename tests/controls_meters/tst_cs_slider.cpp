@@ -106,6 +106,7 @@ private slots:
     void longPressOutsideRangeFreezesThePress();
     void dragKeepsTheGrabOffset();
     void moveAndBackMeansNoStep();
+    void disabledWhileHeldIsLetGo();
     void autoRepeatStopsAtThePointer();
     void programChangesDoNotEmitSliderMoved();
     void wheelAndKeysEmitSliderMoved();
@@ -296,6 +297,26 @@ void TestCsSlider::dragKeepsTheGrabOffset()
     QVERIFY(!s->isHeld());
     QCOMPARE(s->value(), dragged);
     QCOMPARE(rig.moved->count(), 4);
+}
+
+// A fader disabled under the hand never sees its release: it lets go at once, as the base
+// class does with its own slider-down state, so that a refresh moves it again once enabled.
+void TestCsSlider::disabledWhileHeldIsLetGo()
+{
+    Rig rig(Qt::Horizontal, 0, 127, 40);
+    QVERIFY(rig.exposed);
+    Fader *s = rig.slider;
+    const QPoint grab(s->centreX(), s->centreY());
+    QTest::mousePress(s, Qt::LeftButton, {}, grab);
+    QVERIFY(s->isHeld());
+    s->setEnabled(false);
+    QVERIFY(!s->isHeld());
+    QTest::mouseRelease(s, Qt::LeftButton, {}, grab);
+    s->setEnabled(true);
+    QVERIFY(!s->isHeld());
+    QTest::qWait(850); // nor does a long press fire for the press it lost
+    QCOMPARE(s->value(), 40);
+    QCOMPARE(rig.moved->count(), 0);
 }
 
 void TestCsSlider::moveAndBackMeansNoStep()

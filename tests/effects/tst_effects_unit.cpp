@@ -2,6 +2,7 @@
 // and that the unit ends up holding what the editor shows.
 #include "SHOW/effparam.h"
 #include "SHOW/effusermode.h"
+#include "controls/cs_slider.h"
 #include "controls/dslider.h"
 #include "effectsfixture.h"
 #include "messageboxanswerer.h"
@@ -67,6 +68,7 @@ private slots:
     void refusedAndUnlinked();
     void fillsSendNothing();
     void heldSliderStays();
+    void heldFaderStays();
 
 private:
     template <typename T> T *child(const char *name)
@@ -338,6 +340,7 @@ void TstEffectsUnit::recallAndStore()
 // Refusals and an unlinked editor send nothing at all.
 void TstEffectsUnit::refusedAndUnlinked()
 {
+    AllData::ModelName = QStringLiteral("TQ40-2 HDPI ");
     model(0).Preset = 0;
     open(0, -1);
     QTest::mouseClick(modePage()->findChild<QPushButton *>("Btn_LoadMode"), Qt::LeftButton);
@@ -357,6 +360,12 @@ void TstEffectsUnit::refusedAndUnlinked()
     QCOMPARE(boxes->seen()[1].text, QString("请先选中需要保存的模式!"));
     QCOMPARE(boxes->seen()[2].text, QString("网络未连接!"));
     QCOMPARE(boxes->seen()[3].text, QString("网络未连接!"));
+    // Refusals carry the model name; the missing link the bare name, as everywhere else.
+    QCOMPARE(boxes->seen()[0].title, AllData::ModelName);
+    QCOMPARE(boxes->seen()[1].title, AllData::ModelName);
+    QCOMPARE(boxes->seen()[2].title, QString("TQ40-2"));
+    QCOMPARE(boxes->seen()[3].title, QString("TQ40-2"));
+    AllData::ModelName.clear();
     QCOMPARE(model(0).Preset, quint8(0));
     QVERIFY(rig->link());
 }
@@ -408,6 +417,45 @@ void TstEffectsUnit::heldSliderStays()
     QCOMPARE(int(model(0).WahWah[1]), s->value());
     QVERIFY(rig->payloads().waitFor(sectionCommand(0, FX_WAHWAH)));
     QVERIFY(unitHolds(0, FX_WAHWAH));
+}
+
+// The same for a fader of the other sections, which are CS_Sliders: their hold shows in
+// isHeld(), not in isSliderDown().
+void TstEffectsUnit::heldFaderStays()
+{
+    model(0).Mode[3] = 8; // reverb and echo sliders enabled
+    model(0).ReverbDelay[4] = 20;
+    open(0, 3);
+    auto *s = child<CS_Slider>("horizontalSlider_Reverb_TimeRev");
+    auto *label = child<QLabel>("label_Reverb_TimeRev_V");
+    QVERIFY(s->isEnabled());
+    QCOMPARE(s->value(), 20);
+    const QPoint from = handleRect(s).center();
+    QTest::mousePress(s, Qt::LeftButton, Qt::NoModifier, from);
+    QVERIFY(s->isHeld());
+    FxParamData block = model(0);
+    block.ReverbDelay[4] = 100;
+    QVERIFY(rig->sendFromUnit(hex("F2BF0400") +
+                              QByteArray(reinterpret_cast<const char *>(&block), 47)));
+    QCOMPARE(model(0).ReverbDelay[4], quint8(100));
+    QCOMPARE(s->value(), 20);
+    QCOMPARE(label->text(), AllData::percentText200(100));
+    QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(12, 0)), Qt::LeftButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(s, &move);
+    QTest::mouseRelease(s, Qt::LeftButton, Qt::NoModifier, from + QPoint(12, 0));
+    QVERIFY(s->value() > 20 && s->value() < 100);
+    QCOMPARE(int(model(0).ReverbDelay[4]), s->value());
+    QCOMPARE(label->text(), AllData::percentText200(s->value()));
+    QVERIFY(rig->payloads().waitFor(sectionCommand(0, FX_REVERBDELAY)));
+    QVERIFY(unitHolds(0, FX_REVERBDELAY));
+
+    // Released, the fader follows the unit again.
+    block = model(0);
+    block.ReverbDelay[4] = 90;
+    QVERIFY(rig->sendFromUnit(hex("F2BF0400") +
+                              QByteArray(reinterpret_cast<const char *>(&block), 47)));
+    QCOMPARE(s->value(), 90);
 }
 
 QTEST_MAIN(TstEffectsUnit)
