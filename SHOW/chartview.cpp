@@ -627,11 +627,12 @@ void Chartview::rebuildOthers()
     if (!laidOut())
         return;
     others_ = grid_;
+    const int sel = selection();
+    othersWithout_ = sel >= 0 && sel < POINT_LOW_CUT ? sel : POINT_NONE;
     if (data_.count <= 0 || !bandCurvesVisible_)
         return;
     QPainter p(&others_);
     p.setRenderHint(QPainter::Antialiasing);
-    const int sel = selection();
     for (int b = 0; b < data_.count; ++b) {
         if (b == sel)
             continue;
@@ -863,12 +864,15 @@ void Chartview::redrawSelected()
         redrawAll();
         return;
     }
-    if (others_.isNull() || others_.size() != grid_.size())
+    const bool band = sel < POINT_LOW_CUT;
+    // The selection is shared by every chart: another chart may have moved it since this one
+    // left a band out of its others layer, whose curve would then be missing.
+    if (others_.isNull() || others_.size() != grid_.size() ||
+        othersWithout_ != (band ? sel : POINT_NONE))
         rebuildOthers();
     shown_ = others_;
     QPainter p(&shown_);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool band = sel < POINT_LOW_CUT;
     if (band) {
         computeBandCurve(sel);
         drawBandCurve(p);

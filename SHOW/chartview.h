@@ -245,6 +245,8 @@ private:
     bool legendShown_ = false;
 
     QPixmap grid_, others_, shown_;
+    // The band whose curve others_ leaves out (POINT_NONE: it holds every band's curve).
+    int othersWithout_ = POINT_NONE;
     QRect bandRects_[ChartData::MaxBands];
     QRect cutRects_[2];
     QList<int> candidates_;

@@ -17,6 +17,24 @@ QString fmt(double x)
 {
     return QString::number(x, 'f', 1);
 }
+
+// The keys QAbstractSlider steps by.
+bool isSliderKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return false;
+    }
+}
 } // namespace
 
 CS_Slider::CS_Slider(QWidget *parent) : QSlider(parent), longPressTimer(new QTimer(this))
@@ -196,16 +214,21 @@ void CS_Slider::wheelEvent(QWheelEvent *e)
     e->accept();
 }
 
+// Only the keys the slider steps by report a move. Any other key (Shift, or the release of the
+// Tab that moved the focus here) would make the owner store the position, which the range may
+// have clamped, over a value it only shows, and send it.
 void CS_Slider::keyPressEvent(QKeyEvent *e)
 {
     QAbstractSlider::keyPressEvent(e);
-    emit sliderMoved(sliderPosition());
+    if (isSliderKey(e->key()))
+        emit sliderMoved(sliderPosition());
 }
 
 void CS_Slider::keyReleaseEvent(QKeyEvent *e)
 {
     QWidget::keyReleaseEvent(e);
-    emit sliderMoved(sliderPosition());
+    if (isSliderKey(e->key()))
+        emit sliderMoved(sliderPosition());
 }
 
 void CS_Slider::changeEvent(QEvent *e)

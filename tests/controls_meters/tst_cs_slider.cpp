@@ -397,6 +397,11 @@ void TestCsSlider::wheelAndKeysEmitSliderMoved()
     QTest::keyClick(s, Qt::Key_Down);
     QCOMPARE(s->value(), 249);
     QCOMPARE(rig.movedValues(), (QList<int>{249, 249}));
+
+    // A key it does not step by is no move: neither Shift nor a Tab released on it.
+    QTest::keyClick(s, Qt::Key_Shift);
+    QTest::keyRelease(s, Qt::Key_Tab);
+    QCOMPARE(rig.movedValues(), (QList<int>{249, 249}));
 }
 
 void TestCsSlider::scaleIsDrawnOnlyOnVerticalTicksBothSides_data()

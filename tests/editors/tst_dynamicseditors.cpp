@@ -71,6 +71,7 @@ private slots:
     void fillingSendsNothing_data();
     void fillingSendsNothing();
     void longPressOnNarrowSliderChangesNothing();
+    void keysTheSliderIgnoresWriteNothing();
     void gateClearChannel();
 };
 
@@ -305,6 +306,35 @@ void TstDynamicsEditors::longPressOnNarrowSliderChangesNothing()
     QTest::mouseRelease(s, Qt::LeftButton, {}, far);
     QCOMPARE(int(AllData::AllChData[0].BassParam[0]), 20);
     QCOMPARE(spy.count(), 0);
+}
+
+// A threshold from the unit above the slider's range stays where it is while the user only
+// passes the slider with the keyboard: Tab moves the focus onto it (its release arrives
+// there), Shift is pressed on it. Only a key that moves the slider is a change.
+void TstDynamicsEditors::keysTheSliderIgnoresWriteNothing()
+{
+    AllData::AllChData[2].CompThreshold = 90; // +40 dB; the slider stops at 70
+    CompView e;
+    e.setChannel(channelWord(CH_INPUT, 2));
+    e.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    e.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&e));
+    QSignalSpy spy(&e, &ChannelEditor::sigDataChange);
+    auto *release = child<CS_Slider>(&e, "releasePassSlider");
+    auto *threshold = child<CS_Slider>(&e, "thresholdPassSlider");
+    release->setFocus();
+    QTest::keyPress(release, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), threshold);
+    QTest::keyRelease(threshold, Qt::Key_Tab);
+    QTest::keyClick(threshold, Qt::Key_Shift);
+    QCOMPARE(spy.count(), 0);
+    QCOMPARE(int(AllData::AllChData[2].CompThreshold), 90);
+    QCOMPARE(child<QLabel>(&e, "thresholdlabel")->text(), QString("40dB"));
+    // A key that moves it is the user's change, reported as before.
+    QTest::keyClick(threshold, Qt::Key_Left);
+    QVERIFY(spy.count() > 0);
+    QCOMPARE(int(AllData::AllChData[2].CompThreshold), 69);
 }
 
 // Back to no channel: refresh fills nothing, a click writes nothing.

@@ -1,5 +1,6 @@
 // The EQ editor with real widgets: the form, filling, every row edit, the chart drag, the
 // switch, the reset with its box, and one message per user action.
+#include "SHOW/lhpassview.h"
 #include "SHOW/peqview.h"
 #include "controls/cs_slider.h"
 #include "controls/ddoublespinbox.h"
@@ -123,6 +124,7 @@ private slots:
     void chartDrag();
     void dragStoresWhatItShows();
     void eqSwitch();
+    void curvesAfterTheCutEditorSelected();
     void reset_data();
     void reset();
     void linkedReset();
@@ -448,6 +450,30 @@ void TstPeqView::eqSwitch()
     QCOMPARE(int(AllData::AllChData[2].EqOn), 127);
     QVERIFY(sw->styleSheet().contains("rgb(41, 83, 41)"));
     e.expectOne(MT_EQ_ON, 1);
+}
+
+void TstPeqView::curvesAfterTheCutEditorSelected()
+{
+    // The selection is shared with the cut editor's chart: after a cut slider took it, the EQ
+    // chart's next redraw (here the switch) must still shade every band, band 4 included.
+    Editor e;
+    LHPassView cuts;
+    cuts.resize(549, 288);
+    cuts.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cuts));
+    AllData::AllChData[2].EqGain[3] = 300; // +12 dB, a fill well above the 0 dB line
+    e.v.setChannel(channelWord(CH_INPUT, 2), 15);
+    cuts.setChannel(channelWord(CH_INPUT, 2), 15);
+    QTest::keyClick(e.fader(4), Qt::Key_Up);
+    QCOMPARE(Chartview::getSelectedPoint(), 3);
+    QTest::keyClick(child<CS_Slider>(cuts, "slider_L_F"), Qt::Key_Home);
+    QCOMPARE(Chartview::getSelectedPoint(), int(POINT_LOW_CUT));
+    QToolButton *sw = e.button("toolButton_EQ_SW");
+    QTest::mouseClick(sw, Qt::LeftButton);
+    QTest::mouseClick(sw, Qt::LeftButton);
+    const QImage shown = e.chart()->shownPixmap().toImage();
+    e.chart()->selectPoint(POINT_LOW_CUT); // the same selection, drawn afresh
+    QCOMPARE(shown, e.chart()->shownPixmap().toImage());
 }
 
 void TstPeqView::reset_data()
