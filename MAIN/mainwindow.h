@@ -1,0 +1,151 @@
+#pragma once
+
+#include "share/comdata.h"
+#include "share/messagectl.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+class MaxVolView;
+class NetworkSet;
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QProgressIndicator;
+class QTimer;
+
+// Point size of the application font when main started; the menus use it.
+extern float appFontPointSize;
+
+// The value types that cross threads in queued signals.
+void registerMetaTypes();
+
+// The one top-level window: the document area with the mixer page and the editor windows,
+// the menus, the busy overlay, the connect sequence and the menu commands. It owns the views
+// and wires them to the model and the link.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    MainWindow();
+    ~MainWindow() override;
+
+    // How long each kind of wait may take before the busy overlay gives up.
+    static constexpr int PortOpenWaitMs = 4000;
+    static constexpr int NetworkWaitMs = 4000;
+    static constexpr int IdentityWaitMs = 10000;
+    static constexpr int DataUpdateWaitMs = 20000;
+    static constexpr int DspUpdateWaitMs = 8000;
+    static constexpr int StateReadWaitMs = 4000;
+    static constexpr int CommandWaitMs = 4000;
+    static constexpr int CloseDelayMs = 500;
+    static constexpr int Baud = 115200;
+
+    QString target() const { return targetIp; }
+    bool isDspUpdating() const { return dspUpdating; }
+
+    // The two command operations every command of the program goes through.
+    void sendCommand(int type, int a = -1, int b = -1, int c = -1, int d = -1);
+    void sendCommandTo(const QString &address, int type, int a = -1, int b = -1, int c = -1);
+
+    void setCurrentMode(int mode);
+    void updateChargeAction();
+    void showTips(const QString &text);
+    void hideTips();
+    void resetMeters();
+
+signals:
+    void sigDisposeData(QString address, ComData &data);
+    void sigDeviceInit();
+    void sigDeviceInit(const QString &port, int baud);
+    void sigCloseDevice();
+    // Frames still queued for the address are forgotten (after a write time-out).
+    void sigDropQueued(const QString &address);
+
+public slots:
+    void onNetworkReset();
+    void onNetworkRefresh();
+    void onUpdate();
+    void about();
+    void onNetworkConfigure();
+    void onConnect();
+    void onRestoreFactory();
+    void onUserModeLoad(QAction *action);
+    void onUserModeSave(QAction *action);
+    void onSetNetwork();
+    void onSetMaxVol();
+    void onCheckedChange();
+    void onWriteTimeout(const QString &address, const QByteArray &data);
+    void onDeviceStatus(const QString &status);
+    void onTimeoutTips();
+    void TimerNetwrokConnect();
+    void TimerSerialConnect();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    using Callback = void (MainWindow::*)();
+
+    void loadSettings();
+    void createMenus();
+    void connectLink();
+    void connectNextDevice();
+    void tryNextPort();
+    // Asks address for its unit's identity; its accepting answer links it.
+    void queryIdentity(const QString &address);
+    void endConnectAttempt();
+    void showBusy(int ms, const QString &text, Callback callback);
+    void hideBusy();
+    bool requireLink();
+    void loadUserModeFile();
+    void saveUserModeFile();
+    // Adds the sub-window to the area when it is not there, sizes it by size, centres it on
+    // the central widget, shows it and gives it the focus.
+    void openSubWindow(QMdiSubWindow *sub, const QSize &size);
+    bool isOpen(const QMdiSubWindow *sub) const;
+
+    QMdiArea *mdiArea;
+    NetworkSet *networkSet;
+    MaxVolView *maxVolView;
+    QMdiSubWindow *networkSubWindow;
+    QMdiSubWindow *maxVolSubWindow;
+
+    QMenu *modeMenu = nullptr;
+    QMenu *loadMenu = nullptr;
+    QMenu *saveMenu = nullptr;
+    QAction *connectAction = nullptr;
+    QAction *targetIpAction = nullptr;
+    QAction *firmwareAction = nullptr;
+    QAction *aboutAction = nullptr;
+    QAction *factoryResetAction = nullptr;
+    QAction *saveToPcAction = nullptr;
+    QAction *loadFromPcAction = nullptr;
+    QAction *chargeAction = nullptr;
+    QAction *networkAction = nullptr;
+    QAction *maxVolAction = nullptr;
+    QAction *modeActions[20] = {};
+    QActionGroup *loadGroup = nullptr;
+    QActionGroup *saveGroup = nullptr;
+
+    QProgressIndicator *busyIndicator;
+    QLabel *tipsLabel;
+    QTimer *busyTimer;
+    Callback busyCallback = nullptr;
+    bool dspUpdating = false;
+    QStringList serialPorts;
+    QString serialPortName;
+    QString targetIp;
+    // The address whose identity was asked last; empty once linked or given up.
+    QString connectingAddress;
+    // A write time-out box is on screen: further time-outs show no second one.
+    bool writeTimeoutShown = false;
+};
