@@ -13,7 +13,9 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -51,6 +53,28 @@ SimOptions unitOptions()
     return o;
 }
 
+// Answers the next file dialog with path (an empty path cancels it).
+void answerFileDialog(BoxAnswerer &answerer, const QString &path, QString *caption = nullptr)
+{
+    answerer.dialogHandler = [path, caption](QDialog *d) {
+        auto *fd = qobject_cast<QFileDialog *>(d);
+        if (!fd) {
+            d->reject();
+            return;
+        }
+        if (caption)
+            *caption = fd->windowTitle() + "|" + fd->directory().dirName() + "|" +
+                       fd->nameFilters().join(";");
+        if (path.isEmpty()) {
+            fd->reject();
+            return;
+        }
+        // As typed into the name field: selectFile alone waits for the directory to load.
+        fd->findChild<QLineEdit *>("fileNameEdit")->setText(path);
+        static_cast<QDialog *>(fd)->accept();
+    };
+}
+
 } // namespace
 
 class TestMainWindow : public QObject
@@ -69,6 +93,8 @@ private slots:
     void aboutBox();
     void firmwareEntry();
     void maxVolViewOpensCentred();
+    void userModeFileSave();
+    void userModeFileFailures();
     void silentUnitTimesOutOnce();
     void rejectingUnitGivesConnectTimeout();
 };
@@ -295,6 +321,75 @@ void TestMainWindow::maxVolViewOpensCentred()
     QVERIFY(sub->isHidden());
     action(w, "maxVolAction")->trigger();
     QVERIFY(sub->isVisible());
+}
+
+void TestMainWindow::userModeFileSave()
+{
+    ShellDir dir;
+    QDir().mkdir("data");
+    MainWindow w;
+    QSignalSpy frames(&w, &MainWindow::sigDisposeData);
+    AllData::CurrentAddress = "127.0.0.2"; // as if linked: saving sends nothing
+    AllData::AllChData[4].Vol = 123;
+    AllData::Link[6] = 7;
+    BoxAnswerer answerer;
+    QString caption;
+    const QString file = dir.path() + "/data/mix.lmx";
+    answerFileDialog(answerer, file, &caption);
+    action(w, "saveToPcAction")->trigger();
+    AllData::CurrentAddress.clear();
+    QCOMPARE(caption, QString("保存数据|data|Lumen Files(*.lmx)"));
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes[0].title, QString("TQ40-2 HDPI "));
+    QCOMPARE(answerer.boxes[0].text, QString("数据保存完成!"));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QCOMPARE(bytes.size(), 11258);
+    QCOMPARE(bytes, AllData::saveUserMode(2));
+    QCOMPARE(frames.count(), 0);
+}
+
+void TestMainWindow::userModeFileFailures()
+{
+    ShellDir dir;
+    QDir().mkdir("data");
+    MainWindow w;
+    QSignalSpy frames(&w, &MainWindow::sigDisposeData);
+    AllData::CurrentAddress = "127.0.0.2";
+    BoxAnswerer answerer;
+
+    // A cut file: the box only; the model, the unit and the meters' hold stay as they were.
+    const QString cut = dir.path() + "/data/cut.lmx";
+    {
+        QFile f(cut);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(AllData::saveUserMode(2).left(100));
+    }
+    AllData::AllChData[2].Vol = 77;
+    const QByteArray before = AllData::saveUserMode(2);
+    answerFileDialog(answerer, cut);
+    action(w, "loadFromPcAction")->trigger();
+    QCOMPARE(answerer.texts(), QStringList({"数据错误，请核对数据!"}));
+    QCOMPARE(answerer.boxes[0].title, QString("TQ40-2 HDPI "));
+    QCOMPARE(AllData::saveUserMode(2), before);
+    QVERIFY(!w.isDspUpdating());
+    QVERIFY(!busy(w)->isVisible());
+
+    // A directory nobody can write to, root included: the box, and no file at all.
+    answerer.boxes.clear();
+    answerFileDialog(answerer, "/proc/mix.lmx");
+    action(w, "saveToPcAction")->trigger();
+    QCOMPARE(answerer.texts(), QStringList({"数据保存中，出现未知错误!"}));
+    QVERIFY(!QFile::exists("/proc/mix.lmx"));
+
+    // A cancelled dialog ends the command.
+    answerer.boxes.clear();
+    answerFileDialog(answerer, QString());
+    action(w, "loadFromPcAction")->trigger();
+    QVERIFY(answerer.boxes.isEmpty());
+    AllData::CurrentAddress.clear();
+    QCOMPARE(frames.count(), 0);
 }
 
 void TestMainWindow::silentUnitTimesOutOnce()
