@@ -1,9 +1,65 @@
 #include "SHOW/channeleditor.h"
 
 #include "share/channel.h"
+#include "share/messagetype.h"
 
 #include <QCoreApplication>
 #include <QToolButton>
+
+namespace {
+
+using Rule = ChannelEditor::TitleRule;
+
+// context, prefix, sound-card title, Bluetooth title, main unnumbered, prefix translated
+const Rule kTitles[] = {
+    {"PeqView", QT_TRANSLATE_NOOP("PeqView", "均衡器  "),
+     QT_TRANSLATE_NOOP("PeqView", "均衡器  声卡"), QT_TRANSLATE_NOOP("PeqView", "均衡器  蓝牙"),
+     true, true},
+    {"LHPassView", QT_TRANSLATE_NOOP("LHPassView", "均衡器高低通  "),
+     QT_TRANSLATE_NOOP("LHPassView", "均衡器高低通  声卡"),
+     QT_TRANSLATE_NOOP("LHPassView", "均衡器高低通  蓝牙"), true, true},
+    {"CompView", QT_TRANSLATE_NOOP("CompView", "压限器  "),
+     QT_TRANSLATE_NOOP("CompView", "压限器  声卡"), QT_TRANSLATE_NOOP("CompView", "压限器  蓝牙"),
+     false, true},
+    {"SendWindows", QT_TRANSLATE_NOOP("SendWindows", "send  "),
+     QT_TRANSLATE_NOOP("SendWindows", "send  声卡"), QT_TRANSLATE_NOOP("SendWindows", "send  蓝牙"),
+     false, true},
+    {"GateView", QT_TRANSLATE_NOOP("GateView", "噪声门  "), nullptr, nullptr, false, true},
+    {"DynamicBassWindows", QT_TRANSLATE_NOOP("DynamicBassWindows", "动态低音  "), nullptr, nullptr,
+     false, true},
+    {"CopyWindows", QT_TRANSLATE_NOOP("CopyWindows", "复制 "), nullptr, nullptr, false, true},
+    {"CopyOutView", QT_TRANSLATE_NOOP("CopyOutView", "复制 "), nullptr, nullptr, false, true},
+    {"EffParam", "效果数据 ", nullptr, nullptr, false, false},
+};
+
+// The editors with an on/off switch; the gate's message carries -1.
+const ChannelEditor::SwitchRule kPeqSwitch{&ChData::EqOn, MT_EQ_ON, 1};
+const ChannelEditor::SwitchRule kCompSwitch{&ChData::CompOn, MT_COMP_ON, 1};
+const ChannelEditor::SwitchRule kGateSwitch{&ChData::GateOn, MT_GATE_ON, -1};
+const ChannelEditor::SwitchRule kBassSwitch{&ChData::BassOn, MT_DYN_BASS, 1};
+
+} // namespace
+
+const ChannelEditor::TitleRule &ChannelEditor::titleRule(Editor editor)
+{
+    return kTitles[int(editor)];
+}
+
+const ChannelEditor::SwitchRule *ChannelEditor::switchRule(Editor editor)
+{
+    switch (editor) {
+    case Editor::Peq:
+        return &kPeqSwitch;
+    case Editor::Comp:
+        return &kCompSwitch;
+    case Editor::Gate:
+        return &kGateSwitch;
+    case Editor::DynamicBass:
+        return &kBassSwitch;
+    default:
+        return nullptr;
+    }
+}
 
 ChannelEditor::ChannelEditor(const TitleRule &rule, QWidget *parent) : QWidget(parent), rule(rule)
 {
@@ -80,4 +136,19 @@ void ChannelEditor::toggleSwitch(QToolButton *button, quint8 &field, qint16 type
 {
     toggleField(button, field);
     sendDataChange(type, value);
+}
+
+void ChannelEditor::showSwitch(QToolButton *button, const SwitchRule &rule) const
+{
+    showSwitch(button, record().*rule.field);
+}
+
+bool ChannelEditor::toggleField(QToolButton *button, const SwitchRule &rule)
+{
+    return toggleField(button, record().*rule.field);
+}
+
+void ChannelEditor::toggleSwitch(QToolButton *button, const SwitchRule &rule)
+{
+    toggleSwitch(button, record().*rule.field, rule.message, rule.value);
 }

@@ -31,6 +31,31 @@ public:
         bool translatePrefix; // false for the effects editor
     };
 
+    // The editors on this frame, one row each of the title and switch tables.
+    enum class Editor
+    {
+        Peq,
+        LHPass,
+        Comp,
+        Send,
+        Gate,
+        DynamicBass,
+        Copy,
+        CopyOut,
+        EffParam,
+    };
+    // The on/off switch of an editor: the record field it toggles and the message it sends.
+    struct SwitchRule
+    {
+        quint8 ChData::*field;
+        qint16 message;
+        qint32 value;
+    };
+    // The title rule of an editor (static storage, safe to keep a reference to).
+    static const TitleRule &titleRule(Editor editor);
+    // The switch of an editor, or nullptr for the editors without one.
+    static const SwitchRule *switchRule(Editor editor);
+
     explicit ChannelEditor(const TitleRule &rule, QWidget *parent = nullptr);
 
     quint16 channelWord() const { return channel; }
@@ -71,6 +96,10 @@ protected:
     static bool toggleField(QToolButton *button, quint8 &field);
     // toggleField, then the message. Always sends, in both directions.
     void toggleSwitch(QToolButton *button, quint8 &field, qint16 type, qint32 value);
+    // The same by an editor's switch row, on the bound record.
+    void showSwitch(QToolButton *button, const SwitchRule &rule) const;
+    bool toggleField(QToolButton *button, const SwitchRule &rule);
+    void toggleSwitch(QToolButton *button, const SwitchRule &rule);
 
     bool filling() const { return fillingDepth > 0; }
 

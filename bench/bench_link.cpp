@@ -49,6 +49,14 @@ struct Link
         AllData::buildFrame(frame, type, a, b, c, d);
         queue->onDisposeData(to, frame);
     }
+    // True while the link has a frame in flight or queued, asked in the link thread.
+    bool sending()
+    {
+        bool busy = false;
+        QMetaObject::invokeMethod(
+            link, [&] { busy = link->isSending(); }, Qt::BlockingQueuedConnection);
+        return busy;
+    }
     static Link &instance()
     {
         static Link l;
@@ -174,13 +182,15 @@ void BM_SimUnitPing(benchmark::State &state)
 }
 BENCHMARK(BM_SimUnitPing)->UseRealTime()->MinTime(2.0);
 
-// 1000 moves of one fader within a second against a unit that answers after 20 ms.
+// 1000 moves of one fader within a second against a unit that answers after 20 ms. Two times
+// from the last move: until the unit holds the last value (receipt), and until the PC has the
+// acknowledgement of the frame that carried it and the link is idle (ack).
 void BM_FaderCoalescing(benchmark::State &state)
 {
     Link &l = Link::instance();
     SimUnit &unit = slowUnit();
     const QString to = QStringLiteral("127.0.0.3");
-    double frames = 0, settleMs = 0, lastDelivered = 1;
+    double frames = 0, receiptMs = 0, ackMs = 0, lastDelivered = 1;
     for (auto _ : state) {
         const SimUnit::Counters before = unit.counters();
         QElapsedTimer clock;
@@ -194,22 +204,24 @@ void BM_FaderCoalescing(benchmark::State &state)
             l.send(to, MT_VOL, 1, 0);
         }
         const qint64 lastMove = clock.nsecsElapsed();
-        // Settled once the unit holds the value and has answered every frame it took.
-        for (;;) {
-            const SimUnit::Counters c = unit.counters();
-            if (unit.snapshot().AllChData[0].Vol == value &&
-                c.answered - before.answered == c.received - before.received)
-                break;
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        qint64 receipt = -1, ack = -1;
+        while (receipt < 0 || ack < 0) {
+            if (receipt < 0 && unit.snapshot().AllChData[0].Vol == value)
+                receipt = clock.nsecsElapsed();
+            if (ack < 0 && !l.sending())
+                ack = clock.nsecsElapsed();
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
-        settleMs = double(clock.nsecsElapsed() - lastMove) / 1e6;
+        receiptMs = double(receipt - lastMove) / 1e6;
+        ackMs = double(ack - lastMove) / 1e6;
         frames = double(unit.counters().received - before.received);
         lastDelivered = unit.snapshot().AllChData[0].Vol == value ? 1 : 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     state.counters["frames_on_wire"] = frames;
     state.counters["last_value_delivered"] = lastDelivered;
-    state.counters["last_move_to_ack_ms"] = settleMs;
+    state.counters["last_move_to_receipt_ms"] = receiptMs;
+    state.counters["last_move_to_ack_ms"] = ackMs;
 }
 BENCHMARK(BM_FaderCoalescing)->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -1,8 +1,12 @@
 #include "communication/VrSendDatahandle.h"
 
+#include "share/devicecommand.h"
+
 #include <QLoggingCategory>
 #include <QMutexLocker>
 #include <QThread>
+
+#include <atomic>
 
 QList<SendItem> sendQueue;
 QList<QByteArray> sendQueueKeys;
@@ -23,57 +27,55 @@ int addressingLength(const QByteArray &payload)
     const quint8 command = quint8(payload.at(0));
     const int sub = payload.size() > 1 ? quint8(payload.at(1)) : -1;
     switch (command) {
-    case 0x01: // volume: kind, index
-    case 0x02: // mute
-    case 0x08: // phase
-    case 0x09: // gain
-    case 0x0A: // feedback
-    case 0x0B: // phantom power
-    case 0x20: // pan, balance
-    case 0xD2: // maximum level
+    case CMD_VOL: // kind, index
+    case CMD_MUTE:
+    case CMD_PHASE:
+    case CMD_GAIN:
+    case CMD_FEEDBACK:
+    case CMD_PHANTOM:
+    case CMD_PAN: // pan, balance
+    case CMD_MAX_VOL:
         return 3;
-    case 0x05: // compressor: sub-code, kind, index
-    case 0x06: // gate
-    case 0x07: // delay: left/right, kind, index
-    case 0x30: // dynamic bass
+    case CMD_COMP: // sub-code, kind, index
+    case CMD_GATE:
+    case CMD_DELAY: // left/right, kind, index
+    case CMD_DYN_BASS:
         return 4;
-    case 0x21: // send: source kind, index, destination kind, index
-    case 0x22: // send pre/post
+    case CMD_SEND: // source kind, index, destination kind, index
+    case CMD_SEND_PRE:
         return 5;
-    case 0x04: // EQ: sub-code, then kind, index; per-band forms have the band before them
+    case CMD_EQ: // sub-code, then kind, index; per-band forms have the band before them
         if (sub >= 1 && sub <= 5)
             return 4;
         if (sub == 6 || sub == 7)
             return 5;
         return 0;
-    case 0xBF: // effects
-        // Recalling an effect mode loads every effect parameter; storing one sets nothing.
-        // Switching a section's type brings that type's default parameters with it, so a
-        // section edit must not move in front of it either.
+    case CMD_FX:
+        // Recalling an effect mode loads every effect parameter; storing one takes them as
+        // they are. Switching a section's type brings that type's default parameters with
+        // it, so a section edit must not move in front of it either.
         if (sub == 1 || sub == 2)
             return 0;
         if (sub >= 3 && sub <= 7) // section blocks: kind, index
             return 4;
         return 0;
-    case 0xD0: // charging switch
-    case 0xD1: // network settings
-    case 0xF5: // meter reports on/off
-    case 0xF9: // stereo-link table (always sent whole)
+    case CMD_CHARGE:
+    case CMD_NETWORK:
+    case CMD_METER: // reports on/off
+    case CMD_LINK:  // the stereo-link table, always sent whole
         return 1;
     default:
         return 0;
     }
 }
 
-// Frames that change no parameter of the unit: queries, link on/off, storing user modes.
-// Later frames may coalesce past them.
+// Frames that change no parameter of the unit: queries and link on/off. Later frames may
+// coalesce past them. Stores are not among them: a user-mode or effect-mode store takes the
+// unit's values as they are when it arrives, so an edit made after it must stay behind it.
 bool changesNothing(const QByteArray &payload)
 {
     const quint8 command = quint8(payload.at(0));
-    const int sub = payload.size() > 1 ? quint8(payload.at(1)) : -1;
-    const int op = payload.size() > 2 ? quint8(payload.at(2)) : -1;
-    return command == 0xFF || command == 0xF0 || (command == 0xF3 && sub == 0) ||
-           (command == 0xBF && sub == 1 && op == 0);
+    return command == CMD_QUERY || command == CMD_CONNECT;
 }
 
 // The key of a frame that never coalesces but changes nothing: it matches no other key (a
@@ -83,12 +85,23 @@ QByteArray neutralKey(const QByteArray &frame)
     return QByteArray(1, '\0') + frame;
 }
 
+std::atomic<VrSendDatahandle *> madeInstance{nullptr};
+
 } // namespace
 
 VrSendDatahandle *VrSendDatahandle::getInstance()
 {
-    static VrSendDatahandle *instance = new VrSendDatahandle;
+    static VrSendDatahandle *instance = [] {
+        auto *made = new VrSendDatahandle;
+        madeInstance = made;
+        return made;
+    }();
     return instance;
+}
+
+VrSendDatahandle *VrSendDatahandle::createdInstance()
+{
+    return madeInstance;
 }
 
 VrSendDatahandle::VrSendDatahandle(QObject *parent) : QObject(parent)

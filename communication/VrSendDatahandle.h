@@ -22,16 +22,18 @@ class VrSendDatahandle : public QObject
     Q_OBJECT
 public:
     static VrSendDatahandle *getInstance();
+    // The instance if getInstance made it already, else null; from any thread.
+    static VrSendDatahandle *createdInstance();
 
     explicit VrSendDatahandle(QObject *parent = nullptr);
 
     // The bytes that name the parameter a frame sets: the command byte and its whole
     // addressing (kind, index, sub-code, band or destination), never the value.
-    // Frames that change no parameter (queries, link on/off, storing a user mode) never
-    // coalesce; their key starts with a 00 byte and matches nothing.
+    // Frames that change no parameter (queries, link on/off) never coalesce; their key starts
+    // with a 00 byte and matches nothing.
     // Empty for frames that change many parameters at once (resets, recalls, copies, block
-    // uploads) and for malformed ones: those never coalesce, and no later frame coalesces
-    // across them.
+    // uploads), for stores (they take the values the unit holds when they arrive) and for
+    // malformed frames: those never coalesce, and no later frame coalesces across them.
     static QByteArray parameterKey(const QByteArray &frame);
 
     // Puts one frame into the queue (or in place of the waiting frame for the same

@@ -2,6 +2,7 @@
 
 #include "communication/VrSendDatahandle.h"
 #include "communication/receiveparser.h"
+#include "share/framing.h"
 
 #include <QLoggingCategory>
 #include <QMutexLocker>
@@ -10,19 +11,33 @@
 #include <QTimer>
 #include <QUdpSocket>
 
+#include <atomic>
+
 Q_LOGGING_CATEGORY(lcLink, "tq.link", QtInfoMsg)
 
 namespace communication {
 
+namespace {
+std::atomic<CommunicationExecute *> madeInstance{nullptr};
+}
+
 CommunicationExecute *CommunicationExecute::getInstance()
 {
-    static CommunicationExecute *instance = new CommunicationExecute;
+    static CommunicationExecute *instance = [] {
+        auto *made = new CommunicationExecute;
+        madeInstance = made;
+        return made;
+    }();
     return instance;
 }
 
+CommunicationExecute *CommunicationExecute::createdInstance()
+{
+    return madeInstance;
+}
+
 CommunicationExecute::CommunicationExecute(QObject *parent)
-    : QObject(parent), requestMarker(ReceiveParser::requestMarker()),
-      replyMarker(ReceiveParser::replyMarker())
+    : QObject(parent), requestMarker(framing::requestMarker()), replyMarker(framing::replyMarker())
 {
     auto *thread = new QThread;
     moveToThread(thread);
@@ -110,7 +125,7 @@ QString CommunicationExecute::currentPortName() const
 
 QByteArray CommunicationExecute::makeAck(quint8 seq)
 {
-    QByteArray ack = ReceiveParser::replyMarker();
+    QByteArray ack = framing::replyMarker();
     ack.append(char(seq));
     return ack;
 }
@@ -233,6 +248,34 @@ void CommunicationExecute::Close()
     pendingData.clear();
     resendCount = 0;
     resendTimer->stop();
+}
+
+bool CommunicationExecute::isSending() const
+{
+    if (!pendingData.isEmpty())
+        return true;
+    if (!serialPort && !udpSocket)
+        return false;
+    QMutexLocker lock(&sendQueueMutex);
+    return !sendQueue.isEmpty();
+}
+
+void CommunicationExecute::dropQueued(const QString &address)
+{
+    {
+        QMutexLocker lock(&sendQueueMutex);
+        for (int i = sendQueue.size() - 1; i >= 0; --i) {
+            if (sendQueue.at(i).address == address) {
+                sendQueue.removeAt(i);
+                sendQueueKeys.removeAt(i);
+            }
+        }
+    }
+    if (pendingData.isEmpty() || pendingAddress != address)
+        return;
+    qCDebug(lcLink) << "frame in flight to" << address << "given up";
+    resendTimer->stop();
+    takeNextFrame();
 }
 
 void CommunicationExecute::readData()

@@ -24,6 +24,8 @@ class CommunicationExecute : public QObject
     Q_OBJECT
 public:
     static CommunicationExecute *getInstance();
+    // The instance if getInstance made it already, else null; from any thread.
+    static CommunicationExecute *createdInstance();
 
     explicit CommunicationExecute(QObject *parent = nullptr);
     ~CommunicationExecute() override;
@@ -42,6 +44,9 @@ public:
     void parseData(const QString &address, const QByteArray &bytes);
     QStringList groupAddresses(const QString &group) const;
     QString currentPortName() const;
+    // True while a frame is in flight, or frames wait in the queue and a transport exists to
+    // send them on.
+    bool isSending() const;
 
 signals:
     void sigReadyRead(const QString &address, const QByteArray &payload);
@@ -64,6 +69,9 @@ public slots:
     void onDeviceInit();
     void onDeviceInit(const QString &port, int baud);
     void onAadNetworkGroup(const QString &group, const QString &address);
+    // Forgets every frame queued for address, and gives up the frame in flight if it is for
+    // address (no sigWriteTimeout for it); the next frame for another address goes at once.
+    void dropQueued(const QString &address);
 
 private:
     void takeNextFrame();

@@ -1,10 +1,13 @@
 #include "communication/receiveparser.h"
 
+#include "share/framing.h"
+
 #include <cstring>
 
-namespace {
+using framing::HeaderSize;
+using Frame = ReceiveParser::Frame;
 
-constexpr int kHeaderSize = 6;
+namespace {
 
 // The first position of a 3-byte marker at or after from, or -1. memchr on the first byte
 // makes the passes over meter streams cheap.
@@ -25,23 +28,25 @@ int findMarker(const QByteArray &b, const QByteArray &marker, int from)
     return -1;
 }
 
-int lengthAt(const QByteArray &b, int pos)
-{
-    return quint8(b.at(pos + 4)) | (quint8(b.at(pos + 5)) << 8);
-}
-
 bool checkedAt(const QByteArray &b, int payloadPos, int length)
 {
-    return ReceiveParser::checksum(b.constData() + payloadPos, length) ==
-           quint8(b.at(payloadPos + length));
+    return framing::sum(b.constData() + payloadPos, length) == quint8(b.at(payloadPos + length));
+}
+
+// An incomplete frame at pos is taken as broken once another frame begins behind its first
+// three payload bytes.
+bool markerBehind(const QByteArray &b, int pos)
+{
+    return findMarker(b, framing::replyMarker(), pos + HeaderSize + 3) >= 0 ||
+           findMarker(b, framing::requestMarker(), pos + HeaderSize + 3) >= 0;
 }
 
 // A buffer without any marker is dropped, but its last one or two bytes may be the start
 // of a marker whose rest is still on the way: those stay.
 void keepPartialMarker(QByteArray &b)
 {
-    const QByteArray &req = ReceiveParser::requestMarker();
-    const QByteArray &rep = ReceiveParser::replyMarker();
+    const QByteArray &req = framing::requestMarker();
+    const QByteArray &rep = framing::replyMarker();
     for (int keep = 2; keep >= 1; --keep) {
         if (b.size() < keep)
             continue;
@@ -54,102 +59,108 @@ void keepPartialMarker(QByteArray &b)
     b.clear();
 }
 
+enum class Step
+{
+    Again, // bytes were taken from the buffer: look again
+    Wait   // the frame at hand needs more bytes
+};
+
+// Takes the frame of the given kind at pos, length already known to be plausible and its payload
+// and sum present, or drops its marker when the sum is wrong.
+void takeWhole(QByteArray &b, int pos, int length, Frame::Kind kind, QVector<Frame> &frames)
+{
+    if (!checkedAt(b, pos + HeaderSize, length)) {
+        b.remove(pos, framing::MarkerSize);
+        return;
+    }
+    Frame f;
+    f.kind = kind;
+    f.header = b.mid(pos, 4);
+    f.seq = quint8(b.at(pos + 3));
+    f.payload = b.mid(pos + HeaderSize, length);
+    b.remove(pos, length + HeaderSize + 1);
+    frames.append(f);
+}
+
+// The frame at pos, of either kind, with everything behind it in the buffer.
+Step takeAt(QByteArray &b, int pos, Frame::Kind kind, QVector<Frame> &frames)
+{
+    if (b.size() - pos < HeaderSize)
+        return Step::Wait;
+    const int n = b.size() - pos - HeaderSize;
+    const int length = framing::lengthAt(b, pos);
+    if (kind == Frame::Reply && length == 0) {
+        Frame f;
+        f.kind = Frame::Reply;
+        f.header = b.mid(pos, 4);
+        f.seq = quint8(b.at(pos + 3));
+        b.remove(pos, HeaderSize);
+        frames.append(f);
+        return Step::Again;
+    }
+    // A corrupt length is no frame: its marker goes, and what stands behind it is looked at.
+    if (length > framing::MaxPayload) {
+        b.remove(pos, framing::MarkerSize);
+        return Step::Again;
+    }
+    if (n > length) {
+        takeWhole(b, pos, length, kind, frames);
+        return Step::Again;
+    }
+    if (n > 3 && markerBehind(b, pos)) {
+        b.remove(pos, framing::MarkerSize);
+        return Step::Again;
+    }
+    return Step::Wait;
+}
+
+// A reply at u waits for more bytes. The first request in front of it (b starts with it) does
+// not wait along: either it is whole before u, or the reply marker stands inside it, and a
+// request holding a reply marker is never delivered intact.
+void takeRequestBefore(QByteArray &b, int u, QVector<Frame> &frames)
+{
+    const int length = u >= HeaderSize ? framing::lengthAt(b, 0) : -1;
+    if (length < 0 || length > framing::MaxPayload || HeaderSize + length + 1 > u) {
+        b.remove(0, framing::MarkerSize);
+        return;
+    }
+    takeWhole(b, 0, length, Frame::Request, frames);
+}
+
 } // namespace
 
-const QByteArray &ReceiveParser::requestMarker()
-{
-    static const QByteArray marker("\xAD\x21\x56", 3);
-    return marker;
-}
-
-const QByteArray &ReceiveParser::replyMarker()
-{
-    static const QByteArray marker("\xFD\x32\xE2", 3);
-    return marker;
-}
-
-quint8 ReceiveParser::checksum(const char *data, int size)
-{
-    quint8 sum = 0;
-    for (int i = 0; i < size; ++i)
-        sum = quint8(sum + quint8(data[i]));
-    return sum;
-}
-
-QVector<ReceiveParser::Frame> ReceiveParser::parse(QByteArray &b, const QByteArray &bytes)
+QVector<Frame> ReceiveParser::parse(QByteArray &b, const QByteArray &bytes)
 {
     QVector<Frame> frames;
     if (bytes.isEmpty())
         return frames;
     b.append(bytes);
 
-    // Every pass either removes bytes from b or ends the loop.
+    // Every pass either removes bytes from b or ends the loop. Bytes in front of the first
+    // marker can never become part of a frame and go at once.
     for (;;) {
         // Replies first, wherever they stand.
-        const int u = findMarker(b, replyMarker(), 0);
+        const int u = findMarker(b, framing::replyMarker(), 0);
         if (u >= 0) {
-            if (b.size() - u < kHeaderSize)
-                break;
-            const int n = b.size() - u - kHeaderSize;
-            const int length = lengthAt(b, u);
-            Frame f;
-            f.kind = Frame::Reply;
-            f.header = b.mid(u, 4);
-            f.seq = quint8(b.at(u + 3));
-            if (length == 0) {
-                b.remove(u, kHeaderSize);
-                frames.append(f);
+            if (takeAt(b, u, Frame::Reply, frames) == Step::Again)
+                continue;
+            const int t = findMarker(b, framing::requestMarker(), 0);
+            if (t >= 0 && t < u) {
+                b.remove(0, t);
+                takeRequestBefore(b, u - t, frames);
                 continue;
             }
-            if (n > length) {
-                if (checkedAt(b, u + kHeaderSize, length)) {
-                    f.payload = b.mid(u + kHeaderSize, length);
-                    b.remove(u, length + kHeaderSize + 1);
-                    frames.append(f);
-                } else {
-                    b.remove(u, 3);
-                }
-                continue;
-            }
-            if (n <= 3)
-                break;
-            // Incomplete, but another frame starts behind its first payload bytes: broken.
-            if (findMarker(b, replyMarker(), u + 9) >= 0 ||
-                findMarker(b, requestMarker(), u + 9) >= 0) {
-                b.remove(u, 3);
-                continue;
-            }
+            b.remove(0, u);
             break;
         }
-
-        int t = findMarker(b, requestMarker(), 0);
+        const int t = findMarker(b, framing::requestMarker(), 0);
         if (t < 0) {
             keepPartialMarker(b);
             break;
         }
-        // With no reply marker in b, nothing in front of the first request can become a frame;
-        // kept, it would pile up behind a stream that never leaves b without a marker.
-        if (t > 0) {
-            b.remove(0, t);
-            t = 0;
-        }
-        if (b.size() - t < kHeaderSize)
+        b.remove(0, t);
+        if (takeAt(b, 0, Frame::Request, frames) == Step::Wait)
             break;
-        const int n = b.size() - t - kHeaderSize;
-        const int length = lengthAt(b, t);
-        if (n <= length)
-            break;
-        if (checkedAt(b, t + kHeaderSize, length)) {
-            Frame f;
-            f.kind = Frame::Request;
-            f.header = b.mid(t, 4);
-            f.seq = quint8(b.at(t + 3));
-            f.payload = b.mid(t + kHeaderSize, length);
-            b.remove(t, length + kHeaderSize + 1);
-            frames.append(f);
-        } else {
-            b.remove(t, 3);
-        }
     }
     return frames;
 }

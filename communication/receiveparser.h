@@ -21,11 +21,8 @@ public:
         QByteArray payload; // command byte first; empty for a bare acknowledgement
     };
 
-    static const QByteArray &requestMarker(); // AD 21 56
-    static const QByteArray &replyMarker();   // FD 32 E2
-    static quint8 checksum(const char *data, int size);
-
     // Appends bytes to buffer and takes every whole, checked frame out of it, in the order
-    // the rules find them. What may still become a frame stays in buffer.
+    // the rules find them. What may still become a frame stays in buffer: never more than one
+    // frame of the largest plausible length.
     static QVector<Frame> parse(QByteArray &buffer, const QByteArray &bytes);
 };

@@ -19,6 +19,11 @@ UpdateThread::UpdateThread(QObject *parent) : QObject(parent)
     rewriteTimer->setSingleShot(true);
     rewriteTimer->setTimerType(Qt::PreciseTimer);
     connect(rewriteTimer, &QTimer::timeout, this, &UpdateThread::onRewrite);
+    readyPauseTimer = new QTimer;
+    readyPauseTimer->moveToThread(workerThread);
+    readyPauseTimer->setSingleShot(true);
+    readyPauseTimer->setTimerType(Qt::PreciseTimer);
+    connect(readyPauseTimer, &QTimer::timeout, this, &UpdateThread::startData);
     connect(workerThread, &QThread::finished, workerThread, &QObject::deleteLater);
     workerThread->start(QThread::InheritPriority);
 }
@@ -27,6 +32,7 @@ UpdateThread::~UpdateThread()
 {
     closeSerial();
     delete rewriteTimer;
+    delete readyPauseTimer;
     workerThread->quit();
 }
 
@@ -34,6 +40,7 @@ void UpdateThread::init(const QString &fileName, const QString &portName, int ba
 {
     // A new start begins afresh whatever the state.
     rewriteTimer->stop();
+    readyPauseTimer->stop();
     retryCount = 0;
     frameSeq = 0;
     pending.clear();
@@ -68,6 +75,7 @@ void UpdateThread::init(const QString &fileName, const QString &portName, int ba
 void UpdateThread::closeSerial()
 {
     rewriteTimer->stop();
+    readyPauseTimer->stop();
     retryCount = 0;
     pending.clear();
     if (!serialPort)
@@ -89,7 +97,7 @@ void UpdateThread::onReadData()
     QByteArray bytes = serialPort->readAll();
     while (serialPort->bytesAvailable() > 0)
         bytes += serialPort->readAll();
-    if (retryCount == 0) {
+    if (retryCount == 0 || readyPauseTimer->isActive()) {
         pending.clear();
         return;
     }
@@ -111,6 +119,7 @@ void UpdateThread::onSerialError(QSerialPort::SerialPortError code)
     // adapter was pulled); repeating on it would raise the same error again and again.
     // The port is closed once its own signal has returned.
     rewriteTimer->stop();
+    readyPauseTimer->stop();
     retryCount = 0;
     pending.clear();
     QMetaObject::invokeMethod(this, &UpdateThread::closeSerial, Qt::QueuedConnection);
@@ -169,15 +178,11 @@ void UpdateThread::judge()
             }
             return;
         case UpdateAnswer::Ready:
+            // The unit is given a moment before the first data frame; the thread stays free
+            // meanwhile, so a close or a new start is taken at once.
             rewriteTimer->stop();
-            QThread::msleep(ReadyPauseMs);
-            // Whatever the unit said before it saw the first data frame cannot
-            // acknowledge it.
             pending.clear();
-            serialPort->clear(QSerialPort::Input);
-            frameSeq = 1;
-            lastFrame = buildDataFrame(remaining, frameSeq, 0);
-            send(lastFrame);
+            readyPauseTimer->start(ReadyPauseMs);
             return;
         default:
             break;
@@ -213,6 +218,18 @@ void UpdateThread::judge()
     // Any other answer: the frame goes again at once.
     pending.clear();
     sendAgain();
+}
+
+void UpdateThread::startData()
+{
+    if (!serialPort)
+        return;
+    // Whatever the unit said before it saw the first data frame cannot acknowledge it.
+    pending.clear();
+    serialPort->clear(QSerialPort::Input);
+    frameSeq = 1;
+    lastFrame = buildDataFrame(remaining, frameSeq, 0);
+    send(lastFrame);
 }
 
 void UpdateThread::send(const QByteArray &frame)

@@ -41,6 +41,7 @@ private:
     QByteArray buildDataFrame(const QByteArray &remainingBytes, int seq, unsigned char endByte);
     int progressPercent(qint64 remainingSize) const;
     void judge();
+    void startData();
     void send(const QByteArray &frame);
     void sendAgain();
     void giveUp();
@@ -54,6 +55,8 @@ private:
     int chunkSize = 0;
     QSerialPort *serialPort = nullptr;
     QTimer *rewriteTimer = nullptr;
+    // Runs while the unit gets ready for data; what it says meanwhile is not an answer.
+    QTimer *readyPauseTimer = nullptr;
     // Bytes of an answer that has begun properly but is not yet whole.
     QByteArray pending;
 };

@@ -1,5 +1,6 @@
 // The receive parser on arbitrary bytes cut into arbitrary reads.
 #include "communication/receiveparser.h"
+#include "share/framing.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -22,15 +23,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fed += n;
         for (const ReceiveParser::Frame &f : frames) {
             const QByteArray &marker = f.kind == ReceiveParser::Frame::Request
-                                           ? ReceiveParser::requestMarker()
-                                           : ReceiveParser::replyMarker();
+                                           ? framing::requestMarker()
+                                           : framing::replyMarker();
             if (f.header.size() != 4 || !f.header.startsWith(marker) ||
-                quint8(f.header[3]) != f.seq || f.payload.size() > 0xFFFF)
+                quint8(f.header[3]) != f.seq || f.payload.size() > framing::MaxPayload)
                 abort();
             delivered += f.payload.size() + (f.payload.isEmpty() ? 6 : 7);
         }
         // Nothing is invented: the buffer and the frames never exceed what came in.
         if (buffer.size() + delivered > fed)
+            abort();
+        // Nothing waits for more than the largest frame there can be: a corrupt header cannot
+        // hold back what follows it.
+        if (buffer.size() >= framing::MaxFrameSize)
             abort();
     }
     return 0;

@@ -3,6 +3,7 @@
 #include "share/channelkinds.h"
 #include "share/comdata.h"
 #include "share/devicecommand.h"
+#include "share/framing.h"
 #include "share/messagetype.h"
 
 #include <QByteArray>
@@ -534,9 +535,7 @@ quint8 AllData::nextSeq()
 void AllData::buildFrame(ComData &frame, int type, int a, int b, int c, int d)
 {
     const quint8 seq = nextSeq();
-    static const char marker[] = {char(0xAD), 0x21, 0x56};
-    static const char reply[] = {char(0xFD), 0x32, char(0xE2)};
-    frame.ack = QByteArray(reply, 3);
+    frame.ack = framing::replyMarker();
     frame.ack.append(char(seq));
 
     const QByteArray payload = buildPayload(type, a, b, c, d);
@@ -546,16 +545,5 @@ void AllData::buildFrame(ComData &frame, int type, int a, int b, int c, int d)
         frame.data.clear();
         return;
     }
-    quint8 sum = 0;
-    for (char byte : payload)
-        sum = quint8(sum + quint8(byte));
-    QByteArray &out = frame.data;
-    out.clear();
-    out.reserve(n + 7);
-    out.append(marker, 3);
-    out.append(char(seq));
-    out.append(char(quint8(n)));
-    out.append(char(quint8(n / 256)));
-    out.append(payload);
-    out.append(char(sum));
+    frame.data = framing::frame(framing::requestMarker(), seq, payload);
 }

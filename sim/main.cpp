@@ -59,6 +59,7 @@ const char *Description =
     "While it runs it takes commands on standard input, one per line:\n"
     "  status AA BB         send device status F1 AA BB (hex), e.g. status 00 7e\n"
     "  fx 1|2               send the effect block of FX1 or FX2\n"
+    "  corrupt-header LEN   send a lone request header announcing LEN payload bytes\n"
     "  faults [name=value]  show or change the fault switches, e.g. faults drop-in=20 silent=on\n"
     "  meters HZ            change the meter rate\n"
     "  info                 counters, current user mode, meters on or off\n"

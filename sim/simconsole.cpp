@@ -135,6 +135,8 @@ QString SimConsole::help()
                "commands on standard input:\n"
                "  status AA BB         send device status F1 AA BB (hex), e.g. status 00 7e\n"
                "  fx 1|2               send the effect block of FX1 or FX2\n"
+               "  corrupt-header LEN   send a lone request header announcing LEN payload bytes\n"
+               "                       (decimal or 0x hex), e.g. corrupt-header 0xffff\n"
                "  faults [name=value]  show or change fault switches: %1\n"
                "  meters HZ            meter blocks per second while on (0 = none)\n"
                "  info                 counters, current user mode, meters on or off\n"
@@ -160,6 +162,14 @@ QString SimConsole::execute(const QString &line)
             return QStringLiteral("usage: fx 1|2");
         unit_.sendEffectBlock(words[1].toInt() - 1);
         return QStringLiteral("sent the effect block of FX%1").arg(words[1]);
+    }
+    if (command == QLatin1String("corrupt-header")) {
+        bool ok = false;
+        const uint length = words.value(1).toUInt(&ok, 0);
+        if (words.size() != 2 || !ok || length > 0xFFFF)
+            return QStringLiteral("usage: corrupt-header LEN (0..65535, decimal or 0x hex)");
+        unit_.sendCorruptHeader(quint16(length));
+        return QStringLiteral("sent a request header announcing %1 bytes").arg(length);
     }
     if (command == QLatin1String("faults")) {
         SimFaults faults = unit_.faults();

@@ -1,18 +1,13 @@
 #include "sim/simframereader.h"
 
-#include "sim/simframes.h"
+#include "share/framing.h"
 
-namespace {
-int lengthAt(const QByteArray &b, int pos)
-{
-    return quint8(b[pos + 4]) | (quint8(b[pos + 5]) << 8);
-}
-} // namespace
+using framing::lengthAt;
 
 int SimFrameReader::nextMarker(int from) const
 {
-    const int r = buffer_.indexOf(SimFrames::RequestMarker, from);
-    const int a = buffer_.indexOf(SimFrames::ReplyMarker, from);
+    const int r = buffer_.indexOf(framing::requestMarker(), from);
+    const int a = buffer_.indexOf(framing::replyMarker(), from);
     if (r < 0)
         return a;
     if (a < 0)
@@ -22,13 +17,13 @@ int SimFrameReader::nextMarker(int from) const
 
 bool SimFrameReader::completeAt(int pos, Frame *frame) const
 {
-    if (!buffer_.mid(pos, 3).startsWith(SimFrames::RequestMarker) || buffer_.size() - pos < 6)
+    if (!buffer_.mid(pos, 3).startsWith(framing::requestMarker()) || buffer_.size() - pos < 6)
         return false;
     const int n = lengthAt(buffer_, pos);
     if (n == 0 || buffer_.size() - pos < n + 7)
         return false;
     const QByteArray payload = buffer_.mid(pos + 6, n);
-    if (SimFrames::sum(payload) != quint8(buffer_[pos + 6 + n]))
+    if (framing::sum(payload) != quint8(buffer_[pos + 6 + n]))
         return false;
     if (frame) {
         frame->isAck = false;
@@ -56,8 +51,8 @@ QList<SimFrameReader::Frame> SimFrameReader::feed(const QByteArray &bytes)
             int keep = 0;
             for (int k = 2; k >= 1 && keep == 0; --k) {
                 const QByteArray tail = buffer_.right(k);
-                if (buffer_.size() >= k && (SimFrames::RequestMarker.startsWith(tail) ||
-                                            SimFrames::ReplyMarker.startsWith(tail)))
+                if (buffer_.size() >= k && (framing::requestMarker().startsWith(tail) ||
+                                            framing::replyMarker().startsWith(tail)))
                     keep = k;
             }
             drop(buffer_.size() - keep);
@@ -65,7 +60,7 @@ QList<SimFrameReader::Frame> SimFrameReader::feed(const QByteArray &bytes)
         }
         if (pos > 0)
             drop(pos);
-        if (buffer_.startsWith(SimFrames::ReplyMarker)) {
+        if (buffer_.startsWith(framing::replyMarker())) {
             if (buffer_.size() < 4)
                 break;
             Frame f;
@@ -86,9 +81,9 @@ QList<SimFrameReader::Frame> SimFrameReader::feed(const QByteArray &bytes)
         if (buffer_.size() < n + 7) {
             // A header whose length never arrives would stall the stream: give it up as soon
             // as a complete, well-summed request stands behind it.
-            int next = buffer_.indexOf(SimFrames::RequestMarker, 3);
+            int next = buffer_.indexOf(framing::requestMarker(), 3);
             while (next >= 0 && !completeAt(next, nullptr))
-                next = buffer_.indexOf(SimFrames::RequestMarker, next + 3);
+                next = buffer_.indexOf(framing::requestMarker(), next + 3);
             if (next < 0)
                 break;
             drop(next);

@@ -7,10 +7,6 @@
 class SimFrames
 {
 public:
-    static const QByteArray RequestMarker; // AD 21 56
-    static const QByteArray ReplyMarker;   // FD 32 E2
-
-    static quint8 sum(const QByteArray &payload);
     // An empty payload gives the bare acknowledgement FD 32 E2 seq 00 00.
     static QByteArray reply(quint8 seq, const QByteArray &payload);
     static QByteArray request(quint8 seq, const QByteArray &payload);

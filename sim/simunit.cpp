@@ -290,6 +290,20 @@ void SimUnit::sendEffectBlock(int fx)
     });
 }
 
+void SimUnit::sendCorruptHeader(quint16 length)
+{
+    runInThread([this, length] {
+        QByteArray header = SimFrames::request(0, {});
+        header[4] = char(length & 0xFF);
+        header[5] = char(length >> 8);
+        const QList<Peer> peers = !meterPeers_.isEmpty() ? meterPeers_
+                                  : havePeer_            ? QList<Peer>{lastPeer_}
+                                                         : QList<Peer>{};
+        for (const Peer &peer : peers)
+            enqueue(peer, header, 0);
+    });
+}
+
 void SimUnit::setLogHook(LogHook hook)
 {
     QMutexLocker lock(&mutex_);

@@ -84,6 +84,9 @@ public:
     // Unprompted reports to the PC that wrote last.
     void sendDeviceStatus(quint8 a, quint8 b);
     void sendEffectBlock(int fx);
+    // One request header announcing length payload bytes and nothing behind it, as a garbled
+    // length field looks to the PC; to the PCs that take meters, else to the one that wrote last.
+    void sendCorruptHeader(quint16 length);
 
     void setLogHook(LogHook hook);
     void setSerialInterceptor(SerialInterceptor interceptor);

@@ -1,5 +1,6 @@
 #include "communication/receiveparser.h"
 #include "linkframes.h"
+#include "share/framing.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -73,6 +74,38 @@ private slots:
         const QByteArray embedding = request(1, hex("01 fd 32 e2 00 00 00 02"));
         QTest::newRow("reply marker inside a request payload")
             << C{embedding} << QStringList{"R0:"} << embedding.left(7) + embedding.mid(13);
+        // A header announcing more than any payload there is: no frame, nothing waits for it.
+        auto header = [](const char *marker, int length) {
+            return hex(marker) + char(9) + char(length & 0xFF) + char(length >> 8);
+        };
+        const QByteArray meter2 = request(0, hex("f2 f5 04 05 06"));
+        QTest::newRow("request with length FFFF")
+            << C{header("ad 21 56", 0xFFFF), meter} << QStringList{"Q0:f2 f5 01 02 03"}
+            << QByteArray();
+        QTest::newRow("request one byte above the largest payload")
+            << C{header("ad 21 56", framing::MaxPayload + 1) + meter}
+            << QStringList{"Q0:f2 f5 01 02 03"} << QByteArray();
+        QTest::newRow("reply one byte above the largest payload")
+            << C{header("fd 32 e2", framing::MaxPayload + 1) + hex("01 02") + meter}
+            << QStringList{"Q0:f2 f5 01 02 03"} << QByteArray();
+        QTest::newRow("request of the largest payload waits")
+            << C{header("ad 21 56", framing::MaxPayload)} << QStringList()
+            << header("ad 21 56", framing::MaxPayload);
+        // A plausible length cut short: the next frame but one proves it broken (the frame right
+        // behind a bare header stands within its first payload bytes).
+        QTest::newRow("short request broken by the frames behind it")
+            << C{header("ad 21 56", framing::MaxPayload), meter, meter2}
+            << QStringList{"Q0:f2 f5 01 02 03", "Q0:f2 f5 04 05 06"} << QByteArray();
+        QTest::newRow("short request with payload broken by the next frame")
+            << C{request(3, QByteArray(20, '\x33')).left(10) + meter}
+            << QStringList{"Q0:f2 f5 01 02 03"} << QByteArray();
+        // Requests in front of a reply that waits for its rest do not wait along.
+        const QByteArray waiting = reply(6, hex("f7 00 00")).left(5);
+        QTest::newRow("request in front of a waiting reply")
+            << C{meter + waiting} << QStringList{"Q0:f2 f5 01 02 03"} << waiting;
+        QTest::newRow("request reaching into a waiting reply gives way")
+            << C{request(2, hex("01 02 03 04 05 06 07 08")).left(10) + waiting} << QStringList()
+            << waiting;
         QTest::newRow("empty input changes nothing")
             << C{QByteArray()} << QStringList() << QByteArray();
     }
@@ -111,7 +144,44 @@ private slots:
         QCOMPARE(got, expected);
     }
 
-    // Whatever arrives, the buffer never holds more than one declared frame plus a marker.
+    // The largest frame there is, a full state, arrives whole however it is cut: in the
+    // 1000-byte datagrams of the unit or at random points of a serial line.
+    void largestFrameReassembled()
+    {
+        QByteArray payload = hex("f2 00");
+        for (int i = 0; payload.size() < framing::MaxPayload; ++i)
+            payload.append(char(i % 0x7F)); // no marker byte in it
+        QRandomGenerator rng(7);
+        for (const QByteArray &frame : {reply(4, payload), request(0, payload)}) {
+            QByteArray whole;
+            const QStringList expected = describe(ReceiveParser::parse(whole, frame));
+            QCOMPARE(expected.size(), 1);
+            QVERIFY(expected.first().endsWith(QString::fromLatin1(payload.right(4).toHex(' '))));
+            QList<QList<int>> cutSets{{1000, 2000, 3000}};
+            for (int i = 0; i < 30; ++i) {
+                QList<int> cuts;
+                for (int n = int(rng.bounded(1, 12)); n > 0; --n)
+                    cuts << int(rng.bounded(1, frame.size()));
+                std::sort(cuts.begin(), cuts.end());
+                cutSets << cuts;
+            }
+            for (const QList<int> &cuts : cutSets) {
+                QList<QByteArray> chunks;
+                int from = 0;
+                for (int at : cuts) {
+                    chunks << frame.mid(from, at - from);
+                    from = at;
+                }
+                chunks << frame.mid(from);
+                QByteArray buffer;
+                QCOMPARE(feed(buffer, chunks), expected);
+                QVERIFY(buffer.isEmpty());
+            }
+        }
+    }
+
+    // Whatever arrives, the buffer never holds more than one frame of the largest plausible
+    // length, also when corrupt headers announce any length.
     void bufferStaysBounded()
     {
         QRandomGenerator rng(42);
@@ -124,10 +194,15 @@ private slots:
             if (rng.bounded(4) == 0)
                 chunk.append(rng.bounded(2) ? request(quint8(i), hex("01 01 00 0a"))
                                             : reply(quint8(i), hex("f2 f5 00")));
+            if (rng.bounded(16) == 0) {
+                const int length = int(rng.bounded(0x10000));
+                chunk.append(request(1, hex("00")).left(4) + char(length & 0xFF) +
+                             char(length >> 8));
+            }
             ReceiveParser::parse(buffer, chunk);
             maxSize = qMax(maxSize, buffer.size());
         }
-        QVERIFY2(maxSize < 65536 + 64 * 2, qPrintable(QString::number(maxSize)));
+        QVERIFY2(maxSize < framing::MaxFrameSize, qPrintable(QString::number(maxSize)));
 
         // A steady stream whose reads all end inside a frame, with some sums corrupt.
         buffer.clear();

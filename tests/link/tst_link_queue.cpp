@@ -113,9 +113,17 @@ private slots:
             << L({"01 01 00 0a", "e5 01 00", "e5 01 00", "01 01 00 14"});
         QTest::newRow("fader merges across a query")
             << L({"01 01 00 0a", "ff f2 d1", "01 01 00 14"}) << L({"01 01 00 14", "ff f2 d1"});
-        QTest::newRow("fader merges across link on and a user-mode store")
-            << L({"01 01 00 0a", "f0 7f", "f3 00 02", "bf 01 00 04 00 01", "01 01 00 14"})
-            << L({"01 01 00 14", "f0 7f", "f3 00 02", "bf 01 00 04 00 01"});
+        QTest::newRow("fader merges across link on")
+            << L({"01 01 00 0a", "f0 7f", "01 01 00 14"}) << L({"01 01 00 14", "f0 7f"});
+        // A store keeps the values the unit holds when it arrives: a later edit stays behind.
+        QTest::newRow("fader not moved ahead of a user-mode store")
+            << L({"01 01 00 0a", "f3 00 02", "01 01 00 14", "01 01 00 1e"})
+            << L({"01 01 00 0a", "f3 00 02", "01 01 00 1e"});
+        QTest::newRow("effect section not moved ahead of an effect-mode store")
+            << L({"bf 04 04 00 01 02 03 04 05 06 07 08 09", "bf 01 00 04 00 15",
+                  "bf 04 04 00 0a 02 03 04 05 06 07 08 09"})
+            << L({"bf 04 04 00 01 02 03 04 05 06 07 08 09", "bf 01 00 04 00 15",
+                  "bf 04 04 00 0a 02 03 04 05 06 07 08 09"});
         QTest::newRow("queries never merge") << L({"ff f7", "ff f7"}) << L({"ff f7", "ff f7"});
         QTest::newRow("user slot stores never merge")
             << L({"bf 01 00 04 00 01", "bf 01 00 04 00 02"})

@@ -1,7 +1,10 @@
 #include "linkharness.h"
 #include "share/alldata.h"
+#include "share/framing.h"
+#include "sim/simframes.h"
 #include "sim/simunit.h"
 
+#include <QMutex>
 #include <memory>
 
 using namespace linkframes;
@@ -11,6 +14,9 @@ class TestLinkSim : public QObject
 {
     Q_OBJECT
     LinkHarness *h = nullptr;
+    static constexpr int MeterPeriodMs = 100;
+    // Loopback delivery and a busy machine.
+    static constexpr int SlackMs = 60;
 
     static std::unique_ptr<SimUnit> startUnit(const QString &address, const SimFaults &faults = {})
     {
@@ -127,6 +133,115 @@ private slots:
         for (int i = 0; i < 20; ++i)
             QCOMPARE(payloadsFrom(port).at(i), hex("f7 00 00"));
         QCOMPARE(payloadsFrom(port).last().size(), 2 + AllData::FullStateSize);
+        QVERIFY(h->timeouts.isEmpty());
+    }
+
+    // A header with a garbled length between the unit's meter blocks, over UDP and the pty:
+    // not one block is lost, and none waits longer than one meter period for it.
+    void corruptLengthDoesNotSilenceTheUnit_data()
+    {
+        QTest::addColumn<bool>("serial");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("mayHoldMs"); // how long a block behind it may wait
+        for (bool serial : {false, true}) {
+            const char *via = serial ? "pty" : "udp";
+            QTest::addRow("%s, length FFFF", via) << serial << 0xFFFF << 0;
+            QTest::addRow("%s, just above the largest payload", via)
+                << serial << framing::MaxPayload + 1 << 0;
+            // Plausible: the header waits until the frame after the next proves it broken.
+            QTest::addRow("%s, the largest payload", via)
+                << serial << framing::MaxPayload << MeterPeriodMs;
+        }
+    }
+    void corruptLengthDoesNotSilenceTheUnit()
+    {
+        QFETCH(bool, serial);
+        QFETCH(int, length);
+        QFETCH(int, mayHoldMs);
+        SimOptions o;
+        o.udp = !serial;
+        o.serial = serial;
+        o.meterRateHz = 1000 / MeterPeriodMs;
+        o.logSent = true;
+        SimUnit unit(o);
+        QMutex lock;
+        QList<qint64> written, delivered;
+        qint64 headerAt = -1;
+        const QString meterHex = SimFrames::hex(SimFrames::request(0, hex("f2 f5")).left(4));
+        const QString headerHex = SimFrames::hex(framing::requestMarker() + char(0) +
+                                                 char(length & 0xFF) + char(length >> 8));
+        unit.setLogHook([&](const QString &line) {
+            const qint64 now = h->clock.elapsed();
+            QMutexLocker l(&lock);
+            if (line.endsWith(headerHex))
+                headerAt = now;
+            else if (line.contains(meterHex + " 22 00 F2 F5"))
+                written << now;
+        });
+        QVERIFY(unit.start());
+        const QString address = serial ? unit.serialPath() : unit.address().toString();
+        if (serial) {
+            h->inLink([&] { h->link->onDeviceInit(address, 115200); });
+            QTRY_VERIFY(h->statuses.contains("SERIAL_INIT_DONE"));
+        }
+        auto c = connect(
+            h->link, &communication::CommunicationExecute::sigReadyRead, h->link,
+            [&](const QString &, const QByteArray &payload) {
+                if (payload.startsWith(hex("f2 f5"))) {
+                    QMutexLocker l(&lock);
+                    delivered << h->clock.elapsed();
+                }
+            },
+            Qt::DirectConnection);
+        auto count = [&] {
+            QMutexLocker l(&lock);
+            return delivered.size();
+        };
+
+        h->send(address, hex("f5 7f"));
+        QTRY_VERIFY_WITH_TIMEOUT(count() >= 3, 3000);
+        unit.sendCorruptHeader(quint16(length));
+        QTest::qWait(6 * MeterPeriodMs);
+        h->send(address, hex("f5 00"));
+        QTRY_VERIFY(!unit.metersOn());
+        QTest::qWait(2 * MeterPeriodMs);
+        disconnect(c);
+        h->inLink([] {});
+
+        QMutexLocker l(&lock);
+        QVERIFY(headerAt >= 0);
+        QCOMPARE(delivered.size(), written.size());
+        int behind = 0;
+        for (int i = 0; i < written.size(); ++i) {
+            const qint64 waited = delivered.at(i) - written.at(i);
+            const qint64 allowed = (written.at(i) > headerAt ? mayHoldMs : 0) + SlackMs;
+            behind += written.at(i) > headerAt ? 1 : 0;
+            QVERIFY2(
+                waited <= allowed,
+                qPrintable(
+                    QString("block %1 of %2 waited %3 ms").arg(i).arg(written.size()).arg(waited)));
+        }
+        QVERIFY2(behind >= 4, qPrintable(QString::number(behind)));
+    }
+
+    // A store takes the unit's values as they are when it arrives: an edit made after pressing
+    // store must not overtake it, though the queue is backed up behind a slow unit.
+    void storeKeepsItsPlaceInTheQueue()
+    {
+        SimFaults slow;
+        slow.delayMs = 150;
+        auto unit = startUnit("127.0.0.2", slow);
+        h->send("127.0.0.2", hex("02 01 00 7f")); // in flight while the rest queues
+        h->send("127.0.0.2", hex("01 01 00 10")); // fader A
+        h->send("127.0.0.2", hex("f3 00 05"));    // store user mode 5
+        h->send("127.0.0.2", hex("01 01 00 20")); // fader B
+        QTRY_VERIFY_WITH_TIMEOUT(unit->counters().answered >= 4, 3000);
+        QCOMPARE(int(unit->snapshot().AllChData[0].Vol), 0x20);
+        QByteArray image = unit->userMode(5);
+        DeviceState stored;
+        QVERIFY(AllData::loadUserMode(stored, 5, image));
+        QCOMPARE(int(stored.AllChData[0].Vol), 0x10);
+        QCOMPARE(int(stored.AllChData[0].Mute), 0x7f);
         QVERIFY(h->timeouts.isEmpty());
     }
 

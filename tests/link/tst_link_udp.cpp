@@ -332,6 +332,51 @@ private slots:
         QCOMPARE(next.first().data, after);
     }
 
+    // What the main window does on a write time-out: the silent unit's frames go, the other
+    // unit's frame leaves at once, and the given-up frame raises no time-out of its own.
+    void droppingOneAddressLetsTheOthersGo()
+    {
+        RawPeer silent("127.0.0.2"), other("127.0.0.3");
+        QVERIFY(silent.bound && other.bound);
+        const QByteArray inFlight = h->send(unitA, hex("01 01 00 01"));
+        h->send(unitA, hex("01 01 01 02"));
+        h->send(unitA, hex("01 01 02 03"));
+        const QByteArray toB = h->send(unitB, hex("02 01 00 7f"));
+        const quint8 seqB = h->lastSeq();
+        h->send(unitA, hex("01 01 03 04"));
+        h->send(unitA, hex("01 01 04 05"));
+        QList<RawPeer::Datagram> gotA;
+        QTRY_VERIFY(!(gotA += silent.drain()).isEmpty());
+        QMetaObject::invokeMethod(
+            h->queue, [] {}, Qt::BlockingQueuedConnection);
+
+        qint64 droppedAt = 0;
+        h->inLink([&] {
+            droppedAt = QDateTime::currentMSecsSinceEpoch();
+            h->link->dropQueued(unitA);
+        });
+        QList<RawPeer::Datagram> gotB;
+        QTRY_VERIFY(!(gotB += other.drain()).isEmpty());
+        QCOMPARE(gotB.first().data, toB);
+        QVERIFY2(gotB.first().wallMs - droppedAt <= 50,
+                 qPrintable(QString::number(gotB.first().wallMs - droppedAt)));
+        {
+            QMutexLocker lock(&sendQueueMutex);
+            QVERIFY(sendQueue.isEmpty());
+            QVERIFY(sendQueueKeys.isEmpty());
+        }
+        other.send(bareAck(seqB));
+        QTest::qWait(700);
+        // Before the drop only the first frame went (a slow test thread may have let a resend
+        // through); nothing of the silent unit's after it, no resend, no time-out.
+        for (const RawPeer::Datagram &d : gotA + silent.drain()) {
+            QCOMPARE(d.data, inFlight);
+            QVERIFY(d.wallMs <= droppedAt);
+        }
+        QCOMPARE(other.drain().size(), 0);
+        QVERIFY(h->timeouts.isEmpty());
+    }
+
     void mappedSenderAddress()
     {
         using communication::CommunicationExecute;

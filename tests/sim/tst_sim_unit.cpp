@@ -305,6 +305,13 @@ void TestSimUnit::consoleCommands()
     QVERIFY(pc.waitFrames(3));
     QCOMPARE(payloadOf(pc.frames[1]), hex("F1007E"));
     QCOMPARE(payloadOf(pc.frames[2]).left(4), hex("F2BF0401"));
+    // A garbled length as the PC sees it: one lone header, nothing behind it.
+    pc.clear();
+    QCOMPARE(console.execute(QStringLiteral("corrupt-header 0xffff")),
+             QStringLiteral("sent a request header announcing 65535 bytes"));
+    pc.collect(100);
+    QCOMPARE(pc.datagrams, QList<QByteArray>{hex("AD2156 00 FFFF")});
+    pc.clear();
 
     const QString set = console.execute(QStringLiteral("faults drop-out=100 delay=20"));
     QVERIFY2(set.contains(QStringLiteral("drop-out=100")) &&
@@ -319,8 +326,9 @@ void TestSimUnit::consoleCommands()
     QCOMPARE(unit.faults().delayMs, 20); // the others stay
 
     // Refused commands change nothing and say why.
-    for (const char *bad : {"status 00", "status 100 00", "fx 3", "faults drop-in=101",
-                            "faults silent=maybe", "faults nosuch=1", "meters -1", "frobnicate"}) {
+    for (const char *bad :
+         {"status 00", "status 100 00", "fx 3", "faults drop-in=101", "faults silent=maybe",
+          "faults nosuch=1", "meters -1", "corrupt-header 65536", "corrupt-header", "frobnicate"}) {
         const QString answer = console.execute(QString::fromLatin1(bad));
         QVERIFY2(!answer.startsWith(QStringLiteral("sent")) &&
                      !answer.startsWith(QStringLiteral("faults ")) &&

@@ -93,6 +93,82 @@ bool makeImmutable(const QString &path, bool on)
     return ok;
 }
 
+// The unit's end of a pty pair, held by the test to say what the simulated unit never says.
+class RawLine
+{
+public:
+    RawLine()
+    {
+        char name[256] = {};
+        if (::openpty(&unitFd, &pcFd, name, nullptr, nullptr) != 0)
+            return;
+        termios raw{};
+        ::tcgetattr(unitFd, &raw);
+        ::cfmakeraw(&raw);
+        ::tcsetattr(unitFd, TCSANOW, &raw);
+        ::fcntl(unitFd, F_SETFL, ::fcntl(unitFd, F_GETFL) | O_NONBLOCK);
+        path = QString::fromLocal8Bit(name);
+        life.start();
+    }
+    ~RawLine()
+    {
+        if (unitFd >= 0) {
+            ::close(unitFd);
+            ::close(pcFd);
+        }
+    }
+    bool isOpen() const { return unitFd >= 0; }
+    QString pcPath() const { return path; }
+
+    // Waits for exactly the bytes of one frame; returns the ms since the last answer, or -1.
+    qint64 awaitFrame(const QByteArray &frame, int timeoutMs)
+    {
+        QByteArray got;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeoutMs && got.size() < frame.size())
+            got += readSome();
+        return got == frame ? now() - answeredAt : -1;
+    }
+    // Everything the worker writes within ms.
+    QByteArray readFor(int ms)
+    {
+        QByteArray got;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms)
+            got += readSome();
+        return got;
+    }
+    void answer(const QByteArray &bytes)
+    {
+        QCOMPARE(::write(unitFd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+        answeredAt = now();
+    }
+    qint64 now() const { return life.elapsed(); }
+    qint64 lastReadAt() const { return lastRead; }
+
+private:
+    QByteArray readSome()
+    {
+        char buf[512];
+        const ssize_t n = ::read(unitFd, buf, sizeof buf);
+        if (n <= 0) {
+            QTest::qWait(2);
+            return {};
+        }
+        lastRead = now();
+        return QByteArray(buf, int(n));
+    }
+
+    int unitFd = -1;
+    int pcFd = -1;
+    QString path;
+    QElapsedTimer life;
+    qint64 answeredAt = 0;
+    qint64 lastRead = 0;
+};
+
 constexpr int IntervalLow = 250;
 constexpr int IntervalHigh = 500; // room for a loaded machine
 
@@ -108,6 +184,8 @@ private slots:
     void wrongCheckIsRepeatedAfterInterval();
     void splitAnswersAreGathered();
     void wrongAnswerIsRepeatedAtOnce();
+    void readyPauseDiscardsInput();
+    void closeDuringReadyPause();
     void continueTwiceSendsConfirmingTwice();
     void silentUnit_data();
     void silentUnit();
@@ -223,59 +301,75 @@ void TestUpdateThread::splitAnswersAreGathered()
 // The unit's end held by the test itself, to answer what the simulated unit never says.
 void TestUpdateThread::wrongAnswerIsRepeatedAtOnce()
 {
-    int unitFd = -1, pcFd = -1;
-    char name[256] = {};
-    QCOMPARE(::openpty(&unitFd, &pcFd, name, nullptr, nullptr), 0);
-    termios raw{};
-    ::tcgetattr(unitFd, &raw);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(unitFd, TCSANOW, &raw);
-    ::fcntl(unitFd, F_SETFL, ::fcntl(unitFd, F_GETFL) | O_NONBLOCK);
-    QElapsedTimer clock; // since the last answer
-    clock.start();
-    // Waits for exactly the bytes of one frame; returns when they arrived, or -1.
-    auto awaitFrame = [&](const QByteArray &frame, int timeoutMs) -> qint64 {
-        QByteArray got;
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < timeoutMs && got.size() < frame.size()) {
-            char buf[512];
-            const ssize_t n = ::read(unitFd, buf, sizeof buf);
-            if (n > 0)
-                got.append(buf, int(n));
-            else
-                QTest::qWait(2);
-        }
-        return got == frame ? clock.elapsed() : -1;
-    };
-    auto answer = [&](const QByteArray &bytes) {
-        QCOMPARE(::write(unitFd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
-        clock.start();
-    };
-
+    RawLine line;
+    QVERIFY(line.isOpen());
     WorkerRig rig;
     const QByteArray content = firmwareBytes(300);
-    rig.startOn(writeFirmware(dir, "fw.bin", content), QString::fromLocal8Bit(name));
+    rig.startOn(writeFirmware(dir, "fw.bin", content), line.pcPath());
     const QByteArray opening = UpdateHandshakeFrame::opening();
-    QVERIFY(awaitFrame(opening, 1000) >= 0);
+    QVERIFY(line.awaitFrame(opening, 1000) >= 0);
     // Neither the handshake prefix nor a known status: the request goes again at once.
     for (const QByteArray &wrong :
          {QByteArray::fromHex("aabbccdd"), UpdateHandshakeReply::build(0x09)}) {
-        answer(wrong);
-        const qint64 at = awaitFrame(opening, 1000);
+        line.answer(wrong);
+        const qint64 at = line.awaitFrame(opening, 1000);
         QVERIFY2(at >= 0 && at < IntervalLow, qPrintable(QString::number(at)));
     }
-    answer(UpdateHandshakeReply::build(UpdateHandshakeReply::ReadyStatus));
+    line.answer(UpdateHandshakeReply::build(UpdateHandshakeReply::ReadyStatus));
     const QByteArray first = UpdateDataFrame::build(content, 1);
-    QVERIFY(awaitFrame(first, 2000) >= 0);
+    QVERIFY(line.awaitFrame(first, 2000) >= 0);
     // An acknowledgement of another frame is a wrong answer too.
-    answer(UpdateDataAck::build(2, 0, UpdateDataAck::expectedCheck(2, 0)));
-    const qint64 at = awaitFrame(first, 1000);
+    line.answer(UpdateDataAck::build(2, 0, UpdateDataAck::expectedCheck(2, 0)));
+    const qint64 at = line.awaitFrame(first, 1000);
     QVERIFY2(at >= 0 && at < IntervalLow, qPrintable(QString::number(at)));
     QVERIFY(rig.progress.isEmpty());
     QVERIFY(rig.errors.isEmpty());
-    ::close(unitFd);
-    ::close(pcFd);
+}
+
+// After "ready" the unit is given a second. What it says meanwhile is no answer, and the
+// worker's thread stays free for a close.
+void TestUpdateThread::readyPauseDiscardsInput()
+{
+    RawLine line;
+    QVERIFY(line.isOpen());
+    WorkerRig rig;
+    const QByteArray content = firmwareBytes(300);
+    rig.startOn(writeFirmware(dir, "fw.bin", content), line.pcPath());
+    QVERIFY(line.awaitFrame(UpdateHandshakeFrame::opening(), 1000) >= 0);
+    line.answer(UpdateHandshakeReply::build(UpdateHandshakeReply::ReadyStatus));
+    const qint64 readyAt = line.now();
+    QTest::qWait(200);
+    line.answer(UpdateHandshakeReply::build(UpdateHandshakeReply::ContinueStatus) +
+                QByteArray::fromHex("0101 01 00 fd"));
+    const QByteArray first = UpdateDataFrame::build(content, 1);
+    // Nothing until the first data frame, a second after "ready".
+    QCOMPARE(line.readFor(650).toHex(' '), QByteArray());
+    QVERIFY(line.awaitFrame(first, 600) >= 0);
+    const qint64 pause = line.lastReadAt() - readyAt;
+    QVERIFY2(pause >= 950 && pause < 1300, qPrintable(QString::number(pause)));
+    line.answer(UpdateDataAck::build(1, 0, UpdateDataAck::expectedCheck(1, 0)));
+    const qint64 at = line.awaitFrame(UpdateDataFrame::build(content.mid(128), 2), 1000);
+    QVERIFY2(at >= 0 && at < IntervalLow, qPrintable(QString::number(at)));
+    QTRY_COMPARE(rig.progress, QList<int>{0});
+}
+
+void TestUpdateThread::closeDuringReadyPause()
+{
+    RawLine line;
+    QVERIFY(line.isOpen());
+    WorkerRig rig;
+    rig.startOn(writeFirmware(dir, "fw.bin", firmwareBytes(300)), line.pcPath());
+    QVERIFY(line.awaitFrame(UpdateHandshakeFrame::opening(), 1000) >= 0);
+    line.answer(UpdateHandshakeReply::build(UpdateHandshakeReply::ReadyStatus));
+    QTest::qWait(200);
+    QElapsedTimer clock;
+    clock.start();
+    UpdateThread *w = rig.worker;
+    QMetaObject::invokeMethod(
+        w, [w] { w->closeSerial(); }, Qt::BlockingQueuedConnection);
+    QVERIFY2(clock.elapsed() < 200, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(line.readFor(1300).isEmpty());
+    QVERIFY(rig.errors.isEmpty());
 }
 
 void TestUpdateThread::continueTwiceSendsConfirmingTwice()

@@ -44,6 +44,9 @@ class TstChannelEditor : public QObject
 private slots:
     void titles_data();
     void titles();
+    void tableRows_data();
+    void tableRows();
+    void switchRows();
     void binding();
     void switchButton();
 };
@@ -74,6 +77,88 @@ void TstChannelEditor::titles()
     QFETCH(QString, title);
     const ChannelEditor::TitleRule *rules[] = {&kEq, &kComp, &kGate, &kCopy, &kFx};
     QCOMPARE(ChannelEditor::titleFor(*rules[rule], word), title);
+}
+
+// The frame's own table: every editor's title for the main output, both digital inputs and
+// input 3.
+void TstChannelEditor::tableRows_data()
+{
+    using E = ChannelEditor::Editor;
+    QTest::addColumn<int>("editor");
+    QTest::addColumn<QString>("mainTitle");
+    QTest::addColumn<QString>("soundCard");
+    QTest::addColumn<QString>("bluetooth");
+    QTest::addColumn<QString>("input3");
+    const QString dig = AllData::chTypeName(CH_DIGITAL);
+    auto row = [&](const char *name, E e, const QString &prefix, bool mainUnnumbered,
+                   bool digitalTitles) {
+        QTest::newRow(name) << int(e) << prefix + "主输出" + (mainUnnumbered ? "" : "1")
+                            << (digitalTitles ? prefix + "声卡" : prefix + dig + "1")
+                            << (digitalTitles ? prefix + "蓝牙" : prefix + dig + "2")
+                            << prefix + "通道3";
+    };
+    row("PeqView", E::Peq, "均衡器  ", true, true);
+    row("LHPassView", E::LHPass, "均衡器高低通  ", true, true);
+    row("CompView", E::Comp, "压限器  ", false, true);
+    row("SendWindows", E::Send, "send  ", false, true);
+    row("GateView", E::Gate, "噪声门  ", false, false);
+    row("DynamicBassWindows", E::DynamicBass, "动态低音  ", false, false);
+    row("CopyWindows", E::Copy, "复制 ", false, false);
+    row("CopyOutView", E::CopyOut, "复制 ", false, false);
+    row("EffParam", E::EffParam, "效果数据 ", false, false);
+}
+
+void TstChannelEditor::tableRows()
+{
+    QFETCH(int, editor);
+    QFETCH(QString, mainTitle);
+    QFETCH(QString, soundCard);
+    QFETCH(QString, bluetooth);
+    QFETCH(QString, input3);
+    const auto &rule = ChannelEditor::titleRule(ChannelEditor::Editor(editor));
+    QCOMPARE(QString(rule.context), QString(QTest::currentDataTag()));
+    QCOMPARE(ChannelEditor::titleFor(rule, channelWord(CH_MAIN, 0)), mainTitle);
+    QCOMPARE(ChannelEditor::titleFor(rule, channelWord(CH_DIGITAL, 0)), soundCard);
+    QCOMPARE(ChannelEditor::titleFor(rule, channelWord(CH_DIGITAL, 1)), bluetooth);
+    QCOMPARE(ChannelEditor::titleFor(rule, channelWord(CH_INPUT, 2)), input3);
+}
+
+// The four switches: field, message and value of each row; the others have none.
+void TstChannelEditor::switchRows()
+{
+    using E = ChannelEditor::Editor;
+    struct Row
+    {
+        E editor;
+        quint8 ChData::*field;
+        int message;
+        int value;
+    };
+    const Row rows[] = {{E::Peq, &ChData::EqOn, MT_EQ_ON, 1},
+                        {E::Comp, &ChData::CompOn, MT_COMP_ON, 1},
+                        {E::Gate, &ChData::GateOn, MT_GATE_ON, -1},
+                        {E::DynamicBass, &ChData::BassOn, MT_DYN_BASS, 1}};
+    for (const Row &r : rows) {
+        const ChannelEditor::SwitchRule *s = ChannelEditor::switchRule(r.editor);
+        QVERIFY(s);
+        QVERIFY(s->field == r.field);
+        QCOMPARE(int(s->message), r.message);
+        QCOMPARE(s->value, r.value);
+    }
+    for (E e : {E::LHPass, E::Send, E::Copy, E::CopyOut, E::EffParam})
+        QVERIFY(!ChannelEditor::switchRule(e));
+
+    // Toggling by the row works on the bound record.
+    ProbeEditor e;
+    QVERIFY(e.setChannel(channelWord(CH_AUX, 1)));
+    QToolButton b;
+    QSignalSpy spy(&e, &ChannelEditor::sigDataChange);
+    AllData::AllChData[21].GateOn = 3;
+    e.toggleSwitch(&b, *ChannelEditor::switchRule(E::Gate));
+    QCOMPARE(int(AllData::AllChData[21].GateOn), 0);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).value<MessageCtl>().value, -1);
+    QCOMPARE(b.text(), QString("关"));
 }
 
 // Nothing before the first channel; a word naming no record changes nothing; refresh repeats

@@ -1,0 +1,256 @@
+#pragma once
+
+#include <QList>
+#include <QMetaType>
+#include <QPixmap>
+#include <QPointF>
+#include <QRect>
+#include <QVector>
+#include <QWidget>
+
+struct ChData;
+class QPainter;
+
+// Band type of an EQ band; any other value draws flat and adds nothing to the sum.
+enum EqBandType
+{
+    EQ_PEAK = 0,
+    EQ_LOW_SHELF = 1,
+    EQ_HIGH_SHELF = 2,
+};
+
+// Cut filter type: also the index of the cut editor's combo boxes and the model's stored byte.
+// 7..9 have no combo entry but are drawn when the model holds them.
+enum CutFilterType
+{
+    CUT_BYPASS = 0,
+    CUT_BWORTH_12 = 1,
+    CUT_BESSEL_12 = 2,
+    CUT_LNKWTZ_12 = 3,
+    CUT_BWORTH_24 = 4,
+    CUT_BESSEL_24 = 5,
+    CUT_LNKWTZ_24 = 6,
+    CUT_BWORTH_48 = 7,
+    CUT_BESSEL_48 = 8,
+    CUT_LNKWTZ_48 = 9,
+};
+
+// Selection values beside the band indexes 0..30.
+enum ChartPoint
+{
+    POINT_NONE = -1,
+    POINT_LOW_CUT = 100,
+    POINT_HIGH_CUT = 200,
+};
+
+// The values a chart shows. Zero-initialised so that no field is ever read unset; count -1
+// means no data yet.
+struct ChartData
+{
+    static constexpr int MaxBands = 31;
+    float freq[MaxBands] = {};
+    float gain[MaxBands] = {};
+    float q[MaxBands] = {};
+    qint32 type[MaxBands] = {};
+    float lowCutFreq = 0;
+    float highCutFreq = 0;
+    qint32 lowCutType = 0;
+    qint32 highCutType = 0;
+    qint32 count = -1;
+};
+
+// One dragged point: gain in dB and Q (0 for a cut point), whole Hz, band or POINT_*_CUT.
+struct GEQ_Param
+{
+    float gain = 0;
+    float q = 0;
+    qint16 freq = 0;
+    qint16 band = 0;
+};
+Q_DECLARE_METATYPE(GEQ_Param)
+
+// Frequency-response chart of the EQ and cut editors: three decades (20 Hz..20 kHz) over
+// +18..-24 dB, one curve per band, the summed curve with the cut filters, draggable points and
+// the values of the selected point. It keeps its own copy of the values and never touches the
+// model; dragging reports through valueChange.
+class Chartview : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit Chartview(QWidget *parent = nullptr);
+
+    // The chart's values for one channel record: the first bandCount bands (at most 15),
+    // gains in dB, Q / 10, both cuts. The EQ and the cut editor both build it here.
+    static ChartData dataFromRecord(const ChData &record, int bandCount);
+
+    // ---- data
+    // Copies the record and limits the copy: frequencies into their ranges, gains to +-18 dB,
+    // Q to 0.3..15, count to -1..31; then the full redraw.
+    void setData(ChartData data);
+    ChartData chartData() const { return data; }
+    void setBandType(int band, int type);
+    int bandType(int band) const;
+    void setBandFreq(int band, int hz);
+    void setSelectedFreq(float hz);
+    void setSelectedGain(float db);
+    void setSelectedQ(float q);
+    void setLowCutType(int type);
+    void setHighCutType(int type);
+    // Side 0 low cut, 1 high cut; a type outside 0..9 or another side writes nothing.
+    void setCutSections(int type, int side);
+    void setLowCutSections(int type) { setCutSections(type, 0); }
+    void setHighCutSections(int type) { setCutSections(type, 1); }
+    // The four section Qs of a side (0 = absent), or nullptr for another side.
+    const float *cutSections(int side) const;
+    void setCutFreq(int side, int hz);
+    // Cut slider position 0..1000 <-> frequency along the same three decades.
+    int cutSliderToFreq(int side, int position);
+    int cutFreqToSlider(int side) const;
+    void setCutFreqFromX(int side, int x);
+    void setSelectedCutFreq(int side, int hz);
+    void setBandFreqRange(int min, int max);
+    void setLowCutRange(int min, int max);
+    void setHighCutRange(int min, int max);
+
+    // ---- selection, shared by every chart
+    static int getSelectedPoint() { return selectedPoint; }
+    void selectPoint(int point);
+
+    // ---- display flags
+    void setPaintEnabled(bool on);
+    void setEqOn(bool on);
+    void setLowCutVisible(bool on) { lowCutVisible = on; }
+    void setHighCutVisible(bool on) { highCutVisible = on; }
+    void setCutPointsSelectable(bool on) { cutPointsSelectable = on; }
+    void setBandPointsVisible(bool on) { bandPointsVisible = on; }
+    void setBandCurvesVisible(bool on) { bandCurvesVisible = on; }
+    // Kept for callers of an older interface; nothing reads these.
+    void setGridAnimated(bool on) { gridAnimated = on; }
+    void setLegendShown(bool on) { legendShown = on; }
+    void clearMarks() {}
+
+    // ---- geometry and mappings (unclamped)
+    struct PlotGeometry
+    {
+        float x0 = 0, y0 = 0, w = 0, h = 0, sx = 0, sy = 0, zeroY = 0;
+        int right = 0, bottom = 0;
+        QPointF info;
+    };
+    PlotGeometry plotGeometry() const { return geo; }
+    void updateLayout(int w, int h);
+    float freqToX(float hz) const;
+    float xToFreq(float x) const;
+    float gainToY(float db) const;
+    float yToGain(float y) const;
+    QPointF mapToPlot(float hz, float db) const;
+    int plotLeft() const { return int(geo.x0); }
+    int plotRight() const { return int(geo.x0 + geo.w); }
+
+    // ---- responses, pure
+    static float peakDb(float f, float fc, float gainDb, float q);
+    static float lowShelfDb(float f, float fc, float gainDb, float q);
+    static float highShelfDb(float f, float fc, float gainDb, float q);
+    // One second-order low-cut (high-pass) or high-cut (low-pass) section.
+    static float highPassDb(float f, float fc, float q);
+    static float lowPassDb(float f, float fc, float q);
+    // Both cut cascades at f; sections with Q 0 are absent.
+    static float cutResponse(float f, float lowFc, const float lowQ[4], float highFc,
+                             const float highQ[4]);
+    // Response of a band of any type (0 dB for unknown types).
+    static float bandDb(int type, float f, float fc, float gainDb, float q);
+    static float bandCurveFreq(int k);
+    static float sumCurveFreq(int k);
+    static constexpr int BandCurveFirst = 8, BandCurveLast = 252;
+    static constexpr int SumCurveFirst = 27, SumCurveLast = 743;
+
+    // ---- curves
+    void computeBandCurve(int band);
+    void updateBandCurve(int band);
+    void computeSumCurve();
+    const QVector<QPointF> &bandCurve() const { return bandPoints; }
+    const QVector<QPointF> &sumCurve() const { return sumPoints; }
+
+    // ---- drawing
+    void redrawAll();
+    void redrawSelected();
+    const QPixmap &shownPixmap() const { return shown; }
+    QRect bandHitRect(int band) const;
+    QRect cutHitRect(int side) const;
+
+signals:
+    void valueChange(GEQ_Param param);
+    void selectChang(int point);
+    void RangeChange();
+    void sizeChange();
+
+public slots:
+    void timerPaintIcon();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    static int selectedPoint;
+
+    // The selection as this chart may use it: a band at or beyond this chart's count is none.
+    int selection() const;
+    bool bandSelected() const;
+    bool cutSelected() const;
+    bool laidOut() const { return lastWidth >= 0 && !grid.isNull(); }
+
+    void drawGrid();
+    void rebuildOthers();
+    void drawBandCurve(QPainter &p);
+    void drawSumCurve(QPainter &p);
+    void drawBandPoint(QPainter &p, int band, bool selected);
+    void drawCutPoint(QPainter &p, int side, bool selected);
+    void drawRing(QPainter &p, const QPointF &centre);
+    void drawInfoText(QPainter &p);
+    void drawBypassText(QPainter &p);
+    int hitTest(const QPoint &pos);
+    void extendRect(const QRect &r);
+    void applyCutSections();
+    // Sets a cut from an x position; false when it already sits at the edge x lies beyond.
+    bool moveCutToX(int side, float x);
+    float cutFreq(int side) const { return side == 1 ? data.highCutFreq : data.lowCutFreq; }
+    // Full redraw, or the selection redraw while a point is selected.
+    void redraw();
+
+    ChartData data;
+    float lastWidth = -1, lastHeight = -1;
+    const int dbTop = 18, dbBottom = -24;
+    const float marginLeft = 20, marginRight = 10, marginTop = 10, marginBottom = 15;
+    int bandMin = 20, bandMax = 20000;
+    int lowCutMin = 20, lowCutMax = 20000;
+    int highCutMin = 20, highCutMax = 20000;
+    float lowCutQ[4] = {};
+    float highCutQ[4] = {};
+    PlotGeometry geo;
+    QVector<QPointF> bandPoints;
+    QVector<QPointF> sumPoints;
+
+    bool paintEnabled = true;
+    bool eqOn = false;
+    bool lowCutVisible = true;
+    bool highCutVisible = true;
+    bool cutPointsSelectable = false;
+    bool bandPointsVisible = true;
+    bool bandCurvesVisible = true;
+    bool gridAnimated = false;
+    bool legendShown = false;
+
+    QPixmap grid, others, shown;
+    QRect bandRects[ChartData::MaxBands];
+    QRect cutRects[2];
+    QList<int> candidates;
+    QRect candidateRect;
+    QPoint pressPos;
+    bool pressed = false;
+    bool hit = false;
+    float pressQ = 0;
+};

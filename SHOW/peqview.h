@@ -1,0 +1,78 @@
+#pragma once
+
+#include "SHOW/channeleditor.h"
+#include "SHOW/chartview.h"
+
+class CS_Slider;
+class DDoubleSpinBox;
+class QComboBox;
+class QDoubleValidator;
+class QIntValidator;
+class QLineEdit;
+class QSignalMapper;
+class Ui_PeqView;
+
+// Parametric EQ of one channel: 15 bands (5 on the digital inputs and effect returns) as rows
+// of widgets and as points and curves in the chart, the EQ switch, and a reset to the default
+// bands. Every change is written into the channel's record and announced once.
+class PeqView : public ChannelEditor
+{
+    Q_OBJECT
+
+public:
+    static constexpr int MaxBands = 15;
+
+    explicit PeqView(QWidget *parent = nullptr);
+    ~PeqView() override;
+
+    // Binds the channel and fills rows, switch and chart; sends nothing. A word naming no
+    // record changes nothing.
+    void setChannel(quint16 word, int bandCount);
+    using ChannelEditor::refresh;
+    void setTitle();
+    int bandCount() const { return editorArgument(); }
+
+    void setBandVisible(int band, bool visible);
+    void setComboVisible(int band, bool visible);
+
+public slots:
+    void EQ_ValueChange(GEQ_Param param);
+    void on_toolButton_EQ_SW_clicked();
+    void on_toolButton_Reset_clicked();
+    void onSliderValue_Gain(int band);
+    void onEditValue_Freq(int band);
+    void onEditValue_Gain(int band);
+    void onComboBoxChange(int band);
+    void onDoubleSpinBoxValueChange(int band);
+
+protected:
+    void fill() override;
+
+private:
+    struct Row
+    {
+        CS_Slider *slider;
+        QComboBox *type;
+        QLineEdit *gain;
+        QLineEdit *freq;
+        DDoubleSpinBox *q;
+        QWidget *column;
+    };
+
+    // A row slot may act: a channel is bound and the band is one of its rows.
+    bool editable(int band) const;
+    // The chart's setters act on the selected point: select the band first.
+    void selectBand(int band);
+    void showGain(int band);
+    void setResetText();
+
+    Ui_PeqView *ui;
+    Row rows[MaxBands];
+    QSignalMapper *sliderMapper;
+    QSignalMapper *freqMapper;
+    QSignalMapper *gainMapper;
+    QSignalMapper *typeMapper;
+    QSignalMapper *qMapper;
+    QDoubleValidator *gainValidator;
+    QIntValidator *freqValidator;
+};
