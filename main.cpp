@@ -1,4 +1,5 @@
 #include "MAIN/mainwindow.h"
+#include "communication/linkshutdown.h"
 
 #include <QApplication>
 
@@ -14,5 +15,7 @@ int main(int argc, char **argv)
         window.showMaximized();
         result = app.exec();
     }
+    // The link-off sent on close gets its answer (or a second), then the link threads end.
+    shutdownLink(1000);
     return result;
 }

@@ -230,6 +230,7 @@ void MainWindow::connectLink()
     connect(this, qOverload<const QString &, int>(&MainWindow::sigDeviceInit), link,
             qOverload<const QString &, int>(&CommunicationExecute::onDeviceInit));
     connect(this, &MainWindow::sigCloseDevice, link, &CommunicationExecute::Close);
+    connect(this, &MainWindow::sigDropQueued, link, &CommunicationExecute::dropQueued);
     connect(networkSet, &NetworkSet::sigNetworkReset, this, &MainWindow::onNetworkReset);
     connect(networkSet, &NetworkSet::sigNetworkRefresh, this, &MainWindow::onNetworkRefresh);
 }
