@@ -3,6 +3,7 @@
 #include "SHOW/maxvolview.h"
 #include "SHOW/networkdialog.h"
 #include "SHOW/networkset.h"
+#include "SHOW/peqview.h"
 #include "communication/VrSendDatahandle.h"
 #include "communication/communicationexecute.h"
 #include "communication/serialportlist.h"
@@ -10,6 +11,7 @@
 #include "controls/dabout.h"
 #include "controls/qprogressindicator.h"
 #include "share/alldata.h"
+#include "share/channelkinds.h"
 #include "share/inisettings.h"
 #include "share/messagetype.h"
 
@@ -55,8 +57,12 @@ constexpr quint8 kNetworkInfo = 0xD1;
 constexpr int kFactoryReset = 250;
 constexpr int kChargeCommand = 255;
 
-const QSize kNetworkSize(310, 200);
-const QSize kMaxVolSize(550, 370);
+// The EQ and cut editors show 5 bands on the kinds that have 5, else 15.
+int bandCountOf(int type)
+{
+    const ChannelKind *kind = channelKind(type);
+    return kind && kind->eqBands > 0 ? kind->eqBands : PeqView::MaxBands;
+}
 
 void setUpOverlayFont(QWidget *w)
 {
@@ -107,17 +113,12 @@ MainWindow::MainWindow()
     connect(busyTimer, &QTimer::timeout, this, &MainWindow::onTimeoutTips);
 
     // 6.-10. Views, each in a sub-window of its own that joins the area when first opened.
+    peqView = new PeqView;
     networkSet = new NetworkSet;
     maxVolView = new MaxVolView;
-    const QIcon icon{QString::fromLatin1(kIcon)};
-    networkSet->setWindowIcon(icon);
-    maxVolView->setWindowIcon(icon);
-    networkSubWindow = new QMdiSubWindow;
-    networkSubWindow->setWidget(networkSet);
-    maxVolSubWindow = new QMdiSubWindow;
-    maxVolSubWindow->setWidget(maxVolView);
-    networkSet->installEventFilter(this);
-    maxVolView->installEventFilter(this);
+    peqSubWindow = wrap(peqView, true);
+    networkSubWindow = wrap(networkSet, false);
+    maxVolSubWindow = wrap(maxVolView, false);
 
     // 11.-13.
     loadSettings();
@@ -134,11 +135,21 @@ MainWindow::MainWindow()
 
 MainWindow::~MainWindow()
 {
-    // Sub-windows never added to the area have no parent.
-    for (QMdiSubWindow *sub : {networkSubWindow, maxVolSubWindow}) {
-        if (!sub->parent())
-            delete sub;
+    // Sub-windows not in the area have no parent.
+    for (const Editor &e : qAsConst(editors)) {
+        if (!e.sub->parent())
+            delete e.sub;
     }
+}
+
+QMdiSubWindow *MainWindow::wrap(QWidget *editor, bool leavesAreaOnClose)
+{
+    editor->setWindowIcon(QIcon(QString::fromLatin1(kIcon)));
+    auto *sub = new QMdiSubWindow;
+    sub->setWidget(editor);
+    editor->installEventFilter(this);
+    editors.append({editor, sub, leavesAreaOnClose});
+    return sub;
 }
 
 void MainWindow::loadSettings()
@@ -563,13 +574,13 @@ void MainWindow::onSetNetwork()
     if (!requireLink())
         return;
     networkSet->setValues(AllData::DeviceIp, AllData::NetMask, AllData::Gateway);
-    openSubWindow(networkSubWindow, kNetworkSize);
+    openSubWindow(networkSubWindow, {SubWindowSize::Resize, {310, 200}});
 }
 
 void MainWindow::onSetMaxVol()
 {
     maxVolView->refresh();
-    openSubWindow(maxVolSubWindow, kMaxVolSize);
+    openSubWindow(maxVolSubWindow, {SubWindowSize::Resize, {550, 370}});
 }
 
 void MainWindow::onNetworkRefresh()
@@ -608,11 +619,40 @@ bool MainWindow::isOpen(const QMdiSubWindow *sub) const
     return mdiArea->subWindowList().contains(const_cast<QMdiSubWindow *>(sub)) && !sub->isHidden();
 }
 
-void MainWindow::openSubWindow(QMdiSubWindow *sub, const QSize &size)
+void MainWindow::onPeqWind(MessageCtl msg)
+{
+    peqView->setChannel(channelWord(msg.chType, msg.chIndex), bandCountOf(msg.chType));
+    openSubWindow(peqSubWindow, {SubWindowSize::MinWidthFixedHeight, {850, 600}});
+}
+
+void MainWindow::refreshOpenEditors()
+{
+    updateChargeAction();
+    if (isOpen(peqSubWindow))
+        peqView->refresh();
+    if (isOpen(maxVolSubWindow))
+        maxVolView->refresh();
+}
+
+void MainWindow::openSubWindow(QMdiSubWindow *sub, const SubWindowSize &size)
 {
     if (!mdiArea->subWindowList().contains(sub))
         mdiArea->addSubWindow(sub, Qt::WindowSystemMenuHint);
-    sub->resize(size);
+    switch (size.rule) {
+    case SubWindowSize::Resize:
+        sub->resize(size.size);
+        break;
+    case SubWindowSize::MinWidthFixedHeight:
+        sub->setMinimumWidth(size.size.width());
+        sub->setFixedHeight(size.size.height());
+        break;
+    case SubWindowSize::Fixed:
+        sub->setFixedSize(size.size);
+        break;
+    case SubWindowSize::Minimum:
+        sub->setMinimumSize(size.size);
+        break;
+    }
     QRect g = sub->geometry();
     g.moveCenter(centralWidget()->geometry().center());
     sub->move(g.topLeft());
@@ -625,8 +665,14 @@ void MainWindow::openSubWindow(QMdiSubWindow *sub, const QSize &size)
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    Q_UNUSED(watched);
-    Q_UNUSED(event);
+    // A closed editor leaves the area (it is only hidden, and joins again when next opened);
+    // the network and level pages stay in it, hidden.
+    if (event->type() == QEvent::Close) {
+        for (const Editor &e : qAsConst(editors)) {
+            if (e.widget == watched && e.leavesAreaOnClose)
+                mdiArea->removeSubWindow(e.sub);
+        }
+    }
     return false;
 }
 

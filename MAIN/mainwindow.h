@@ -9,6 +9,7 @@
 
 class MaxVolView;
 class NetworkSet;
+class PeqView;
 class QAction;
 class QActionGroup;
 class QLabel;
@@ -58,6 +59,8 @@ public:
     void showTips(const QString &text);
     void hideTips();
     void resetMeters();
+    // The open editors re-read the model (after a full state, a loaded file or a copy).
+    void refreshOpenEditors();
 
 signals:
     void sigDisposeData(QString address, ComData &data);
@@ -80,6 +83,7 @@ public slots:
     void onSetNetwork();
     void onSetMaxVol();
     void onCheckedChange();
+    void onPeqWind(MessageCtl msg);
     void onWriteTimeout(const QString &address, const QByteArray &data);
     void onDeviceStatus(const QString &status);
     void onTimeoutTips();
@@ -94,6 +98,26 @@ protected:
 
 private:
     using Callback = void (MainWindow::*)();
+
+    // How an editor's sub-window is sized each time it opens.
+    struct SubWindowSize
+    {
+        enum Rule
+        {
+            Resize,              // resized to the size
+            MinWidthFixedHeight, // at least the width, exactly the height
+            Fixed,               // exactly the size
+            Minimum,             // at least the size
+        } rule;
+        QSize size;
+    };
+    // Every editor with its sub-window, in the order of the members.
+    struct Editor
+    {
+        QWidget *widget;
+        QMdiSubWindow *sub;
+        bool leavesAreaOnClose; // closing it takes its sub-window out of the area
+    };
 
     void loadSettings();
     void createMenus();
@@ -110,14 +134,18 @@ private:
     void saveUserModeFile();
     // Adds the sub-window to the area when it is not there, sizes it by size, centres it on
     // the central widget, shows it and gives it the focus.
-    void openSubWindow(QMdiSubWindow *sub, const QSize &size);
+    void openSubWindow(QMdiSubWindow *sub, const SubWindowSize &size);
     bool isOpen(const QMdiSubWindow *sub) const;
+    QMdiSubWindow *wrap(QWidget *editor, bool leavesAreaOnClose);
 
     QMdiArea *mdiArea;
+    PeqView *peqView;
     NetworkSet *networkSet;
     MaxVolView *maxVolView;
+    QMdiSubWindow *peqSubWindow;
     QMdiSubWindow *networkSubWindow;
     QMdiSubWindow *maxVolSubWindow;
+    QList<Editor> editors;
 
     QMenu *modeMenu = nullptr;
     QMenu *loadMenu = nullptr;

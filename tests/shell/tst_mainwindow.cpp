@@ -2,6 +2,7 @@
 // and the connect sequence's failures against a simulated unit over UDP.
 #include "MAIN/mainwindow.h"
 #include "SHOW/networkset.h"
+#include "SHOW/peqview.h"
 #include "boxanswerer.h"
 #include "communication/serialportlist.h"
 #include "controls/qlineeditip.h"
@@ -22,6 +23,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QtTest>
 
 namespace {
@@ -37,6 +39,16 @@ QAction *action(MainWindow &w, const char *name)
 QAction *modeAction(MainWindow &w, int i)
 {
     return action(w, qPrintable(QStringLiteral("modeActions%1").arg(i)));
+}
+
+// Editors have no parent until their sub-window joins the area.
+template <typename T> T *findView()
+{
+    for (QWidget *w : QApplication::allWidgets()) {
+        if (auto *t = qobject_cast<T *>(w))
+            return t;
+    }
+    return nullptr;
 }
 
 QProgressIndicator *busy(MainWindow &w)
@@ -93,6 +105,7 @@ private slots:
     void aboutBox();
     void firmwareEntry();
     void maxVolViewOpensCentred();
+    void editorOpensSizedCentredAndLeavesOnClose();
     void userModeFileSave();
     void userModeFileFailures();
     void silentUnitTimesOutOnce();
@@ -390,6 +403,66 @@ void TestMainWindow::userModeFileFailures()
     QVERIFY(answerer.boxes.isEmpty());
     AllData::CurrentAddress.clear();
     QCOMPARE(frames.count(), 0);
+}
+
+void TestMainWindow::editorOpensSizedCentredAndLeavesOnClose()
+{
+    ShellDir dir;
+    MainWindow w;
+    w.resize(1366, 768);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *area = w.findChild<QMdiArea *>();
+    auto *peq = findView<PeqView>();
+    QVERIFY(peq);
+    auto subOf = [&](QWidget *editor) -> QMdiSubWindow * {
+        for (QMdiSubWindow *s : area->subWindowList())
+            if (s->widget() == editor)
+                return s;
+        return nullptr;
+    };
+    QVERIFY(!subOf(peq));
+
+    MessageCtl fx;
+    fx.chType = CH_FX;
+    fx.chIndex = 1;
+    w.onPeqWind(fx);
+    QMdiSubWindow *sub = subOf(peq);
+    QVERIFY(sub && sub->isVisible() && peq->isVisible());
+    QCOMPARE(peq->bandCount(), 5);
+    QCOMPARE(peq->flatChannel(), 19);
+    QVERIFY(sub->width() >= 850);
+    QCOMPARE(sub->height(), 600);
+    QCOMPARE(sub->minimumHeight(), 600);
+    QCOMPARE(sub->maximumHeight(), 600);
+    QVERIFY((sub->geometry().center() - area->geometry().center()).manhattanLength() <= 2);
+
+    // Moved away, then opened for an input: the one window, re-bound, centred again.
+    sub->move(0, 0);
+    MessageCtl in;
+    in.chType = CH_INPUT;
+    in.chIndex = 2;
+    w.onPeqWind(in);
+    QCOMPARE(subOf(peq), sub);
+    QCOMPARE(peq->bandCount(), 15);
+    QCOMPARE(peq->flatChannel(), 2);
+    QVERIFY((sub->geometry().center() - area->geometry().center()).manhattanLength() <= 2);
+
+    // A refresh reaches it while it is open ...
+    AllData::AllChData[2].EqGain[0] = 200;
+    w.refreshOpenEditors();
+    QCOMPARE(peq->findChild<QSlider *>("verticalSlider_G1")->value(), 200);
+
+    // ... closing takes it out of the area, and it is not refreshed there.
+    sub->close();
+    QVERIFY(!subOf(peq));
+    QVERIFY(!peq->isVisible());
+    AllData::AllChData[2].EqGain[0] = 180;
+    w.refreshOpenEditors();
+    QCOMPARE(peq->findChild<QSlider *>("verticalSlider_G1")->value(), 200);
+    w.onPeqWind(in);
+    QCOMPARE(subOf(peq), sub);
+    QVERIFY(sub->isVisible());
 }
 
 void TestMainWindow::silentUnitTimesOutOnce()
