@@ -57,7 +57,7 @@ constexpr quint8 kNetworkInfo = 0xD1;
 constexpr int kFactoryReset = 250;
 constexpr int kChargeCommand = 255;
 
-// The EQ and cut editors show 5 bands on the kinds that have 5, else 15.
+// The EQ and cut editors_ show 5 bands on the kinds that have 5, else 15.
 int bandCountOf(int type)
 {
     const ChannelKind *kind = channelKind(type);
@@ -136,7 +136,7 @@ MainWindow::MainWindow()
 MainWindow::~MainWindow()
 {
     // Sub-windows not in the area have no parent.
-    for (const Editor &e : qAsConst(editors)) {
+    for (const Editor &e : qAsConst(editors_)) {
         if (!e.sub->parent())
             delete e.sub;
     }
@@ -148,7 +148,7 @@ QMdiSubWindow *MainWindow::wrap(QWidget *editor, bool leavesAreaOnClose)
     auto *sub = new QMdiSubWindow;
     sub->setWidget(editor);
     editor->installEventFilter(this);
-    editors.append({editor, sub, leavesAreaOnClose});
+    editors_.append({editor, sub, leavesAreaOnClose});
     return sub;
 }
 
@@ -195,20 +195,20 @@ void MainWindow::createMenus()
     menuBar()->addMenu(menu(modeMenu, "modeMenu", tr("&加载/保存"), this));
     modeMenu->addMenu(menu(loadMenu, "loadMenu", tr("&加载"), modeMenu));
     modeMenu->addMenu(menu(saveMenu, "saveMenu", tr("&保存"), modeMenu));
-    loadGroup = new QActionGroup(this);
-    saveGroup = new QActionGroup(this);
+    loadGroup_ = new QActionGroup(this);
+    saveGroup_ = new QActionGroup(this);
     for (int i = 0; i < 2 * kModeCount; ++i) {
         const bool load = i < kModeCount;
         QAction *a = new QAction(QString::number(i % kModeCount + 1), this);
         a->setObjectName(QStringLiteral("modeActions%1").arg(i));
         a->setFont(font);
         a->setCheckable(true);
-        (load ? loadGroup : saveGroup)->addAction(a);
+        (load ? loadGroup_ : saveGroup_)->addAction(a);
         (load ? loadMenu : saveMenu)->addAction(a);
         modeActions[i] = a;
     }
-    loadGroup->setExclusive(true);
-    saveGroup->setExclusive(true);
+    loadGroup_->setExclusive(true);
+    saveGroup_->setExclusive(true);
     loadMenu->addAction(action(loadFromPcAction, "loadFromPcAction", QStringLiteral("电脑...")));
     saveMenu->addAction(action(saveToPcAction, "saveToPcAction", QStringLiteral("电脑...")));
     connect(loadMenu, &QMenu::triggered, this, &MainWindow::onUserModeLoad);
@@ -357,13 +357,13 @@ void MainWindow::connectNextDevice()
 
 void MainWindow::queryIdentity(const QString &address)
 {
-    connectingAddress = address;
+    connectingAddress_ = address;
     sendCommandTo(address, MT_QUERY, kIdentity);
 }
 
 void MainWindow::endConnectAttempt()
 {
-    connectingAddress.clear();
+    connectingAddress_.clear();
     connectAction->setEnabled(true);
 }
 
@@ -402,7 +402,7 @@ void MainWindow::TimerSerialConnect()
 void MainWindow::TimerNetwrokConnect()
 {
     // A late acceptance must not link a unit the user was told is not there.
-    connectingAddress.clear();
+    connectingAddress_.clear();
     QMessageBox::information(this, tr("网络联机"), tr("连接超时!"), QMessageBox::Ok);
     endConnectAttempt();
 }
@@ -411,20 +411,20 @@ void MainWindow::onWriteTimeout(const QString &address, const QByteArray &)
 {
     // Only the unit in use or the one being asked; time-outs for anyone else change nothing.
     const bool linked = !AllData::CurrentAddress.isEmpty() && address == AllData::CurrentAddress;
-    const bool connecting = !connectingAddress.isEmpty() && address == connectingAddress;
+    const bool connecting = !connectingAddress_.isEmpty() && address == connectingAddress_;
     if (!linked && !connecting)
         return;
     emit sigDropQueued(address);
     AllData::CurrentAddress.clear();
-    connectingAddress.clear();
+    connectingAddress_.clear();
     connectAction->setText(tr("&连接"));
     connectAction->setEnabled(true);
     hideBusy();
-    if (writeTimeoutShown)
+    if (writeTimeoutShown_)
         return;
-    writeTimeoutShown = true;
+    writeTimeoutShown_ = true;
     QMessageBox::information(this, tr("通信"), tr("通信超时!"), QMessageBox::Ok);
-    writeTimeoutShown = false;
+    writeTimeoutShown_ = false;
 }
 
 // ---- menu commands
@@ -668,7 +668,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     // A closed editor leaves the area (it is only hidden, and joins again when next opened);
     // the network and level pages stay in it, hidden.
     if (event->type() == QEvent::Close) {
-        for (const Editor &e : qAsConst(editors)) {
+        for (const Editor &e : qAsConst(editors_)) {
             if (e.widget == watched && e.leavesAreaOnClose)
                 mdiArea->removeSubWindow(e.sub);
         }

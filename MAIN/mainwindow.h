@@ -59,7 +59,7 @@ public:
     void showTips(const QString &text);
     void hideTips();
     void resetMeters();
-    // The open editors re-read the model (after a full state, a loaded file or a copy).
+    // The open editors_ re-read the model (after a full state, a loaded file or a copy).
     void refreshOpenEditors();
 
 signals:
@@ -145,7 +145,7 @@ private:
     QMdiSubWindow *peqSubWindow;
     QMdiSubWindow *networkSubWindow;
     QMdiSubWindow *maxVolSubWindow;
-    QList<Editor> editors;
+    QList<Editor> editors_;
 
     QMenu *modeMenu = nullptr;
     QMenu *loadMenu = nullptr;
@@ -161,8 +161,8 @@ private:
     QAction *networkAction = nullptr;
     QAction *maxVolAction = nullptr;
     QAction *modeActions[20] = {};
-    QActionGroup *loadGroup = nullptr;
-    QActionGroup *saveGroup = nullptr;
+    QActionGroup *loadGroup_ = nullptr;
+    QActionGroup *saveGroup_ = nullptr;
 
     QProgressIndicator *busyIndicator;
     QLabel *tipsLabel;
@@ -173,7 +173,7 @@ private:
     QString serialPortName;
     QString targetIp;
     // The address whose identity was asked last; empty once linked or given up.
-    QString connectingAddress;
+    QString connectingAddress_;
     // A write time-out box is on screen: further time-outs show no second one.
-    bool writeTimeoutShown = false;
+    bool writeTimeoutShown_ = false;
 };

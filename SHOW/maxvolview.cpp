@@ -41,24 +41,24 @@ MaxVolView::MaxVolView(QWidget *parent)
                                              ui->horizontalSlider_Vol_5, ui->horizontalSlider_Vol_6,
                                              ui->horizontalSlider_Vol_7};
     for (int row = 0; row < RowCount; ++row) {
-        edits[row] = rowEdits[row];
-        sliders[row] = rowSliders[row];
-        edits[row]->installEventFilter(this);
+        edits_[row] = rowEdits[row];
+        sliders_[row] = rowSliders[row];
+        edits_[row]->installEventFilter(this);
     }
     acceptChanges = true;
 
     // The faders are read through valueChanged, so a long press or a wheel step that moves
-    // one counts like a drag; refresh and the edits switch acceptChanges off around their own
+    // one counts like a drag; refresh and the edits_ switch acceptChanges off around their own
     // setValue.
     for (int row = 0; row < RowCount; ++row) {
         const int flat = FirstChannel + row;
-        sliders[row]->scaleValues = kScaleValues;
-        sliders[row]->scaleTexts = kScaleTexts;
-        sliderMapper->setMapping(sliders[row], flat);
-        connect(sliders[row], &QSlider::valueChanged, sliderMapper,
+        sliders_[row]->scaleValues = kScaleValues;
+        sliders_[row]->scaleTexts = kScaleTexts;
+        sliderMapper->setMapping(sliders_[row], flat);
+        connect(sliders_[row], &QSlider::valueChanged, sliderMapper,
                 qOverload<>(&QSignalMapper::map));
-        editMapper->setMapping(edits[row], flat);
-        connect(edits[row], &QLineEdit::returnPressed, editMapper,
+        editMapper->setMapping(edits_[row], flat);
+        connect(edits_[row], &QLineEdit::returnPressed, editMapper,
                 qOverload<>(&QSignalMapper::map));
     }
     connect(sliderMapper, &QSignalMapper::mappedInt, this, &MaxVolView::onSliderValueChange);
@@ -73,12 +73,12 @@ MaxVolView::~MaxVolView()
 
 QLineEdit *MaxVolView::editOf(int flat) const
 {
-    return flat >= FirstChannel && flat <= LastChannel ? edits[flat - FirstChannel] : nullptr;
+    return flat >= FirstChannel && flat <= LastChannel ? edits_[flat - FirstChannel] : nullptr;
 }
 
 CS_Slider *MaxVolView::sliderOf(int flat) const
 {
-    return flat >= FirstChannel && flat <= LastChannel ? sliders[flat - FirstChannel] : nullptr;
+    return flat >= FirstChannel && flat <= LastChannel ? sliders_[flat - FirstChannel] : nullptr;
 }
 
 void MaxVolView::setTitles()
@@ -159,7 +159,7 @@ void MaxVolView::onEditReturnPressed(int flat)
 int MaxVolView::rowOf(const QObject *edit) const
 {
     for (int row = 0; row < RowCount; ++row) {
-        if (edits[row] == edit)
+        if (edits_[row] == edit)
             return row;
     }
     return -1;

@@ -64,6 +64,6 @@ private:
     bool acceptChanges = true;
 
     static constexpr int RowCount = LastChannel - FirstChannel + 1;
-    QLineEdit *edits[RowCount] = {};
-    CS_Slider *sliders[RowCount] = {};
+    QLineEdit *edits_[RowCount] = {};
+    CS_Slider *sliders_[RowCount] = {};
 };
