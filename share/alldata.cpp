@@ -1,11 +1,15 @@
 #include "share/alldata.h"
 
+#include "share/channelkinds.h"
+
 #include <QCoreApplication>
-#include <QDebug>
+#include <QLoggingCategory>
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <limits>
+
+Q_LOGGING_CATEGORY(lcModel, "tq.model", QtInfoMsg)
 
 // ---- statics: numeric data zero, the three network strings set, the rest empty
 
@@ -66,8 +70,9 @@ void AllData::applyStartupDefaults()
         }
         MaxVol[n] = 250;
     }
-    AllChData[18].FxParam.Preset = 1;
-    AllChData[19].FxParam.Preset = 1;
+    const ChannelKind *fx = channelKind(CH_FX);
+    for (int n = fx->firstRecord; n < fx->firstRecord + fx->count; ++n)
+        AllChData[n].FxParam.Preset = 1;
 }
 
 // ---- channel-kind names
@@ -149,7 +154,7 @@ QString AllData::faderToDbText(int pos)
         text = QLatin1Char('+') + QString::number((pos - 190) * 5 / 25.0, 'f', 1);
     else
         text = QLatin1Char('+') + QString::number((pos - 215) * 5 / 35.0 + 5, 'f', 1);
-    qDebug() << "faderToDbText" << pos << text;
+    qCDebug(lcModel) << "faderToDbText" << pos << text;
     return text;
 }
 

@@ -199,6 +199,10 @@ public:
     // Record number 0..26 of a (kind, index) pair, or -1 where the pair names no channel record
     // (unknown kind, index past its kind, DCA, OTG). Payloads and blocks for such pairs are empty.
     static int recordNumber(int type, int index);
+    // The entries of CopyTargets (flat channels) as indexes within the kind of the copy's
+    // source (type, index). False when the source has no record or an entry is the source
+    // itself or a channel of another kind: such a copy is neither applied nor sent.
+    static bool copyTargetIndexes(int type, int index, QList<int> *indexes = nullptr);
     static quint8 typeToCommand(int type);
     static int commandToType(int command);
     // Payload of a command; empty when the type has none. Unused arguments are -1.

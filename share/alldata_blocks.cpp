@@ -333,26 +333,33 @@ const quint8 *readBlock(const quint8 *in, ChData &ch, BlockLayout l)
 
 struct Section
 {
-    int first;
-    int count;
+    ChType kind;
     BlockLayout main;
     BlockLayout tail;
 };
 
 constexpr BlockLayout kNone = {nullptr, 0};
 
+// Every channel of the kind in record order, one section after the other.
 constexpr Section kSections[] = {
-    {0, 16, kChannel, kInputBass}, {16, 2, kDigital, kNone}, {18, 2, kFxReturn, kNone},
-    {18, 2, kFxParam, kNone},      {20, 6, kAux, kNone},     {26, 1, kMain, kNone},
+    {CH_INPUT, kChannel, kInputBass}, {CH_DIGITAL, kDigital, kNone}, {CH_FX, kFxReturn, kNone},
+    {CH_FX, kFxParam, kNone},         {CH_AUX, kAux, kNone},         {CH_MAIN, kMain, kNone},
 };
+
+template <typename F> void forEachRecord(const Section &sec, F f)
+{
+    const ChannelKind *kind = channelKind(sec.kind);
+    for (int n = kind->firstRecord; n < kind->firstRecord + kind->count; ++n)
+        f(n);
+}
 
 template <typename S> void writeFullState(const S &s, quint8 *out)
 {
     for (const Section &sec : kSections) {
-        for (int n = sec.first; n < sec.first + sec.count; ++n) {
+        forEachRecord(sec, [&](int n) {
             out = writeBlock(out, s.AllChData[n], sec.main);
             out = writeBlock(out, s.AllChData[n], sec.tail);
-        }
+        });
     }
     for (const DcaData &g : s.DCA)
         *out++ = g.Vol;
@@ -375,10 +382,10 @@ template <typename S> void writeFullState(const S &s, quint8 *out)
 template <typename S> void readFullState(S &s, const quint8 *in)
 {
     for (const Section &sec : kSections) {
-        for (int n = sec.first; n < sec.first + sec.count; ++n) {
+        forEachRecord(sec, [&](int n) {
             in = readBlock(in, s.AllChData[n], sec.main);
             in = readBlock(in, s.AllChData[n], sec.tail);
-        }
+        });
     }
     for (DcaData &g : s.DCA)
         g.Vol = *in++;

@@ -389,6 +389,25 @@ int AllData::recordNumber(int type, int index)
     return kind == quint8(type) && position == quint8(index) ? n : -1;
 }
 
+bool AllData::copyTargetIndexes(int type, int index, QList<int> *indexes)
+{
+    const int source = recordNumber(type, index);
+    const ChannelKind *kind = channelKindOfRecord(source);
+    if (!kind)
+        return false;
+    if (indexes) {
+        indexes->clear();
+        indexes->reserve(CopyTargets.size());
+    }
+    for (int target : CopyTargets) {
+        if (target == source || channelKindOfRecord(target) != kind)
+            return false;
+        if (indexes)
+            indexes->append(target - kind->firstRecord);
+    }
+    return true;
+}
+
 quint8 AllData::typeToCommand(int type)
 {
     const unsigned code = unsigned(type);
@@ -505,10 +524,13 @@ QByteArray AllData::buildPayload(int type, int a, int b, int c, int d)
         return p.done();
     }
     case MT_COPY: {
+        QList<int> indexes;
+        if (!copyTargetIndexes(a, b, &indexes))
+            return {};
         Payload p(CMD_COPY);
-        p << a << CopyTargets.size() + 1 << b;
-        for (int target : CopyTargets)
-            p << target;
+        p << a << indexes.size() + 1 << b;
+        for (int index : indexes)
+            p << index;
         return p.done();
     }
     case MT_MAX_VOL: {

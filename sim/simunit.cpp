@@ -242,6 +242,12 @@ DeviceState SimUnit::snapshot() const
     return device_.state();
 }
 
+void SimUnit::setState(const DeviceState &state)
+{
+    QMutexLocker lock(&mutex_);
+    device_.state() = state;
+}
+
 QByteArray SimUnit::userMode(int mode) const
 {
     QMutexLocker lock(&mutex_);
@@ -309,6 +315,12 @@ void SimUnit::setLogHook(LogHook hook)
     QMutexLocker lock(&mutex_);
     logging_ = bool(hook);
     logHook_ = std::move(hook);
+}
+
+void SimUnit::setPayloadHook(PayloadHook hook)
+{
+    QMutexLocker lock(&mutex_);
+    payloadHook_ = std::move(hook);
 }
 
 void SimUnit::setSerialInterceptor(SerialInterceptor interceptor)
@@ -443,6 +455,7 @@ void SimUnit::handleFrame(const Peer &peer, const SimFrameReader::Frame &frame)
 
     SimDevice::Answer a;
     bool refuse;
+    PayloadHook hook;
     {
         QMutexLocker lock(&mutex_);
         refuse = plan_.faults().rejectIdentity && frame.payload == IdentityQuery;
@@ -452,10 +465,13 @@ void SimUnit::handleFrame(const Peer &peer, const SimFrameReader::Frame &frame)
         } else {
             a = device_.handle(frame.payload);
         }
+        hook = payloadHook_;
     }
     log([&] {
         return QStringLiteral("rx %1 %2 -> %3").arg(key, SimFrames::hex(frame.raw), a.note);
     });
+    if (hook)
+        hook(frame.payload);
 
     if (a.meters == SimDevice::Meters::On && !meterPeers_.contains(peer))
         meterPeers_.append(peer);

@@ -51,6 +51,9 @@ public:
     };
 
     using LogHook = std::function<void(const QString &line)>;
+    // Sees the payload of every request the unit took from the PC (after it was applied; not
+    // acknowledgements, dropped frames or repeats). Runs in the unit's thread.
+    using PayloadHook = std::function<void(const QByteArray &payload)>;
     // Serial takeover (the firmware update mode): while set, every chunk read from the serial
     // line goes to the interceptor first; when it returns true the chunk is consumed and the
     // frame reader never sees it. The interceptor answers with writeSerialRaw(). It runs in
@@ -76,6 +79,8 @@ public:
     void setMeterRate(int hz);
 
     DeviceState snapshot() const;
+    // Replaces the unit's parameter state (what a full state reports and commands change).
+    void setState(const DeviceState &state);
     QByteArray userMode(int mode) const;
     FxParamData fxUserMode(int mode) const;
     bool metersOn() const;
@@ -89,6 +94,7 @@ public:
     void sendCorruptHeader(quint16 length);
 
     void setLogHook(LogHook hook);
+    void setPayloadHook(PayloadHook hook);
     void setSerialInterceptor(SerialInterceptor interceptor);
     void writeSerialRaw(const QByteArray &bytes);
 
@@ -145,6 +151,7 @@ private:
     SimFaultPlan plan_;
     Counters counters_;
     LogHook logHook_;
+    PayloadHook payloadHook_;
     std::atomic<bool> logging_{false};
     SerialInterceptor interceptor_;
     bool metersOn_ = false;

@@ -73,7 +73,7 @@ void TstFrame::layout()
     QFETCH(QByteArray, lengthBytes);
     QFETCH(int, sumByte);
     for (int i = 0; i < targets; ++i)
-        AllData::CopyTargets.append(i);
+        AllData::CopyTargets.append(1 + i % 15); // inputs other than the source CH1
     const QByteArray payload = AllData::buildPayload(type, a, b, c, -1);
     AllData::FrameSeq = 41;
     ComData frame;

@@ -39,6 +39,8 @@ private slots:
     void outOfRangeDropped_data();
     void outOfRangeDropped();
     void documentedExamples();
+    void copyTargetsByKind_data();
+    void copyTargetsByKind();
     void stateForms();
     void typeToCommand();
     void commandToType();
@@ -283,6 +285,38 @@ void TstPayload::documentedExamples()
     QCOMPARE(AllData::buildPayload(MT_EQ, 5, 1, 0), hex({0x04, 0x05, 0x01, 0x00, 0x70, 0x11}));
     AllData::AllChData[0].HighCutFreq = -300;
     QCOMPARE(AllData::buildPayload(MT_EQ, 5, 1, 0), hex({0x04, 0x05, 0x01, 0x00, 0xD4, 0xFF}));
+}
+
+// The copy list holds flat channels; the command names each target by its index within the
+// source's kind, and a list the unit could not take is not sent at all.
+void TstPayload::copyTargetsByKind_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QList<int>>("targets");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("inputs") << int(CH_INPUT) << 0 << QList<int>{4, 5} << hex({0xF6, 1, 3, 0, 4, 5});
+    QTest::newRow("aux") << int(CH_AUX) << 0 << QList<int>{22, 23} << hex({0xF6, 5, 3, 0, 2, 3});
+    QTest::newRow("aux A6 to A1") << int(CH_AUX) << 5 << QList<int>{20} << hex({0xF6, 5, 2, 5, 0});
+    QTest::newRow("none") << int(CH_AUX) << 1 << QList<int>{} << hex({0xF6, 5, 1, 1});
+    QTest::newRow("source itself") << int(CH_INPUT) << 2 << QList<int>{1, 2} << QByteArray();
+    QTest::newRow("aux index as target") << int(CH_AUX) << 0 << QList<int>{2, 3} << QByteArray();
+    QTest::newRow("input to aux") << int(CH_INPUT) << 0 << QList<int>{20} << QByteArray();
+    QTest::newRow("past the records") << int(CH_INPUT) << 0 << QList<int>{27} << QByteArray();
+    QTest::newRow("negative") << int(CH_INPUT) << 0 << QList<int>{-1} << QByteArray();
+    QTest::newRow("DCA source") << int(CH_DCA) << 0 << QList<int>{} << QByteArray();
+}
+
+void TstPayload::copyTargetsByKind()
+{
+    QFETCH(int, kind);
+    QFETCH(int, index);
+    QFETCH(QList<int>, targets);
+    QFETCH(QByteArray, expected);
+    AllData::CopyTargets = targets;
+    QCOMPARE(AllData::buildPayload(MT_COPY, kind, index).toHex(' '), expected.toHex(' '));
+    QCOMPARE(AllData::copyTargetIndexes(kind, index), !expected.isEmpty());
+    QCOMPARE(AllData::CopyTargets, targets); // building never rewrites the list
 }
 
 // The state forms carry whole blocks; their content is checked with the blocks themselves.

@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QToolButton>
 #include <QtTest>
@@ -140,8 +141,13 @@ void TstConversions::faderTextsFormatAndOrder()
 
 void TstConversions::faderToDbTextWritesDebugLine()
 {
+    // The line belongs to the model's logging category, which is quiet unless switched on.
     const int before = faderDebugLines;
     AllData::faderToDbText(170);
+    QCOMPARE(faderDebugLines, before);
+    QLoggingCategory::setFilterRules(QStringLiteral("tq.model.debug=true"));
+    AllData::faderToDbText(170);
+    QLoggingCategory::setFilterRules(QString());
     QCOMPARE(faderDebugLines, before + 1);
     QVERIFY(lastFaderDebugLine.contains(QLatin1String("170")));
     QVERIFY(lastFaderDebugLine.contains(QLatin1String("-3.3")));

@@ -38,6 +38,7 @@ class TestSimUnit : public QObject
 private slots:
     void identityAndFullState();
     void changeShowsInSnapshotAndNextFullState();
+    void setStateAndPayloadHook();
     void metersStartAndStop();
     void reportsFollowTheirAnswer();
     void faults_data();
@@ -73,6 +74,37 @@ void TestSimUnit::identityAndFullState()
     const SimUnit::Counters c = unit.counters();
     QCOMPARE(c.received, quint64(2));
     QCOMPARE(c.answered, quint64(2));
+}
+
+// A test can give the unit a state and see each payload it takes, once, after applying it.
+void TestSimUnit::setStateAndPayloadHook()
+{
+    QMutex mutex;                       // outlives the unit, whose thread fills seen
+    QList<QPair<QByteArray, int>> seen; // payload, CH1 fader when it was handed over
+    SimUnit unit(loopbackOptions());
+    QVERIFY(unit.start());
+    DeviceState s = unit.snapshot();
+    s.AllChData[3].Gain = 0x42;
+    s.CurrentMode = 7;
+    unit.setState(s);
+    unit.setPayloadHook([&](const QByteArray &p) {
+        const int vol = unit.snapshot().AllChData[0].Vol;
+        QMutexLocker lock(&mutex);
+        seen.append({p, vol});
+    });
+    SimTestPc pc(unit.address(), unit.port());
+    pc.send(1, hex("FFF200"));
+    QVERIFY(pc.waitFrames(1));
+    QCOMPARE(payloadOf(pc.frames[0]), hex("F200") + AllData::fullState(s));
+    pc.send(2, hex("01010040"));
+    pc.send(2, hex("01010040"));       // a resend: answered again, not handed over again
+    pc.sendRaw(hex("FD32E2 05 0000")); // an acknowledgement is no payload
+    QVERIFY(pc.waitFrames(3));
+    pc.collect(50);
+    QMutexLocker lock(&mutex);
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen[0].first, hex("FFF200"));
+    QCOMPARE(seen[1], qMakePair(hex("01010040"), 0x40));
 }
 
 void TestSimUnit::changeShowsInSnapshotAndNextFullState()

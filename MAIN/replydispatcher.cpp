@@ -1,0 +1,226 @@
+#include "MAIN/replydispatcher.h"
+
+#include "MAIN/changepath.h"
+#include "share/alldata.h"
+#include "share/channelkinds.h"
+#include "share/devicecommand.h"
+#include "share/messagetype.h"
+
+#include <QHostAddress>
+#include <QLoggingCategory>
+#include <QTimer>
+#include <cstring>
+
+Q_LOGGING_CATEGORY(lcReply, "tq.shell.reply", QtInfoMsg)
+
+namespace {
+
+constexpr quint8 kInProgress = 0x7E;
+constexpr quint8 kDone = 0x7F;
+constexpr quint8 kDspUpdate = 0x00;
+constexpr quint8 kDataUpdate = 0xF2;
+constexpr quint8 kFullState = 0x00;
+constexpr quint8 kEffectBlock = 0x04; // after BF
+constexpr int kNetworkBytes = 12;
+
+quint8 at(const QByteArray &bytes, int i)
+{
+    return quint8(bytes.at(i));
+}
+
+// The bytes after the first, without a copy; valid while bytes lives.
+QByteArray after(const QByteArray &bytes, int n)
+{
+    return QByteArray::fromRawData(bytes.constData() + n, bytes.size() - n);
+}
+
+QString dotted(const QByteArray &body, int from)
+{
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(at(body, from))
+        .arg(at(body, from + 1))
+        .arg(at(body, from + 2))
+        .arg(at(body, from + 3));
+}
+
+} // namespace
+
+ReplyDispatcher::ReplyDispatcher(ChangePath &path, QObject *parent)
+    : QObject(parent), path_(path), settleTimer_(new QTimer(this))
+{
+    // One timer, restarted by every full state: a burst of states leaves one wait behind.
+    settleTimer_->setSingleShot(true);
+    settleTimer_->setInterval(MetersOnDelayMs);
+    connect(settleTimer_, &QTimer::timeout, this, [this] {
+        emit sigHideBusy();
+        emit sigConnectActionEnabled(true);
+        if (!dspUpdating_)
+            path_.sendCommand(MT_METER, 0x7F);
+    });
+}
+
+void ReplyDispatcher::setConnectingAddress(const QString &address)
+{
+    // A network address as the link names its sender; a serial port name stays as it is.
+    const QHostAddress host(address);
+    bool ok = false;
+    const quint32 v4 = host.toIPv4Address(&ok);
+    connecting_ = ok ? QHostAddress(v4).toString() : address;
+}
+
+void ReplyDispatcher::setEffectEditorShown(std::function<bool()> shown)
+{
+    effectEditorShown_ = std::move(shown);
+}
+
+bool ReplyDispatcher::fromUnit(const QString &address) const
+{
+    if (address.isEmpty())
+        return false;
+    return address == AllData::CurrentAddress || address == connecting_;
+}
+
+void ReplyDispatcher::onReadyRead(const QString &address, const QByteArray &payload)
+{
+    if (payload.isEmpty())
+        return;
+    const int kind = AllData::commandToType(at(payload, 0));
+    // State and meter blocks come often and long; they stay out of the log.
+    if (lcReply().isDebugEnabled() && at(payload, 0) != CMD_STATE &&
+        !(payload.size() > 1 && at(payload, 1) == CMD_METER))
+        qCDebug(lcReply) << "from" << address << payload.toHex(' ');
+    const QByteArray body = after(payload, 1);
+
+    if (kind == MT_DEVICE_INFO) {
+        // Only the unit being connected may link itself; anyone else answering is ignored.
+        if (!connecting_.isEmpty() && address == connecting_)
+            deviceInfo(address, body);
+        return;
+    }
+    if (!fromUnit(address))
+        return;
+    switch (kind) {
+    case MT_DEVICE_STATUS:
+        deviceStatus(address, body);
+        break;
+    case MT_STATE:
+        state(body);
+        break;
+    case MT_CHARGE:
+        charge(body);
+        break;
+    case MT_NETWORK_INFO:
+        networkInfo(body);
+        break;
+    default:
+        break;
+    }
+}
+
+void ReplyDispatcher::queryFullState(const QString &address)
+{
+    path_.sendCommandTo(address, MT_QUERY, AllData::typeToCommand(MT_STATE), kFullState);
+}
+
+void ReplyDispatcher::deviceStatus(const QString &address, const QByteArray &body)
+{
+    if (body.size() < 2)
+        return;
+    const quint8 what = at(body, 0), how = at(body, 1);
+    if (what == kDspUpdate && how == kInProgress) {
+        emit sigShowBusy(8000, tr("正在更新DSP"));
+        dspUpdating_ = true;
+    } else if (what == kDspUpdate && how == kDone) {
+        dspUpdating_ = false;
+        queryFullState(address);
+    } else if (what == kDataUpdate && how == kInProgress) {
+        emit sigShowBusy(20000, tr("正在更新数据"));
+    } else if (what == kDataUpdate && how == kDone) {
+        queryFullState(address);
+    }
+}
+
+void ReplyDispatcher::deviceInfo(const QString &address, const QByteArray &body)
+{
+    if (body.size() < 2 || at(body, 0) != 0 || at(body, 1) != 0)
+        return;
+    dspUpdating_ = false;
+    path_.sendCommandTo(address, MT_CONNECT, 0x7F);
+    path_.sendCommandTo(address, MT_QUERY, AllData::typeToCommand(MT_CHARGE));
+    queryFullState(address);
+    AllData::CurrentAddress = address;
+    path_.sendCommand(MT_QUERY, AllData::typeToCommand(MT_STATE), CMD_NETWORK);
+}
+
+void ReplyDispatcher::state(const QByteArray &body)
+{
+    if (body.isEmpty())
+        return;
+    switch (at(body, 0)) {
+    case kFullState:
+        fullState(after(body, 1));
+        break;
+    case CMD_FX:
+        if (body.size() >= 2 && at(body, 1) == kEffectBlock)
+            effectBlock(after(body, 2));
+        break;
+    case CMD_METER:
+        if (AllData::parseMeterBlock(after(body, 1)))
+            emit sigUpdateMeters();
+        break;
+    default:
+        break;
+    }
+}
+
+void ReplyDispatcher::fullState(const QByteArray &block)
+{
+    // A cut block changes nothing: no refresh, no "&断开", no meters.
+    if (!AllData::parseFullState(block))
+        return;
+    emit sigRefreshAll();
+    emit sigSetCurrentMode(AllData::CurrentMode);
+    emit sigRefreshOpenEditors();
+    emit sigConnectActionText(tr("&断开"));
+    emit sigShowBusy(4000, tr("数据更新完成"));
+    settleTimer_->start();
+}
+
+void ReplyDispatcher::effectBlock(const QByteArray &block)
+{
+    // n, then the effect record of effect return n
+    const int size = int(sizeof(FxParamData));
+    if (block.size() < 1 + size)
+        return;
+    const int n = at(block, 0);
+    const ChannelKind *fx = channelKind(CH_FX);
+    if (n >= fx->count)
+        return;
+    std::memcpy(&AllData::AllChData[fx->firstRecord + n].FxParam, block.constData() + 1, size);
+    if (effectEditorShown_ && effectEditorShown_())
+        emit sigRefreshEffectEditor();
+    // The effect strip shows the mode name whether the editor is open or not.
+    MessageCtl msg;
+    msg.type = MT_FX;
+    msg.chType = CH_FX;
+    msg.chIndex = quint8(n);
+    emit sigHomeMessage(msg);
+}
+
+void ReplyDispatcher::charge(const QByteArray &body)
+{
+    if (!body.isEmpty())
+        AllData::ChargeState = qint8(at(body, 0));
+    emit sigChargeText(AllData::ChargeState != 0 ? tr("充电开") : tr("充电关"));
+}
+
+void ReplyDispatcher::networkInfo(const QByteArray &body)
+{
+    if (body.size() < kNetworkBytes)
+        return;
+    AllData::DeviceIp = dotted(body, 0);
+    AllData::NetMask = dotted(body, 4);
+    AllData::Gateway = dotted(body, 8);
+    qCDebug(lcReply) << "network" << AllData::DeviceIp << AllData::NetMask << AllData::Gateway;
+    emit sigSetNetworkValues(AllData::DeviceIp, AllData::NetMask, AllData::Gateway);
+}

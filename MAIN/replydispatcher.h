@@ -1,0 +1,85 @@
+#pragma once
+
+#include "share/messagectl.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class ChangePath;
+class QTimer;
+
+// The one way data of the unit enters the model: every checked payload the link delivers
+// comes here, is stored, and the views are told through the signals below. It also drives the
+// end of a connect (the identity answer, the state read, the meters switched on) and sends
+// what that needs through the change path.
+//
+// Only the unit being connected (connectingAddress) and the linked unit
+// (AllData::CurrentAddress) are listened to: anything else on the network changes nothing.
+// Runs in the GUI thread; the link's signal reaches onReadyRead queued.
+class ReplyDispatcher : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ReplyDispatcher(ChangePath &path, QObject *parent = nullptr);
+
+    static constexpr int MetersOnDelayMs = 500;
+
+    // The address the connect sequence is asking for its identity: its F7 00 00 links it.
+    // Set before the query goes out, cleared (empty) by the connect sequence when it ends.
+    void setConnectingAddress(const QString &address);
+    QString connectingAddress() const { return connecting_; }
+
+    // The unit reported a DSP update: the meters are not switched on while set. The user-mode
+    // recall sets it too.
+    bool dspUpdating() const { return dspUpdating_; }
+    void setDspUpdating(bool updating) { dspUpdating_ = updating; }
+
+    // Asked after an effect block: whether the effect editor's sub-window is open and visible
+    // (only then does it get sigRefreshEffectEditor). Unset means closed.
+    void setEffectEditorShown(std::function<bool()> shown);
+
+signals:
+    // The busy overlay (no callback) and its end.
+    void sigShowBusy(int ms, const QString &text);
+    void sigHideBusy();
+    // The connect entry: "&断开" once the state is read, enabled again 500 ms later.
+    void sigConnectActionText(const QString &text);
+    void sigConnectActionEnabled(bool enabled);
+    // The charge entry: "充电开" or "充电关".
+    void sigChargeText(const QString &text);
+    // After a full state: HomeWindow::refreshAll, MainWindow::setCurrentMode and
+    // MainWindow::refreshOpenEditors, in this order.
+    void sigRefreshAll();
+    void sigSetCurrentMode(int mode);
+    void sigRefreshOpenEditors();
+    // After a meter block: HomeWindow::updateMeters.
+    void sigUpdateMeters();
+    // After the unit's network settings: NetworkSet::setValues.
+    void sigSetNetworkValues(const QString &ip, const QString &mask, const QString &gateway);
+    // After an effect block: EffParam::refresh (only while the editor is shown), then always
+    // the MT_FX message for the home view's effect strip.
+    void sigRefreshEffectEditor();
+    void sigHomeMessage(const MessageCtl &msg);
+
+public slots:
+    void onReadyRead(const QString &address, const QByteArray &payload);
+
+private:
+    bool fromUnit(const QString &address) const;
+    void deviceStatus(const QString &address, const QByteArray &body);
+    void deviceInfo(const QString &address, const QByteArray &body);
+    void state(const QByteArray &body);
+    void fullState(const QByteArray &block);
+    void effectBlock(const QByteArray &block);
+    void charge(const QByteArray &body);
+    void networkInfo(const QByteArray &body);
+    void queryFullState(const QString &address);
+
+    ChangePath &path_;
+    QTimer *settleTimer_;
+    QString connecting_;
+    bool dspUpdating_ = false;
+    std::function<bool()> effectEditorShown_;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <QMessageBox>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+// Answers the message boxes a test brings up: every few milliseconds it looks for a visible
+// QMessageBox, records its title and text, and presses the given button (the box's escape
+// button when it has no such button). Works while the box runs its own event loop, so a test
+// can drive code that shows a modal box:
+//
+//   MessageBoxAnswerer answerer(QMessageBox::Ok);
+//   window.onSomething();                       // shows a box and returns once it is closed
+//   QCOMPARE(answerer.seen().size(), 1);
+//   QCOMPARE(answerer.seen().first().text, QString("复制成功"));
+class MessageBoxAnswerer : public QObject
+{
+public:
+    struct Seen
+    {
+        QString title;
+        QString text;
+    };
+
+    explicit MessageBoxAnswerer(QMessageBox::StandardButton button = QMessageBox::Ok,
+                                QObject *parent = nullptr);
+
+    void setButton(QMessageBox::StandardButton button) { button_ = button; }
+    const QList<Seen> &seen() const { return seen_; }
+    void clear() { seen_.clear(); }
+
+private:
+    void poll();
+
+    QMessageBox::StandardButton button_;
+    QList<Seen> seen_;
+    QTimer timer_;
+};

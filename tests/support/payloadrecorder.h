@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+
+class SimUnit;
+
+// The payloads a simulated unit took from the PC, in order. The unit hands them over in its
+// own thread; every member may be called from any thread.
+class PayloadRecorder
+{
+public:
+    // Starts recording what unit takes (replacing the unit's payload hook).
+    void attach(SimUnit &unit);
+
+    QList<QByteArray> payloads() const;
+    // Those that begin with the given bytes (e.g. the command byte).
+    QList<QByteArray> startingWith(const QByteArray &head) const;
+    int count() const;
+    void clear();
+
+    // Waits, running the calling thread's events, until at least n payloads were recorded.
+    bool waitForCount(int n, int timeoutMs = 2000) const;
+    // Waits until a payload equal to p was recorded.
+    bool waitFor(const QByteArray &p, int timeoutMs = 2000) const;
+
+private:
+    mutable QMutex mutex_;
+    QList<QByteArray> payloads_;
+};

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "MAIN/changepath.h"
+#include "MAIN/replydispatcher.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+// The application's spine without its windows: the process's send queue and device link, one
+// ChangePath and one ReplyDispatcher, wired as the main window wires them (frames to the
+// queue, queue to the link, the link's payloads to the dispatcher). Views under test connect
+// themselves to changePath() and dispatcher() the way the main window will.
+//
+// The queue and the link are process-wide and live on; one SpineLink at a time. Destroying
+// it unlinks: the current address is cleared and the link drops whatever is still queued.
+class SpineLink : public QObject
+{
+public:
+    struct Frame
+    {
+        QString address;
+        QByteArray data; // the whole frame; empty when the command had no payload
+    };
+    struct Payload
+    {
+        QString address;
+        QByteArray payload;
+    };
+
+    SpineLink();
+    ~SpineLink() override;
+
+    ChangePath &changePath() { return path_; }
+    ReplyDispatcher &dispatcher() { return dispatcher_; }
+
+    // The connect sequence for a network unit: FF F7 to address, its F7 00 00 accepted,
+    // AllData::CurrentAddress set, the full state read and, 500 ms later, the meters switched
+    // on. True when all of it happened within timeoutMs. Binds the link's UDP port 8080 on
+    // first use.
+    bool link(const QString &address, int timeoutMs = 3000);
+    // As a disconnect does it: the current address cleared, the link-off F0 00 sent to it,
+    // and a moment for it to leave.
+    void unlink();
+
+    // Frames the change path handed to the send queue, in order.
+    const QList<Frame> &queued() const { return queued_; }
+    // Payloads the link delivered (to the dispatcher first, then here), in order.
+    const QList<Payload> &delivered() const { return delivered_; }
+    int writeTimeouts() const { return writeTimeouts_; }
+    void clearRecords();
+
+    // Waits, running events, until the link delivered payload from address (looking at
+    // delivered() from index `from` on).
+    bool waitDelivered(const QString &address, const QByteArray &payload, int timeoutMs = 2000,
+                       int from = 0);
+
+private:
+    static constexpr int kUnlinkMs = 200;
+
+    ChangePath path_;
+    ReplyDispatcher dispatcher_;
+    QList<Frame> queued_;
+    QList<Payload> delivered_;
+    int writeTimeouts_ = 0;
+    bool settled_ = false;
+};

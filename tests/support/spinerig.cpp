@@ -1,0 +1,71 @@
+#include "spinerig.h"
+
+#include "share/alldata.h"
+#include "sim/simframes.h"
+
+#include <QTest>
+
+const QString SpineRig::UnitAddress = QStringLiteral("127.0.0.2");
+
+SimOptions SpineRig::unitOptions()
+{
+    SimOptions o;
+    o.address = QHostAddress(UnitAddress);
+    o.port = 8080;
+    o.serial = false;
+    o.meterRateHz = 0;
+    o.updateDelayMs = 50;
+    return o;
+}
+
+SpineRig::SpineRig(const SimOptions &options) : unit_(options)
+{
+    AllData::applyStartupDefaults();
+    AllData::CurrentAddress.clear();
+    payloads_.attach(unit_);
+    QString error;
+    if (!unit_.start(&error))
+        qWarning("simulated unit did not start: %s", qPrintable(error));
+}
+
+SpineRig::~SpineRig()
+{
+    unit_.setPayloadHook({});
+    unit_.stop();
+}
+
+bool SpineRig::link(int timeoutMs)
+{
+    if (!SpineLink::link(UnitAddress, timeoutMs))
+        return false;
+    return dispatcher().dspUpdating() ||
+           QTest::qWaitFor([this] { return unit_.metersOn(); }, timeoutMs);
+}
+
+bool SpineRig::waitUnit(const std::function<bool(const DeviceState &)> &pred, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return pred(unit_.snapshot()); }, timeoutMs);
+}
+
+bool SpineRig::noPayloadWithin(int ms)
+{
+    const int before = payloads_.count();
+    QTest::qWait(ms);
+    return payloads_.count() == before;
+}
+
+bool SpineRig::sendFromUnit(const QByteArray &payload, const QString &from)
+{
+    const QHostAddress host(from.isEmpty() ? UnitAddress : from);
+    if (speaker_.state() != QAbstractSocket::BoundState || speaker_.localAddress() != host) {
+        speaker_.close();
+        if (!speaker_.bind(host, 0))
+            return false;
+    }
+    const int first = delivered().size();
+    const QByteArray frame = SimFrames::request(0, payload);
+    for (int at = 0; at < frame.size(); at += 1000)
+        speaker_.writeDatagram(frame.mid(at, 1000), QHostAddress(QStringLiteral("127.0.0.1")),
+                               8080);
+    return waitDelivered(host.toString(), payload, 1000, first);
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "payloadrecorder.h"
+#include "spinelink.h"
+
+#include "share/devicestate.h"
+#include "sim/simunit.h"
+
+#include <QUdpSocket>
+#include <functional>
+
+// The rig every spine and view test stands on: a simulated unit in this process at
+// 127.0.0.2, UDP port 8080 (tests using it take the CTest lock "port8080"), and the
+// application's spine (SpineLink) talking to it over real UDP.
+//
+//   SpineRig rig;                                   // unit running, nothing linked yet
+//   QVERIFY(rig.link());                            // as the connect sequence does it
+//   AllData::AllChData[0].Vol = 200;                // what a view does ...
+//   rig.changePath().onMessageHandle(msg);          // ... and emits
+//   QVERIFY(rig.waitUnit([](const DeviceState &s) { return s.AllChData[0].Vol == 200; }));
+//
+// The model (the AllData statics) belongs to the test: the rig starts from the start-up
+// defaults and leaves whatever the test made of it.
+class SpineRig : public SpineLink
+{
+public:
+    static const QString UnitAddress; // "127.0.0.2"
+
+    // The rig's unit: 127.0.0.2:8080, UDP only, no meter reports unless asked for (so that
+    // nothing arrives that a test did not cause), short update pauses.
+    static SimOptions unitOptions();
+
+    explicit SpineRig(const SimOptions &options = unitOptions());
+    ~SpineRig() override;
+
+    bool isRunning() const { return unit_.isRunning(); }
+    SimUnit &unit() { return unit_; }
+    // What the unit took from the PC, in order (the handshake included).
+    PayloadRecorder &payloads() { return payloads_; }
+
+    // link(UnitAddress), and also waits until the unit got the meters-on command (unless a
+    // DSP update holds it back).
+    bool link(int timeoutMs = 3000);
+
+    // Waits until the unit's state satisfies pred.
+    bool waitUnit(const std::function<bool(const DeviceState &)> &pred, int timeoutMs = 2000);
+    // True when the unit took no payload during the next ms milliseconds.
+    bool noPayloadWithin(int ms);
+
+    // The unit "says" payload: a frame of its own (sequence 0, so not acknowledged) sent over
+    // UDP from the unit's address (or from) to the PC's link. Returns once the dispatcher has
+    // handled it (false when it did not arrive within a second). Shapes the unit itself never
+    // sends (short or odd blocks) are sent this way. The link listens only to hosts it has
+    // sent to: link() first, or send the address something.
+    bool sendFromUnit(const QByteArray &payload, const QString &from = QString());
+
+private:
+    SimUnit unit_;
+    PayloadRecorder payloads_;
+    QUdpSocket speaker_;
+};

@@ -1,0 +1,141 @@
+// tq40-viewhost: one view of the editor on its own, linked to a simulated unit (tq40-sim) on a
+// loopback address, shown in a window or rendered into a PNG.
+#include "share/alldata.h"
+#include "spinelink.h"
+#include "viewregistry.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QHostAddress>
+#include <QTest>
+#include <QWidget>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+const char *Description =
+    "Shows one view of the TQ40-2 editor on its own, wired to the editor's change path and\n"
+    "reply dispatch as the main window wires it, and linked to a simulated unit: start\n"
+    "tq40-sim first (in the same network namespace), e.g.\n"
+    "  unshare -n bash -c 'ip link set lo up; tq40-sim & tq40-viewhost fader-demo'\n"
+    "It connects as the editor does (identity query, state read, meters on) to the unit at\n"
+    "--unit, a loopback address only (127.0.0.0/8); anything else is refused.\n"
+    "With --shot it renders the view into a PNG once the state is read, and exits.";
+
+void say(FILE *to, const QString &line)
+{
+    const QByteArray b = line.toLocal8Bit() + '\n';
+    fwrite(b.constData(), 1, size_t(b.size()), to);
+    fflush(to);
+}
+
+bool isLoopback(const QString &text)
+{
+    bool ok = false;
+    const quint32 v4 = QHostAddress(text).toIPv4Address(&ok);
+    return ok && (v4 >> 24) == 127;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tq40-viewhost"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromLatin1(Description));
+    parser.addHelpOption();
+    const QCommandLineOption listOpt(QStringLiteral("list"), QStringLiteral("List the views."));
+    const QCommandLineOption unitOpt(QStringLiteral("unit"),
+                                     QStringLiteral("Address of the unit (default 127.0.0.2)."),
+                                     QStringLiteral("ip"), QStringLiteral("127.0.0.2"));
+    const QCommandLineOption offlineOpt(
+        QStringLiteral("offline"),
+        QStringLiteral("Do not connect; the view shows the start-up defaults."));
+    const QCommandLineOption shotOpt(QStringLiteral("shot"),
+                                     QStringLiteral("Render the view into this PNG and exit."),
+                                     QStringLiteral("file.png"));
+    const QCommandLineOption sizeOpt(QStringLiteral("size"),
+                                     QStringLiteral("Window size (default: the view's own)."),
+                                     QStringLiteral("WxH"));
+    const QCommandLineOption waitOpt(QStringLiteral("wait"),
+                                     QStringLiteral("Pause before the shot (default 200)."),
+                                     QStringLiteral("ms"), QStringLiteral("200"));
+    parser.addOptions({listOpt, unitOpt, offlineOpt, shotOpt, sizeOpt, waitOpt});
+    parser.addPositionalArgument(QStringLiteral("view"), QStringLiteral("The view to show."),
+                                 QStringLiteral("view [arguments...]"));
+    parser.process(app);
+
+    if (parser.isSet(listOpt)) {
+        for (const ViewRegistry::Entry &e : ViewRegistry::entries())
+            say(stdout, QStringLiteral("%1  %2").arg(e.name, e.description));
+        return 0;
+    }
+    const QString unit = parser.value(unitOpt);
+    if (!isLoopback(unit)) {
+        say(stderr, QStringLiteral("refusing to connect to %1: only loopback addresses "
+                                   "(127.0.0.0/8) are allowed")
+                        .arg(unit));
+        return 2;
+    }
+    QStringList words = parser.positionalArguments();
+    const ViewRegistry::Entry *entry =
+        words.isEmpty() ? nullptr : ViewRegistry::find(words.first());
+    if (!entry) {
+        say(stderr, words.isEmpty()
+                        ? QStringLiteral("no view named; --list shows them")
+                        : QStringLiteral("no view %1; --list shows them").arg(words.first()));
+        return 2;
+    }
+    words.removeFirst();
+    QSize size;
+    if (parser.isSet(sizeOpt)) {
+        const QStringList wh = parser.value(sizeOpt).split(QLatin1Char('x'));
+        size = wh.size() == 2 ? QSize(wh[0].toInt(), wh[1].toInt()) : QSize();
+        if (!size.isValid() || size.isEmpty()) {
+            say(stderr, QStringLiteral("--size wants WxH, e.g. 1024x600"));
+            return 2;
+        }
+    }
+
+    AllData::applyStartupDefaults();
+    SpineLink spine;
+    ViewHostContext context{spine.changePath(), spine.dispatcher(), words};
+    std::unique_ptr<QWidget> view(entry->create(context));
+    if (!view) {
+        say(stderr, QStringLiteral("the view %1 could not be made").arg(entry->name));
+        return 1;
+    }
+    if (size.isValid())
+        view->resize(size);
+    view->setWindowTitle(QStringLiteral("tq40-viewhost: %1").arg(entry->name));
+    view->show();
+
+    if (!parser.isSet(offlineOpt)) {
+        if (spine.link(unit))
+            say(stdout, QStringLiteral("linked %1").arg(unit));
+        else
+            say(stderr, QStringLiteral("no unit answered at %1 (is tq40-sim running?)").arg(unit));
+        if (parser.isSet(shotOpt) && AllData::CurrentAddress.isEmpty())
+            return 1;
+    }
+
+    int result = 0;
+    if (parser.isSet(shotOpt)) {
+        QTest::qWait(parser.value(waitOpt).toInt());
+        const QString file = parser.value(shotOpt);
+        if (view->grab().save(file, "PNG")) {
+            say(stdout, QStringLiteral("saved %1").arg(file));
+        } else {
+            say(stderr, QStringLiteral("cannot write %1").arg(file));
+            result = 1;
+        }
+    } else {
+        result = app.exec();
+    }
+    view.reset();
+    spine.unlink();
+    return result;
+}
