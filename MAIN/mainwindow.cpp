@@ -21,11 +21,13 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QHostAddress>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QSaveFile>
 #include <QTimer>
@@ -126,6 +128,7 @@ MainWindow::MainWindow()
     updateChargeAction();
 
     // 14.-15.
+    connectSpine();
     connectLink();
     emit sigDeviceInit();
 
@@ -228,12 +231,35 @@ void MainWindow::createMenus()
     connect(aboutAction, &QAction::triggered, this, &MainWindow::about);
 }
 
+void MainWindow::connectSpine()
+{
+    // The change path's frames leave as the window's own, for the send queue.
+    connect(&changePath_, &ChangePath::sigDisposeData, this, &MainWindow::sigDisposeData);
+    connect(&changePath_, &ChangePath::sigRefreshOpenEditors, this,
+            &MainWindow::refreshOpenEditors);
+    changePath_.setCopyDoneNotice([this] {
+        QMessageBox::information(this, tr("通道复制"), tr("复制成功"), QMessageBox::Ok);
+    });
+
+    ReplyDispatcher *d = &replyDispatcher_;
+    connect(d, &ReplyDispatcher::sigShowBusy, this,
+            [this](int ms, const QString &text) { showBusy(ms, text, nullptr); });
+    connect(d, &ReplyDispatcher::sigHideBusy, this, &MainWindow::hideBusy);
+    connect(d, &ReplyDispatcher::sigConnectActionText, connectAction, &QAction::setText);
+    connect(d, &ReplyDispatcher::sigConnectActionEnabled, connectAction, &QAction::setEnabled);
+    connect(d, &ReplyDispatcher::sigChargeText, chargeAction, &QAction::setText);
+    connect(d, &ReplyDispatcher::sigSetCurrentMode, this, &MainWindow::setCurrentMode);
+    connect(d, &ReplyDispatcher::sigRefreshOpenEditors, this, &MainWindow::refreshOpenEditors);
+    connect(d, &ReplyDispatcher::sigSetNetworkValues, networkSet, &NetworkSet::setValues);
+}
+
 void MainWindow::connectLink()
 {
     VrSendDatahandle *queue = VrSendDatahandle::getInstance();
     CommunicationExecute *link = CommunicationExecute::getInstance();
     connect(this, &MainWindow::sigDisposeData, queue, &VrSendDatahandle::onDisposeData);
     connect(queue, &VrSendDatahandle::sigUpdateWrite, link, &CommunicationExecute::onUpdateWrite);
+    connect(link, &CommunicationExecute::sigReadyRead, this, &MainWindow::onReadyRead);
     connect(link, &CommunicationExecute::sigDeviceStatus, this, &MainWindow::onDeviceStatus);
     connect(link, &CommunicationExecute::sigWriteTimeout, this, &MainWindow::onWriteTimeout);
     connect(this, qOverload<>(&MainWindow::sigDeviceInit), link,
@@ -242,26 +268,59 @@ void MainWindow::connectLink()
             qOverload<const QString &, int>(&CommunicationExecute::onDeviceInit));
     connect(this, &MainWindow::sigCloseDevice, link, &CommunicationExecute::Close);
     connect(this, &MainWindow::sigDropQueued, link, &CommunicationExecute::dropQueued);
+    connect(maxVolView, &MaxVolView::sigDataChange, this, &MainWindow::onMessageHandle);
     connect(networkSet, &NetworkSet::sigNetworkReset, this, &MainWindow::onNetworkReset);
     connect(networkSet, &NetworkSet::sigNetworkRefresh, this, &MainWindow::onNetworkRefresh);
 }
 
 // ---- commands
 
+void MainWindow::onMessageHandle(MessageCtl msg)
+{
+    changePath_.onMessageHandle(msg);
+}
+
+void MainWindow::CopyHandle(MessageCtl msg)
+{
+    changePath_.CopyHandle(msg);
+}
+
+void MainWindow::LinkHandle(MessageCtl msg)
+{
+    changePath_.LinkHandle(msg);
+}
+
+void MainWindow::sendHandle(const MessageCtl &msg)
+{
+    changePath_.sendHandle(msg);
+}
+
 void MainWindow::sendCommand(int type, int a, int b, int c, int d)
 {
-    if (AllData::CurrentAddress.isEmpty())
-        return;
-    ComData frame;
-    AllData::buildFrame(frame, type, a, b, c, d);
-    emit sigDisposeData(AllData::CurrentAddress, frame);
+    changePath_.sendCommand(type, a, b, c, d);
 }
 
 void MainWindow::sendCommandTo(const QString &address, int type, int a, int b, int c)
 {
-    ComData frame;
-    AllData::buildFrame(frame, type, a, b, c, -1);
-    emit sigDisposeData(address, frame);
+    changePath_.sendCommandTo(address, type, a, b, c);
+}
+
+void MainWindow::onReadyRead(const QString &address, const QByteArray &payload)
+{
+    const bool wasLinked = !AllData::CurrentAddress.isEmpty();
+    replyDispatcher_.onReadyRead(address, payload);
+    if (!wasLinked && !AllData::CurrentAddress.isEmpty())
+        onLinked(AllData::CurrentAddress);
+}
+
+void MainWindow::onLinked(const QString &address)
+{
+    // The wait for the identity is over: its time-out must not report a failed connect.
+    busyCallback = nullptr;
+    replyDispatcher_.setConnectingAddress(QString());
+    // A network reset unlinks the unit only when it is reached over the network.
+    const bool network = QHostAddress(address).protocol() == QAbstractSocket::IPv4Protocol;
+    AllData::NetAddress = network ? address : QString();
 }
 
 // ---- busy overlay
@@ -357,13 +416,14 @@ void MainWindow::connectNextDevice()
 
 void MainWindow::queryIdentity(const QString &address)
 {
-    connectingAddress_ = address;
+    // Only the unit asked may link itself with its answer.
+    replyDispatcher_.setConnectingAddress(address);
     sendCommandTo(address, MT_QUERY, kIdentity);
 }
 
 void MainWindow::endConnectAttempt()
 {
-    connectingAddress_.clear();
+    replyDispatcher_.setConnectingAddress(QString());
     connectAction->setEnabled(true);
 }
 
@@ -402,7 +462,7 @@ void MainWindow::TimerSerialConnect()
 void MainWindow::TimerNetwrokConnect()
 {
     // A late acceptance must not link a unit the user was told is not there.
-    connectingAddress_.clear();
+    replyDispatcher_.setConnectingAddress(QString());
     QMessageBox::information(this, tr("网络联机"), tr("连接超时!"), QMessageBox::Ok);
     endConnectAttempt();
 }
@@ -411,12 +471,13 @@ void MainWindow::onWriteTimeout(const QString &address, const QByteArray &)
 {
     // Only the unit in use or the one being asked; time-outs for anyone else change nothing.
     const bool linked = !AllData::CurrentAddress.isEmpty() && address == AllData::CurrentAddress;
-    const bool connecting = !connectingAddress_.isEmpty() && address == connectingAddress_;
+    const QString connectingAddress = replyDispatcher_.connectingAddress();
+    const bool connecting = !connectingAddress.isEmpty() && address == connectingAddress;
     if (!linked && !connecting)
         return;
     emit sigDropQueued(address);
     AllData::CurrentAddress.clear();
-    connectingAddress_.clear();
+    replyDispatcher_.setConnectingAddress(QString());
     connectAction->setText(tr("&连接"));
     connectAction->setEnabled(true);
     hideBusy();
@@ -456,7 +517,7 @@ void MainWindow::onUserModeLoad(QAction *action)
         loadUserModeFile();
         return;
     }
-    dspUpdating = true;
+    replyDispatcher_.setDspUpdating(true);
     showBusy(CommandWaitMs, tr("正在更新数据"), nullptr);
     AllData::CurrentMode = action->text().toInt();
     sendCommand(MT_METER, 0);
@@ -482,7 +543,8 @@ void MainWindow::loadUserModeFile()
                                  QMessageBox::Ok);
         return;
     }
-    dspUpdating = true;
+    refreshOpenEditors();
+    replyDispatcher_.setDspUpdating(true);
     showBusy(CommandWaitMs, tr("正在更新数据"), nullptr);
     sendCommand(MT_STATE, 0);
 }
@@ -678,9 +740,14 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 
 void MainWindow::paintEvent(QPaintEvent *event)
 {
-    Q_UNUSED(event);
+    // Every repaint of a see-through child repaints the background under it: scale the
+    // picture once per window size, not once per paint.
+    if (background_.size() != size()) {
+        const QPixmap picture(QString::fromLatin1(kBackground));
+        background_ = picture.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     QPainter painter(this);
-    painter.drawPixmap(rect(), QPixmap(QString::fromLatin1(kBackground)));
+    painter.drawPixmap(event->rect(), background_, event->rect());
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)

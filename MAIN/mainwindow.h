@@ -1,9 +1,12 @@
 #pragma once
 
+#include "MAIN/changepath.h"
+#include "MAIN/replydispatcher.h"
 #include "share/comdata.h"
 #include "share/messagectl.h"
 
 #include <QMainWindow>
+#include <QPixmap>
 #include <QString>
 #include <QStringList>
 
@@ -48,9 +51,10 @@ public:
     static constexpr int Baud = 115200;
 
     QString target() const { return targetIp; }
-    bool isDspUpdating() const { return dspUpdating; }
+    bool isDspUpdating() const { return replyDispatcher_.dspUpdating(); }
 
-    // The two command operations every command of the program goes through.
+    // The change path's command operations, which every command of the program goes through.
+    void sendHandle(const MessageCtl &msg);
     void sendCommand(int type, int a = -1, int b = -1, int c = -1, int d = -1);
     void sendCommandTo(const QString &address, int type, int a = -1, int b = -1, int c = -1);
 
@@ -71,6 +75,7 @@ signals:
     void sigDropQueued(const QString &address);
 
 public slots:
+    void onMessageHandle(MessageCtl msg);
     void onNetworkReset();
     void onNetworkRefresh();
     void onUpdate();
@@ -84,8 +89,11 @@ public slots:
     void onSetMaxVol();
     void onCheckedChange();
     void onPeqWind(MessageCtl msg);
+    void onReadyRead(const QString &address, const QByteArray &payload);
     void onWriteTimeout(const QString &address, const QByteArray &data);
     void onDeviceStatus(const QString &status);
+    void CopyHandle(MessageCtl msg);
+    void LinkHandle(MessageCtl msg);
     void onTimeoutTips();
     void TimerNetwrokConnect();
     void TimerSerialConnect();
@@ -122,6 +130,9 @@ private:
     void loadSettings();
     void createMenus();
     void connectLink();
+    void connectSpine();
+    // The unit at address accepted the connection.
+    void onLinked(const QString &address);
     void connectNextDevice();
     void tryNextPort();
     // Asks address for its unit's identity; its accepting answer links it.
@@ -168,12 +179,13 @@ private:
     QLabel *tipsLabel;
     QTimer *busyTimer;
     Callback busyCallback = nullptr;
-    bool dspUpdating = false;
     QStringList serialPorts;
     QString serialPortName;
     QString targetIp;
-    // The address whose identity was asked last; empty once linked or given up.
-    QString connectingAddress_;
+    ChangePath changePath_;
+    ReplyDispatcher replyDispatcher_{changePath_};
     // A write time-out box is on screen: further time-outs show no second one.
     bool writeTimeoutShown_ = false;
+    // The background picture scaled to the window.
+    QPixmap background_;
 };
