@@ -1,24 +1,34 @@
 // Shell figures, each beside a baseline measured in the same run:
 //   start-up: the program started until its window is mapped, against a bare Qt window
-//   program; the main window constructed until it is exposed, against a bare QMainWindow.
+//   program; the main window constructed until it is exposed, against a bare QMainWindow;
+//   connect: "连接" chosen until the unit's full state is shown, over UDP and the serial
+//   line, against the bare FF F2 00 round trip (query out, the state's payload delivered).
 // Run on a display without a window manager (the map is watched on the root window), inside
 // a private network namespace:
 //   unshare -n bash -c 'ip link set lo up;
 //     xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_shell'
 #include "MAIN/mainwindow.h"
+#include "communication/communicationexecute.h"
+#include "communication/serialportlist.h"
+#include "controls/qprogressindicator.h"
 #include "share/alldata.h"
+#include "share/messagetype.h"
+#include "sim/simunit.h"
 #include "tests/shell/shellfixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QProcess>
 #include <QtTest>
 
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <xcb/xcb.h>
 
 namespace {
@@ -146,8 +156,142 @@ void BM_Startup_ConstructToExposed_BareQMainWindow(benchmark::State &state)
     constructToExposed<QMainWindow>(state);
 }
 
+// A unit at 127.0.0.2 (UDP and a serial line) and a window whose settings name it.
+struct Linkable
+{
+    ShellDir dir;
+    SimUnit unit{options()};
+    MainWindow window;
+    QAction *entry = window.findChild<QAction *>(QStringLiteral("connectAction"));
+    QProgressIndicator *busy = window.findChild<QProgressIndicator *>();
+    std::atomic<int> states{0};
+
+    static SimOptions options()
+    {
+        SimOptions o;
+        o.address = QHostAddress(QStringLiteral("127.0.0.2"));
+        o.meterRateHz = 0;
+        return o;
+    }
+    explicit Linkable(bool serial)
+    {
+        unit.start();
+        SerialPortList::setTestPorts(serial ? QStringList{unit.serialPath()} : QStringList{});
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            qWarning("window not exposed");
+        // Counted in the link's thread, as the payload leaves the parser.
+        QObject::connect(
+            communication::CommunicationExecute::getInstance(),
+            &communication::CommunicationExecute::sigReadyRead, &window,
+            [this](const QString &, const QByteArray &p) {
+                if (p.startsWith(QByteArray::fromHex("F200")))
+                    states.fetch_add(1);
+            },
+            Qt::DirectConnection);
+    }
+    ~Linkable()
+    {
+        if (!AllData::CurrentAddress.isEmpty())
+            disconnect();
+        SerialPortList::clearTestPorts();
+    }
+    bool waitFor(const std::function<bool()> &done, int ms = 5000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        return done();
+    }
+    // True once the full state is in the views ("数据更新完成" follows the refresh at once).
+    bool connect()
+    {
+        entry->trigger();
+        return waitFor([this] { return busy->text() == QStringLiteral("数据更新完成"); });
+    }
+    bool settle()
+    {
+        return waitFor([this] { return entry->isEnabled() && entry->text() == "&断开"; });
+    }
+    void disconnect()
+    {
+        entry->trigger();
+        waitFor([this] { return entry->isEnabled(); });
+    }
+};
+
+void connectToShown(benchmark::State &state, bool serial)
+{
+    Linkable l(serial);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!l.connect()) {
+            state.SkipWithError("no full state within 5 s");
+            return;
+        }
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        l.settle();
+        l.disconnect();
+    }
+}
+
+void stateRoundTrip(benchmark::State &state, bool serial)
+{
+    Linkable l(serial);
+    if (!l.connect() || !l.settle()) {
+        state.SkipWithError("not linked");
+        return;
+    }
+    const QString address = AllData::CurrentAddress;
+    for (auto _ : state) {
+        const int before = l.states.load();
+        const auto start = std::chrono::steady_clock::now();
+        l.window.sendCommandTo(address, MT_QUERY, 0xF2, 0x00);
+        while (l.states.load() == before)
+            std::this_thread::yield();
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        l.settle(); // the window's own reaction to the state, untimed
+    }
+}
+
+void BM_Connect_ToFullStateShown_Udp(benchmark::State &state)
+{
+    connectToShown(state, false);
+}
+void BM_Connect_ToFullStateShown_Serial(benchmark::State &state)
+{
+    connectToShown(state, true);
+}
+void BM_Baseline_FullStateRoundTrip_Udp(benchmark::State &state)
+{
+    stateRoundTrip(state, false);
+}
+void BM_Baseline_FullStateRoundTrip_Serial(benchmark::State &state)
+{
+    stateRoundTrip(state, true);
+}
+
 } // namespace
 
+BENCHMARK(BM_Connect_ToFullStateShown_Udp)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8);
+BENCHMARK(BM_Baseline_FullStateRoundTrip_Udp)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+BENCHMARK(BM_Connect_ToFullStateShown_Serial)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8);
+BENCHMARK(BM_Baseline_FullStateRoundTrip_Serial)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 BENCHMARK(BM_Startup_ExecToMapped_Editor)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)

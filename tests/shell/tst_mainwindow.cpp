@@ -3,10 +3,11 @@
 #include "MAIN/mainwindow.h"
 #include "SHOW/networkset.h"
 #include "SHOW/peqview.h"
-#include "boxanswerer.h"
 #include "communication/serialportlist.h"
 #include "controls/qlineeditip.h"
 #include "controls/qprogressindicator.h"
+#include "dialoganswerer.h"
+#include "messageboxanswerer.h"
 #include "share/alldata.h"
 #include "shellfixture.h"
 #include "sim/simunit.h"
@@ -65,26 +66,12 @@ SimOptions unitOptions()
     return o;
 }
 
-// Answers the next file dialog with path (an empty path cancels it).
-void answerFileDialog(BoxAnswerer &answerer, const QString &path, QString *caption = nullptr)
+QStringList texts(const MessageBoxAnswerer &answerer)
 {
-    answerer.dialogHandler = [path, caption](QDialog *d) {
-        auto *fd = qobject_cast<QFileDialog *>(d);
-        if (!fd) {
-            d->reject();
-            return;
-        }
-        if (caption)
-            *caption = fd->windowTitle() + "|" + fd->directory().dirName() + "|" +
-                       fd->nameFilters().join(";");
-        if (path.isEmpty()) {
-            fd->reject();
-            return;
-        }
-        // As typed into the name field: selectFile alone waits for the directory to load.
-        fd->findChild<QLineEdit *>("fileNameEdit")->setText(path);
-        static_cast<QDialog *>(fd)->accept();
-    };
+    QStringList out;
+    for (const auto &box : answerer.seen())
+        out << box.text;
+    return out;
 }
 
 } // namespace
@@ -202,15 +189,16 @@ void TestMainWindow::commandsNeedALink()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QSignalSpy frames(&w, &MainWindow::sigDisposeData);
     QAction *a = action(w, qPrintable(entry));
-    BoxAnswerer answerer;
-    answerer.dialogHandler = [](QDialog *d) {
+    MessageBoxAnswerer answerer;
+    DialogAnswerer dialogs;
+    dialogs.handler = [](QDialog *d) {
         qWarning("unexpected dialog %s", qPrintable(d->windowTitle()));
         d->reject();
     };
     a->trigger();
-    QCOMPARE(answerer.boxes.size(), 1);
-    QCOMPARE(answerer.boxes[0].title, QString("TQ40-2"));
-    QCOMPARE(answerer.boxes[0].text, QString("网络未连接!"));
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen()[0].title, QString("TQ40-2"));
+    QCOMPARE(answerer.seen()[0].text, QString("网络未连接!"));
     QCOMPARE(frames.count(), 0);
     QVERIFY(!a->isChecked());
     // The charge entry shows the unit's state: without a unit it stays as it was.
@@ -221,9 +209,9 @@ void TestMainWindow::commandsNeedALink()
         QVERIFY(!qobject_cast<NetworkSet *>(sub->widget()));
 
     // The network page's reset, should the link be gone while it is open.
-    answerer.boxes.clear();
+    answerer.clear();
     QMetaObject::invokeMethod(&w, "onNetworkReset");
-    QCOMPARE(answerer.texts(), QStringList({"网络未连接!"}));
+    QCOMPARE(texts(answerer), QStringList({"网络未连接!"}));
     QCOMPARE(frames.count(), 0);
 }
 
@@ -248,9 +236,10 @@ void TestMainWindow::targetAddressDialog()
     MainWindow w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    BoxAnswerer answerer;
+    MessageBoxAnswerer answerer;
+    DialogAnswerer dialogs;
     QString typed = "127.0.0.3";
-    answerer.dialogHandler = [&](QDialog *d) {
+    dialogs.handler = [&](QDialog *d) {
         d->findChild<QLineEditIP *>("lineEdit_net")->setText(typed);
         d->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
     };
@@ -264,16 +253,17 @@ void TestMainWindow::targetAddressDialog()
     QFile::remove(QString::fromLatin1(kSettingsPath));
     action(w, "targetIpAction")->trigger();
     QVERIFY(!QFile::exists(QString::fromLatin1(kSettingsPath)));
-    QVERIFY(answerer.boxes.isEmpty());
+    QVERIFY(answerer.seen().isEmpty());
 }
 
 void TestMainWindow::aboutBox()
 {
     ShellDir dir;
     MainWindow w;
-    BoxAnswerer answerer;
+    MessageBoxAnswerer answerer;
+    DialogAnswerer dialogs;
     QString title, text;
-    answerer.dialogHandler = [&](QDialog *d) {
+    dialogs.handler = [&](QDialog *d) {
         title = d->windowTitle();
         text = d->findChild<QLabel *>("textBrowser")->text();
         d->accept();
@@ -287,24 +277,25 @@ void TestMainWindow::firmwareEntry()
 {
     ShellDir dir;
     MainWindow w;
-    BoxAnswerer answerer;
+    MessageBoxAnswerer answerer;
+    DialogAnswerer dialogs;
     QString opened;
-    answerer.dialogHandler = [&](QDialog *d) {
+    dialogs.handler = [&](QDialog *d) {
         opened = d->metaObject()->className();
         d->reject();
     };
     action(w, "firmwareAction")->trigger();
     QCOMPARE(opened, QString("UpdateDialog"));
-    QVERIFY(answerer.boxes.isEmpty());
+    QVERIFY(answerer.seen().isEmpty());
 
     opened.clear();
     AllData::CurrentAddress = "127.0.0.2"; // linked
     action(w, "firmwareAction")->trigger();
     AllData::CurrentAddress.clear();
     QVERIFY(opened.isEmpty());
-    QCOMPARE(answerer.boxes.size(), 1);
-    QCOMPARE(answerer.boxes[0].title, QString("更新"));
-    QCOMPARE(answerer.boxes[0].text, QString("请先断开设备后再更新!"));
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen()[0].title, QString("更新"));
+    QCOMPARE(answerer.seen()[0].text, QString("请先断开设备后再更新!"));
 }
 
 void TestMainWindow::maxVolViewOpensCentred()
@@ -345,16 +336,17 @@ void TestMainWindow::userModeFileSave()
     AllData::CurrentAddress = "127.0.0.2"; // as if linked: saving sends nothing
     AllData::AllChData[4].Vol = 123;
     AllData::Link[6] = 7;
-    BoxAnswerer answerer;
+    MessageBoxAnswerer answerer;
+    DialogAnswerer dialogs;
     QString caption;
     const QString file = dir.path() + "/data/mix.lmx";
-    answerFileDialog(answerer, file, &caption);
+    dialogs.answerFileDialog(file, &caption);
     action(w, "saveToPcAction")->trigger();
     AllData::CurrentAddress.clear();
     QCOMPARE(caption, QString("保存数据|data|Lumen Files(*.lmx)"));
-    QCOMPARE(answerer.boxes.size(), 1);
-    QCOMPARE(answerer.boxes[0].title, QString("TQ40-2 HDPI "));
-    QCOMPARE(answerer.boxes[0].text, QString("数据保存完成!"));
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen()[0].title, QString("TQ40-2 HDPI "));
+    QCOMPARE(answerer.seen()[0].text, QString("数据保存完成!"));
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
@@ -370,7 +362,8 @@ void TestMainWindow::userModeFileFailures()
     MainWindow w;
     QSignalSpy frames(&w, &MainWindow::sigDisposeData);
     AllData::CurrentAddress = "127.0.0.2";
-    BoxAnswerer answerer;
+    MessageBoxAnswerer answerer;
+    DialogAnswerer dialogs;
 
     // A cut file: the box only; the model, the unit and the meters' hold stay as they were.
     const QString cut = dir.path() + "/data/cut.lmx";
@@ -381,26 +374,26 @@ void TestMainWindow::userModeFileFailures()
     }
     AllData::AllChData[2].Vol = 77;
     const QByteArray before = AllData::saveUserMode(2);
-    answerFileDialog(answerer, cut);
+    dialogs.answerFileDialog(cut);
     action(w, "loadFromPcAction")->trigger();
-    QCOMPARE(answerer.texts(), QStringList({"数据错误，请核对数据!"}));
-    QCOMPARE(answerer.boxes[0].title, QString("TQ40-2 HDPI "));
+    QCOMPARE(texts(answerer), QStringList({"数据错误，请核对数据!"}));
+    QCOMPARE(answerer.seen()[0].title, QString("TQ40-2 HDPI "));
     QCOMPARE(AllData::saveUserMode(2), before);
     QVERIFY(!w.isDspUpdating());
     QVERIFY(!busy(w)->isVisible());
 
     // A directory nobody can write to, root included: the box, and no file at all.
-    answerer.boxes.clear();
-    answerFileDialog(answerer, "/proc/mix.lmx");
+    answerer.clear();
+    dialogs.answerFileDialog("/proc/mix.lmx");
     action(w, "saveToPcAction")->trigger();
-    QCOMPARE(answerer.texts(), QStringList({"数据保存中，出现未知错误!"}));
+    QCOMPARE(texts(answerer), QStringList({"数据保存中，出现未知错误!"}));
     QVERIFY(!QFile::exists("/proc/mix.lmx"));
 
     // A cancelled dialog ends the command.
-    answerer.boxes.clear();
-    answerFileDialog(answerer, QString());
+    answerer.clear();
+    dialogs.answerFileDialog(QString());
     action(w, "loadFromPcAction")->trigger();
-    QVERIFY(answerer.boxes.isEmpty());
+    QVERIFY(answerer.seen().isEmpty());
     AllData::CurrentAddress.clear();
     QCOMPARE(frames.count(), 0);
 }
@@ -475,7 +468,8 @@ void TestMainWindow::silentUnitTimesOutOnce()
     MainWindow w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    BoxAnswerer answerer;
+    MessageBoxAnswerer answerer;
+    DialogAnswerer dialogs;
     QAction *connect = action(w, "connectAction");
     QElapsedTimer clock;
     clock.start();
@@ -483,17 +477,17 @@ void TestMainWindow::silentUnitTimesOutOnce()
     QVERIFY(!connect->isEnabled());
     QCOMPARE(busy(w)->text(), QString("网络联机<127.0.0.2>，获取型号"));
     QVERIFY(busy(w)->isVisible());
-    QTRY_COMPARE_WITH_TIMEOUT(answerer.boxes.size(), 1, 6000);
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seen().size(), 1, 6000);
     const qint64 at = clock.elapsed();
     QVERIFY2(at >= 2500 && at < 4000, qPrintable(QString::number(at)));
-    QCOMPARE(answerer.boxes[0].title, QString("通信"));
-    QCOMPARE(answerer.boxes[0].text, QString("通信超时!"));
+    QCOMPARE(answerer.seen()[0].title, QString("通信"));
+    QCOMPARE(answerer.seen()[0].text, QString("通信超时!"));
     QVERIFY(connect->isEnabled());
     QCOMPARE(connect->text(), QString("&连接"));
     QVERIFY(!busy(w)->isVisible());
     // The connect wait does not add a second box afterwards.
     QTest::qWait(1500);
-    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.seen().size(), 1);
     QVERIFY(AllData::CurrentAddress.isEmpty());
     QVERIFY(unit.counters().received >= 1);
 }
@@ -508,12 +502,13 @@ void TestMainWindow::rejectingUnitGivesConnectTimeout()
     MainWindow w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    BoxAnswerer answerer;
+    MessageBoxAnswerer answerer;
+    DialogAnswerer dialogs;
     QAction *connect = action(w, "connectAction");
     connect->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(answerer.boxes.size(), 1, 6000);
-    QCOMPARE(answerer.boxes[0].title, QString("网络联机"));
-    QCOMPARE(answerer.boxes[0].text, QString("连接超时!"));
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seen().size(), 1, 6000);
+    QCOMPARE(answerer.seen()[0].title, QString("网络联机"));
+    QCOMPARE(answerer.seen()[0].text, QString("连接超时!"));
     // The entry is usable again after the time-out.
     QVERIFY(connect->isEnabled());
     QCOMPARE(connect->text(), QString("&连接"));

@@ -1,8 +1,8 @@
 // The unit's network page and the connection target dialog, driven with QTest.
 #include "SHOW/networkdialog.h"
 #include "SHOW/networkset.h"
-#include "boxanswerer.h"
 #include "controls/qlineeditip.h"
+#include "messageboxanswerer.h"
 #include "share/alldata.h"
 
 #include <QDialogButtonBox>
@@ -69,20 +69,18 @@ void TestNetworkViews::resetWritesModel_data()
 {
     QTest::addColumn<QString>("current");
     QTest::addColumn<QString>("net");
-    QTest::addColumn<int>("answer");
     QTest::addColumn<int>("boxes");
     QTest::addColumn<bool>("reset");
     QTest::newRow("serial link: no warning") << "/dev/pts/7"
-                                             << "127.0.0.2" << int(QMessageBox::Ok) << 0 << true;
+                                             << "127.0.0.2" << 0 << true;
     QTest::newRow("network link: warning, Ok") << "127.0.0.2"
-                                               << "127.0.0.2" << int(QMessageBox::Ok) << 1 << true;
+                                               << "127.0.0.2" << 1 << true;
 }
 
 void TestNetworkViews::resetWritesModel()
 {
     QFETCH(QString, current);
     QFETCH(QString, net);
-    QFETCH(int, answer);
     QFETCH(int, boxes);
     QFETCH(bool, reset);
     AllData::CurrentAddress = current;
@@ -93,13 +91,12 @@ void TestNetworkViews::resetWritesModel()
     QSignalSpy resets(&page, &NetworkSet::sigNetworkReset);
     typeAddress(field(&page, "lineEdit_IP"), "10.1.2.3");
     typeAddress(field(&page, "lineEdit_gateway"), "10.1.2.254");
-    BoxAnswerer answerer;
-    answerer.answer = QMessageBox::StandardButton(answer);
+    MessageBoxAnswerer answerer;
     QTest::mouseClick(page.findChild<QToolButton *>("toolButton_Reset"), Qt::LeftButton);
-    QCOMPARE(answerer.boxes.size(), boxes);
+    QCOMPARE(answerer.seen().size(), boxes);
     if (boxes) {
-        QCOMPARE(answerer.boxes.at(0).title, QString("设置网络"));
-        QCOMPARE(answerer.boxes.at(0).text, QString("当前网口连接，设置网络后会导致连接断开！"));
+        QCOMPARE(answerer.seen().at(0).title, QString("设置网络"));
+        QCOMPARE(answerer.seen().at(0).text, QString("当前网口连接，设置网络后会导致连接断开！"));
     }
     QCOMPARE(resets.count(), reset ? 1 : 0);
     QCOMPARE(AllData::DeviceIp, QString(reset ? "10.1.2.3" : "192.168.1.88"));
@@ -130,11 +127,11 @@ void TestNetworkViews::resetRefusesIncompleteAddress()
     page.show();
     QSignalSpy resets(&page, &NetworkSet::sigNetworkReset);
     typeAddress(field(&page, qPrintable(name)), text);
-    BoxAnswerer answerer;
+    MessageBoxAnswerer answerer;
     QTest::mouseClick(page.findChild<QToolButton *>("toolButton_Reset"), Qt::LeftButton);
-    QCOMPARE(answerer.boxes.size(), 1);
-    QCOMPARE(answerer.boxes.at(0).title, QString("网络设置"));
-    QCOMPARE(answerer.boxes.at(0).text, QString("IP地址无效!"));
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().at(0).title, QString("网络设置"));
+    QCOMPARE(answerer.seen().at(0).text, QString("IP地址无效!"));
     QCOMPARE(resets.count(), 0);
     QCOMPARE(AllData::DeviceIp, QString("192.168.1.88"));
     QCOMPARE(AllData::NetMask, QString("255.255.255.0"));
@@ -215,7 +212,7 @@ void TestNetworkViews::dialogCancelKeepsTarget()
 void TestNetworkViews::dialogRefusesIncompleteAddress()
 {
     QString target = "127.0.0.2";
-    BoxAnswerer answerer;
+    MessageBoxAnswerer answerer;
     bool stayedOpen = false;
     runDialog(target, [&](NetWorkDialog *d) {
         auto *edit = d->findChild<QLineEditIP *>("lineEdit_net");
@@ -228,9 +225,9 @@ void TestNetworkViews::dialogRefusesIncompleteAddress()
         QTest::mouseClick(button(d, QDialogButtonBox::Ok), Qt::LeftButton);
     });
     QVERIFY(stayedOpen);
-    QCOMPARE(answerer.boxes.size(), 1);
-    QCOMPARE(answerer.boxes.at(0).title, QString("网络设置"));
-    QCOMPARE(answerer.boxes.at(0).text, QString("IP地址无效!"));
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().at(0).title, QString("网络设置"));
+    QCOMPARE(answerer.seen().at(0).text, QString("IP地址无效!"));
     QCOMPARE(target, QString("127.0.0.4"));
 }
 
