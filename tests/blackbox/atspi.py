@@ -4,6 +4,7 @@
   atspi.py wait APP SECONDS        until the application APP shows a frame
   atspi.py find APP ROLE NAME      centre "x y" of the first shown ROLE named NAME
   atspi.py sliders APP             "x y w h value" of every shown slider, left to right
+  atspi.py scroll-end APP          every shown vertical scroll bar to its end
 
 Coordinates are screen pixels, for xdotool. Exit status 1 when nothing matches.
 """
@@ -73,6 +74,16 @@ def main(argv):
         for row in sorted(rows):
             print(*row)
         return 0 if rows else 1
+    if cmd == "scroll-end":
+        done = 0
+        for obj in walk(app):
+            if obj.getRoleName() == "scroll bar" and shown(obj):
+                x, y, w, h = extents(obj)
+                if h > w:
+                    value = obj.queryValue()
+                    value.currentValue = value.maximumValue
+                    done += 1
+        return 0 if done else 1
     print(__doc__, file=sys.stderr)
     return 2
 
