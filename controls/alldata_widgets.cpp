@@ -1,5 +1,7 @@
 #include "share/alldata.h"
 
+#include "controls/striplook.h"
+
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,20 +22,7 @@ void AllData::setFaderText(QLabel *label, int pos)
 
 int AllData::setSwitchButton(bool on, QToolButton *button)
 {
-    if (on) {
-        button->setStyleSheet(QStringLiteral(
-            "QToolButton{    border-radius: 3px;    color:rgb(255,255,255);    border: 1px solid "
-            "rgb(50,50,50);    background-color: rgb(41, 83, 41);}QToolButton:hover{    "
-            "background-color: rgb(49, 100, 49);}QToolButton:pressed{    background-color: "
-            "rgb(49, 100, 49);}QLabel{color:rgb(0,0,0);}"));
-        button->setText(QCoreApplication::translate("QLabel", "开"));
-        return 0;
-    }
-    button->setStyleSheet(QStringLiteral(
-        "QToolButton{    border: 1px solid rgb(40,40,40);    border-radius: 3px;    color: "
-        "rgb(150,150,150);    background-color: rgb(83, 26, 26,0);}QToolButton:hover{    "
-        "border: 1px solid rgb(150,150,150);}QToolButton:pressed{    border: 1px solid "
-        "rgb(150,150,150);} QLabel{color:rgb(0,0,0);}"));
-    button->setText(QCoreApplication::translate("QLabel", "关"));
-    return 1;
+    StripLook::apply(button, on ? StripLook::Look::On : StripLook::Look::Off);
+    button->setText(QCoreApplication::translate("QLabel", on ? "开" : "关"));
+    return on ? 0 : 1;
 }

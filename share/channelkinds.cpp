@@ -2,11 +2,14 @@
 
 namespace {
 
-// type, first record, count, EQ bands, stereo meter, gain, delays
+// type, first record, count, EQ bands, stereo meter, gain, delays, dynamic bass channels,
+// FX sends, aux sends, OTG send, main send, level limit
 constexpr ChannelKind kKinds[] = {
-    {CH_INPUT, 0, 16, 15, false, true, 0}, {CH_DIGITAL, 16, 2, 5, true, false, 0},
-    {CH_FX, 18, 2, 5, true, false, 0},     {CH_AUX, 20, 6, 15, false, false, 1},
-    {CH_MAIN, 26, 1, 15, true, false, 2},
+    {CH_INPUT, 0, 16, 15, false, true, 0, 8, 2, 6, true, false, false},
+    {CH_DIGITAL, 16, 2, 5, true, false, 0, 0, 0, 6, true, false, false},
+    {CH_FX, 18, 2, 5, true, false, 0, 0, 0, 6, true, true, false},
+    {CH_AUX, 20, 6, 15, false, false, 1, 6, 0, 0, false, false, true},
+    {CH_MAIN, 26, 1, 15, true, false, 2, 1, 0, 0, false, false, true},
 };
 constexpr int kKindCount = int(sizeof(kKinds) / sizeof(kKinds[0]));
 

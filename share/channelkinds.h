@@ -14,6 +14,12 @@ struct ChannelKind
     bool stereoMeter; // the meter block carries a left and a right level
     bool hasGain;     // preamp gain, feedback suppressor and 48 V
     int delays;       // output delays: 0, 1 (aux) or 2 (main left and right)
+    int bassChannels; // dynamic bass on indexes below this (inputs: CH1..CH8 only)
+    int fxSends;      // send rows to the effect returns
+    int auxSends;     // send rows to the aux outputs
+    bool otgSend;     // a send row to the OTG bus
+    bool mainSend;    // a send row to the main bus (level in ToL); inputs route with L/R instead
+    bool levelLimit;  // a maximum level (AllData::MaxVol) holds the fader down
 };
 
 // The kinds with channel records, in record order: input, digital, effect return, aux, main.

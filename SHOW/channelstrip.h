@@ -1,0 +1,214 @@
+#pragma once
+
+#include "SHOW/clicktolerance.h"
+#include "controls/striplook.h"
+#include "share/alldata.h"
+#include "share/messagectl.h"
+
+#include <QVector>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <initializer_list>
+
+class CS_Slider;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QToolButton;
+
+// What every strip of the mixer page shares. A strip is bound to one channel (kind and index,
+// the record of its flat channel); it keeps no copy of a value. An edit writes the model first
+// and then emits exactly one sigDataChange; the change path answers synchronously by handing
+// the message back through updateFromMessage, so the strip shows what the model holds before
+// the edit slot returns. A strip that holds no channel writes nothing.
+//
+// A strip builds its form and calls setupStrip, which finds the widgets every strip may have by
+// their form names (widgets a strip lacks stay null and are skipped by the shared setters);
+// then it registers its panels and extra line edits, lists the message types it re-reads, and
+// adds its own fields in showRecord and showMessage.
+class ChannelStrip : public QWidget
+{
+    Q_OBJECT
+
+public:
+    quint8 channelType() const { return chType; }
+    quint8 channelIndex() const { return chIndex; }
+    int flat() const { return flatChannel; }
+    quint16 word() const { return channelWord(chType, chIndex); }
+    bool bound() const { return chType != 0; }
+
+    // Binds the strip to (kind, index) and shows the record. The DCA strip binds with its
+    // own setDcaData.
+    void setChannelData(quint8 type, quint8 index, ChData record);
+    // Re-reads the field that a message for this strip's channel names; messages for other
+    // channels and types this strip does not list are ignored.
+    void updateFromMessage(const MessageCtl &m);
+
+    void emitDataChange(int type, int kind, int index, int value);
+    void emitDestChange(int type, quint16 channelWord, quint16 destinationWord);
+
+    // Shared setters; each takes the raw model value.
+    virtual void setVolume(int v);
+    void setMute(int v);
+    void setPhase(int v);
+    void setPhantom(int v);
+    void setEqOn(int v);
+    void setCompOn(int v);
+    void setGateOn(int v);
+    void setBassOn(int v);
+    void setPan(int p);
+    // which 0: toolButton_ToL, 1: toolButton_ToR.
+    void setRoute(int which, int v);
+    // Destination as a flat channel: 18, 19 effect returns, 20..25 aux, 26 main, 31 OTG.
+    void setSendLevel(int destination, int level);
+    // Aux destinations 20..25: red for pre-fader, green for post-fader.
+    void setSendPreColor(int destination, int pre);
+    virtual void updateName();
+
+signals:
+    void sigSendWind(MessageCtl m);
+    void sigGateWind(MessageCtl m);
+    void sigCompWind(MessageCtl m);
+    void sigPeqWind(MessageCtl m);
+    void sigFxParamWind(MessageCtl m);
+    void sigDynamicBassWind(MessageCtl m);
+    void sigCopyWind(MessageCtl m);
+    void sigDataChange(MessageCtl m);
+    void sigLHPassWind(MessageCtl m);
+    void sigCopyOutWind(MessageCtl m);
+
+protected:
+    explicit ChannelStrip(QWidget *parent);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // Whether Return in the volume line edit emits before or after the field gives up focus;
+    // the field then ends with the focus-out text or with the refresh's text.
+    enum class ReturnOrder
+    {
+        EmitThenClearFocus,
+        ClearFocusThenEmit,
+    };
+    // Which fader signal is an edit: sliderMoved (user actions only) on every strip but the
+    // DCA strip, whose fader reports every change of its value.
+    enum class FaderReports
+    {
+        UserMoves,
+        EveryChange,
+    };
+    // Finds the shared widgets and the send bars (progressBar_F1, _A1.., _ToMain, _OTG) by
+    // their names; fader style and scale, pan home value, the low/high-cut button's look, the
+    // volume edit, and the edits and editor requests of the shared widgets.
+    void setupStrip(ReturnOrder order, FaderReports reports = FaderReports::UserMoves);
+    using Request = void (ChannelStrip::*)(MessageCtl);
+    // A passive panel whose click (within the click tolerance) emits an editor request.
+    void watchPanel(QWidget *panel, Request request, int value = 0);
+    // A line edit that shows a bare number while the user edits it and a labelled text once
+    // the focus has left. The press replaces the text only while nothing has been typed.
+    void watchEdit(QLineEdit *edit, std::function<QString()> editText,
+                   std::function<QString()> restText);
+    // The message types this strip re-reads.
+    void handleTypes(std::initializer_list<int> types);
+
+    // Stores the binding only.
+    void bind(quint8 type, quint8 index);
+    // Shows every common field the strip has; strips add their own.
+    virtual void showRecord(const ChData &r);
+    // Re-reads the field a handled message names; strips handle their own types first.
+    virtual void showMessage(const MessageCtl &m);
+    // The bound record, or nullptr while unbound and for a channel without a record (DCA).
+    ChData *record() const;
+
+    // Edit steps; each does nothing while the strip holds no record.
+    void editField(quint8 ChData::*field, int value, int type);
+    // Mute, phase, 48 V: 0 becomes 127, anything else 0.
+    void toggleField(quint8 ChData::*field, int type);
+    // ToL, ToR: toggles and sends the assignment to the main bus.
+    void toggleRoute(quint8 ChData::*field);
+    void request(Request r, int value = 0);
+    void emitOwn(int type, int value = -1);
+
+    virtual void toggleMute();
+
+    // Volume: the model field, the limit, and the two edit paths.
+    virtual int volume() const;
+    virtual void storeVolume(int v);
+    virtual int limitVolume(int v) const { return v; }
+    // Called before a limited level is stored (the main strip sets its fader back at once).
+    virtual void holdAtLimit(int requested, int stored);
+    void moveVolume(int v);
+    void returnVolume();
+    // The delays by their MT_DELAY sub-code: 0 ChData::Delay (aux, main left), 1 DelayR. The
+    // record is packed, so its 16-bit fields are reached by name, never through a pointer.
+    static int delayOf(const ChData &r, int sub) { return sub == 0 ? r.Delay : r.DelayR; }
+    static void storeDelay(ChData &r, int sub, int samples);
+    // A delay line edit: the bare milliseconds while edited, the labelled text at rest.
+    void watchDelayEdit(QLineEdit *edit, int sub);
+    // A delay fader moved: the field and MT_DELAY with its sub-code.
+    void moveDelay(int sub, int v);
+    // Return in a delay line edit: the typed milliseconds, in samples, into the field.
+    void returnDelay(QLineEdit *edit, CS_Slider *slider, int sub);
+
+public:
+    // Text of the volume line edit: "-∞" stands for off; text without a number is refused.
+    static bool parseVolume(const QString &text, int &pos);
+    // Milliseconds typed into a delay field, in samples 0..4800; false without a number.
+    static bool parseDelay(const QString &text, int &samples);
+    static QString volumeText(int v);
+    // Focus-out text of a volume edit: "-∞" for off.
+    static QString restingVolumeText(int v);
+    // The labelled delay text a field shows once the focus has left it.
+    static QString delayRestText(int samples);
+
+protected:
+    struct Widgets
+    {
+        QLabel *name = nullptr;
+        QLineEdit *volumeEdit = nullptr;
+        CS_Slider *fader = nullptr;
+        QToolButton *mute = nullptr;
+        QToolButton *phase = nullptr;
+        QToolButton *phantom = nullptr;
+        QToolButton *eq = nullptr;
+        QToolButton *comp = nullptr;
+        QToolButton *gate = nullptr;
+        QToolButton *bass = nullptr;
+        QToolButton *toL = nullptr;
+        QToolButton *toR = nullptr;
+        QToolButton *lowHigh = nullptr;
+        CS_Slider *pan = nullptr;
+        QLabel *panLabel = nullptr;
+    };
+    Widgets w;
+
+private:
+    template <typename T> T *named(const char *name) const;
+    void findSendBars();
+    struct WatchedEdit
+    {
+        QLineEdit *edit;
+        std::function<QString()> editText;
+        std::function<QString()> restText;
+        bool typed;
+    };
+    struct Panel
+    {
+        QWidget *widget;
+        Request request;
+        int value;
+    };
+    WatchedEdit *watched(QObject *o);
+    bool handles(int type) const { return type >= 0 && type < 64 && (handled >> type) & 1; }
+
+    int flatChannel = 0;
+    quint8 chType = 0;
+    quint8 chIndex = 0;
+    ClickTolerance tolerance;
+    ReturnOrder returnOrder = ReturnOrder::EmitThenClearFocus;
+    quint64 handled = 0;
+    // Bars by destination - 18 (18..31).
+    std::array<QProgressBar *, 14> sendBars{};
+    QVector<WatchedEdit> edits;
+    QVector<Panel> panels;
+};

@@ -1,0 +1,180 @@
+#include "SHOW/effectitem.h"
+
+#include "share/messagetype.h"
+#include "ui_effectitem.h"
+
+#include <QButtonGroup>
+
+namespace {
+
+// The on switch of a section is the first byte of its block.
+quint8 *sectionSwitch(FxParamData &fx, int section)
+{
+    switch (section) {
+    case 0:
+        return &fx.WahWah[0];
+    case 1:
+        return &fx.Distortion[0];
+    case 2:
+        return &fx.PitchShift[0];
+    case 3:
+        return &fx.ReverbDelay[0];
+    case 4:
+        return &fx.ModeFx[0];
+    default:
+        return nullptr;
+    }
+}
+
+struct Section
+{
+    const char *title;
+    int modeIndex; // element of FxParamData::Mode, -1: no mode
+    const char *const *modes;
+    int modeCount;
+};
+
+const char *const kWahModes[] = {"哇音灵敏度1", "哇音灵敏度2", "低频振荡器1", "低频振荡器2"};
+const char *const kPitchModes[] = {"Light Detune", "Medium Detune", "Deep Detune", "Octaver",
+                                   "反馈抑制器"};
+const char *const kReverbModes[] = {"小厅堂",    "大厅堂",      "小房间",   "大房间",
+                                    "板式混响",  "弹簧混响",    "乒乓延时", "节拍延时",
+                                    "延时+混响", "双延时+混响", "长延时",   "短延时"};
+const char *const kModModes[] = {"合唱",     "镶边效果", "声相效果",   "相移效果",
+                                 "正弦合唱", "震音效果", "步进移相器", "颤音效果"};
+
+template <int N> constexpr int count(const char *const (&)[N])
+{
+    return N;
+}
+
+const Section kSections[EffectItem::SectionCount] = {
+    {"哇哇声", 0, kWahModes, count(kWahModes)},
+    {"失真效果", -1, nullptr, 0}, // no mode: the title again
+    {"变调效果", 2, kPitchModes, count(kPitchModes)},
+    {"混响/回声", 3, kReverbModes, count(kReverbModes)},
+    {"调制效果", 4, kModModes, count(kModModes)},
+};
+
+} // namespace
+
+EffectItem::EffectItem(QWidget *parent)
+    : ChannelStrip(parent), ui(new Ui::EffectItem), fxSwitchGroup(new QButtonGroup(this))
+{
+    ui->setupUi(this);
+    setupStrip(ReturnOrder::ClearFocusThenEmit);
+    watchPanel(ui->widget_send, &ChannelStrip::sigSendWind);
+    QWidget *frames[SectionCount] = {ui->frame_WAH, ui->frame_DIS, ui->frame_PIT, ui->frame_REV,
+                                     ui->frame_MOD};
+    QToolButton *switches[SectionCount] = {ui->toolButton_FxMode_SW_1, ui->toolButton_FxMode_SW_2,
+                                           ui->toolButton_FxMode_SW_3, ui->toolButton_FxMode_SW_4,
+                                           ui->toolButton_FxMode_SW_5};
+    for (int i = 0; i < SectionCount; ++i) {
+        watchPanel(frames[i], &ChannelStrip::sigFxParamWind, i);
+        fxSwitchGroup->addButton(switches[i], i);
+    }
+    connect(fxSwitchGroup, &QButtonGroup::idClicked, this, &EffectItem::allButtonSW);
+    handleTypes({MT_MUTE, MT_SEND, MT_EQ_ON, MT_FX_BLOCK2, MT_PHASE, MT_SEND_PRE_SET, MT_SEND_37,
+                 MT_SEND_38, MT_SEND_LR, MT_VOL, MT_FX, MT_FX_MODE});
+}
+
+EffectItem::~EffectItem()
+{
+    delete ui;
+}
+
+QString EffectItem::presetText(int preset)
+{
+    if (preset == 41 || preset == 42 || preset <= 20)
+        return AllData::reverbPresetName(preset);
+    return tr("用户 - %1").arg(preset - 20);
+}
+
+void EffectItem::setText(int preset)
+{
+    ui->toolButton_mode->setText(presetText(preset));
+}
+
+void EffectItem::updateNameAndPreset()
+{
+    ChannelStrip::updateName();
+    if (const ChData *r = record())
+        setText(r->FxParam.Preset);
+}
+
+void EffectItem::updateFxSwitches()
+{
+    ChData *r = record();
+    if (!r)
+        return;
+    for (int i = 0; i < SectionCount; ++i)
+        AllData::setSwitchButton(*sectionSwitch(r->FxParam, i) != 0,
+                                 qobject_cast<QToolButton *>(fxSwitchGroup->button(i)));
+}
+
+void EffectItem::updateFxSectionText(int section)
+{
+    const ChData *r = record();
+    if (!r || section < 0 || section >= SectionCount)
+        return;
+    QLabel *titles[SectionCount] = {ui->label_T1, ui->label_T2, ui->label_T3, ui->label_T4,
+                                    ui->label_T5};
+    QLabel *params[SectionCount] = {ui->label_Param1, ui->label_Param2, ui->label_Param3,
+                                    ui->label_Param4, ui->label_Param5};
+    const Section &s = kSections[section];
+    const QString title = tr(s.title);
+    titles[section]->setText(title);
+    if (s.modeIndex < 0) {
+        params[section]->setText(title);
+        return;
+    }
+    const int mode = r->FxParam.Mode[s.modeIndex];
+    params[section]->setText(mode < s.modeCount ? tr(s.modes[mode]) : QString());
+}
+
+void EffectItem::showRecord(const ChData &r)
+{
+    ChannelStrip::showRecord(r);
+    updateFxSwitches();
+    for (int i = 0; i < SectionCount; ++i)
+        updateFxSectionText(i);
+}
+
+void EffectItem::showMessage(const MessageCtl &m)
+{
+    switch (m.type) {
+    case MT_FX_BLOCK2:
+        updateFxSwitches();
+        break;
+    case MT_FX:
+        // The unit's effect data can change every mode, the wah and pitch modes included.
+        updateNameAndPreset();
+        updateFxSwitches();
+        for (int i = 0; i < SectionCount; ++i)
+            updateFxSectionText(i);
+        break;
+    case MT_FX_MODE:
+        updateFxSectionText(3);
+        updateFxSectionText(4);
+        break;
+    default:
+        ChannelStrip::showMessage(m);
+        break;
+    }
+}
+
+void EffectItem::on_toolButton_mode_clicked()
+{
+    request(&ChannelStrip::sigFxParamWind, -1);
+}
+
+void EffectItem::allButtonSW(int section)
+{
+    ChData *r = record();
+    quint8 *on = r ? sectionSwitch(r->FxParam, section) : nullptr;
+    if (!on)
+        return;
+    *on = *on != 0 ? 0 : 127;
+    // The switch shows its new state when the message comes back.
+    emitOwn(MT_FX_BLOCK2, section + 3);
+}

@@ -1,0 +1,450 @@
+#include "SHOW/homewindow.h"
+
+#include "SHOW/dcaitem.h"
+#include "SHOW/digitalitem.h"
+#include "SHOW/effectitem.h"
+#include "SHOW/inputitem.h"
+#include "SHOW/mainputitem.h"
+#include "SHOW/outputitem.h"
+#include "controls/newvumeter1.h"
+#include "controls/newvumeter2.h"
+#include "controls/striplook.h"
+#include "share/channelkinds.h"
+#include "share/messagetype.h"
+#include "ui_homewindow.h"
+
+#include <QButtonGroup>
+#include <QEvent>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOption>
+#include <QTimer>
+#include <cstddef>
+#include <cstring>
+
+Q_LOGGING_CATEGORY(lcHome, "tq.home")
+
+namespace {
+
+using StripSignal = void (ChannelStrip::*)(MessageCtl);
+using HomeSignal = void (HomeWindow::*)(MessageCtl);
+
+constexpr quint32 kind(ChType t)
+{
+    return quint32(1) << t;
+}
+
+// Which strips have which signal relayed, by channel kind.
+struct Relay
+{
+    StripSignal from;
+    HomeSignal to;
+    quint32 kinds;
+};
+
+constexpr quint32 WithRecord =
+    kind(CH_INPUT) | kind(CH_DIGITAL) | kind(CH_FX) | kind(CH_AUX) | kind(CH_MAIN);
+
+const Relay kRelays[] = {
+    {&ChannelStrip::sigSendWind, &HomeWindow::sigSendWind,
+     kind(CH_INPUT) | kind(CH_DIGITAL) | kind(CH_FX)},
+    {&ChannelStrip::sigGateWind, &HomeWindow::sigGateWind, kind(CH_INPUT)},
+    {&ChannelStrip::sigCompWind, &HomeWindow::sigCompWind,
+     kind(CH_INPUT) | kind(CH_DIGITAL) | kind(CH_AUX) | kind(CH_MAIN)},
+    {&ChannelStrip::sigPeqWind, &HomeWindow::sigPeqWind, WithRecord},
+    {&ChannelStrip::sigLHPassWind, &HomeWindow::sigLHPassWind, WithRecord},
+    {&ChannelStrip::sigFxParamWind, &HomeWindow::sigFxParamWind, kind(CH_FX)},
+    {&ChannelStrip::sigDynamicBassWind, &HomeWindow::sigDynamicBassWind,
+     kind(CH_INPUT) | kind(CH_AUX) | kind(CH_MAIN)},
+    {&ChannelStrip::sigCopyWind, &HomeWindow::sigCopyWind, kind(CH_INPUT)},
+    {&ChannelStrip::sigCopyOutWind, &HomeWindow::sigCopyOutWind, kind(CH_AUX)},
+    {&ChannelStrip::sigDataChange, &HomeWindow::sigDataChange, WithRecord | kind(CH_DCA)},
+};
+
+// Horizontal scroll position that brings each channel's strip into view; -1: the strip
+// (main) is not in a scroll area. A link frame and its spacing take 270 px, a digital frame
+// 94, an effect frame 135, an aux frame 94.
+const int kScroll[AllData::ChannelCount] = {0,    0,    270,  270,  540,  540,  810,  810,  1080,
+                                            1080, 1350, 1350, 1620, 1620, 1890, 1890, 2181, 2275,
+                                            2370, 2505, 0,    94,   188,  282,  376,  470,  -1};
+
+QString meterLabel(int flat)
+{
+    static const char *const middle[] = {"C1", "B1", "1", "2"}; // 16..19
+    const ChannelKind *k = channelKindOfRecord(flat);
+    if (k->type == CH_INPUT)
+        return QString::number(flat + 1);
+    if (k->type == CH_AUX)
+        return QStringLiteral("A") + QString::number(flat - k->firstRecord + 1);
+    if (k->type == CH_MAIN)
+        return QStringLiteral("M");
+    return QLatin1String(middle[flat - channelKind(CH_DIGITAL)->firstRecord]);
+}
+
+} // namespace
+
+HomeWindow::HomeWindow(QWidget *parent)
+    : QWidget(parent), ui(new Ui::HomeWindow), blinkTimer(new QTimer(this)),
+      linkGroup(new QButtonGroup(this))
+{
+    ui->setupUi(this);
+    ChannelStrip *const s[StripCount] = {
+        ui->widget_1,   ui->widget_2,  ui->widget_3,    ui->widget_4,    ui->widget_5,
+        ui->widget_6,   ui->widget_7,  ui->widget_8,    ui->widget_9,    ui->widget_10,
+        ui->widget_11,  ui->widget_12, ui->widget_13,   ui->widget_14,   ui->widget_15,
+        ui->widget_16,  ui->widget_D1, ui->widget_D2,   ui->widget_F1,   ui->widget_F2,
+        ui->widget_A1,  ui->widget_A2, ui->widget_A3,   ui->widget_A4,   ui->widget_A5,
+        ui->widget_A6,  ui->widget_M,  ui->widget_DCA1, ui->widget_DCA2, ui->widget_DCA3,
+        ui->widget_DCA4};
+    std::copy(std::begin(s), std::end(s), strips);
+
+    NewVumeter1 *const mono[] = {
+        ui->widget_LEV_1,  ui->widget_LEV_2,  ui->widget_LEV_3,  ui->widget_LEV_4,
+        ui->widget_LEV_5,  ui->widget_LEV_6,  ui->widget_LEV_7,  ui->widget_LEV_8,
+        ui->widget_LEV_9,  ui->widget_LEV_10, ui->widget_LEV_11, ui->widget_LEV_12,
+        ui->widget_LEV_13, ui->widget_LEV_14, ui->widget_LEV_15, ui->widget_LEV_16,
+        ui->widget_OUT_1,  ui->widget_OUT_2,  ui->widget_OUT_3,  ui->widget_OUT_4,
+        ui->widget_OUT_5,  ui->widget_OUT_6};
+    NewVumeter2 *const stereo[] = {ui->widget_LEV_DIG_1, ui->widget_LEV_DIG_2, ui->widget_LEV_FX1,
+                                   ui->widget_LEV_FX2, ui->widget_LEV_MAIN};
+    QWidget *const frame[AllData::ChannelCount] = {
+        ui->widget_CH1,  ui->widget_CH2,  ui->widget_CH3,  ui->widget_CH4,  ui->widget_CH5,
+        ui->widget_CH6,  ui->widget_CH7,  ui->widget_CH8,  ui->widget_CH9,  ui->widget_CH10,
+        ui->widget_CH11, ui->widget_CH12, ui->widget_CH13, ui->widget_CH14, ui->widget_CH15,
+        ui->widget_CH16, ui->widget_DIG1, ui->widget_DIG2, ui->widget_FX1,  ui->widget_FX2,
+        ui->widget_AUX1, ui->widget_AUX2, ui->widget_AUX3, ui->widget_AUX4, ui->widget_AUX5,
+        ui->widget_AUX6, ui->widget_MAIN};
+    std::copy(std::begin(frame), std::end(frame), frames);
+    int nextMono = 0, nextStereo = 0;
+    for (int f = 0; f < AllData::ChannelCount; ++f) {
+        if (channelKindOfRecord(f)->stereoMeter)
+            stereoMeters[f] = stereo[nextStereo++];
+        else
+            monoMeters[f] = mono[nextMono++];
+    }
+    // The mono meters first, then the stereo ones.
+    for (NewVumeter1 *m : mono)
+        m->installEventFilter(this);
+    for (NewVumeter2 *m : stereo)
+        m->installEventFilter(this);
+
+    connect(blinkTimer, &QTimer::timeout, this, &HomeWindow::onTimerCH);
+
+    QFrame *const links[] = {ui->frame_Link_1, ui->frame_Link_2, ui->frame_Link_3,
+                             ui->frame_Link_4, ui->frame_Link_5, ui->frame_Link_6,
+                             ui->frame_Link_7, ui->frame_Link_8};
+    std::copy(std::begin(links), std::end(links), linkFrames);
+    QToolButton *const linkButtons[AllData::LinkCount] = {
+        ui->toolButton_Link1,  ui->toolButton_Link2,  ui->toolButton_Link3,  ui->toolButton_Link4,
+        ui->toolButton_Link5,  ui->toolButton_Link6,  ui->toolButton_Link7,  ui->toolButton_Link8,
+        ui->toolButton_Link9,  ui->toolButton_Link10, ui->toolButton_Link11, ui->toolButton_Link12,
+        ui->toolButton_Link13, ui->toolButton_Link14, ui->toolButton_Link15, ui->toolButton_Link16};
+    for (int n = 0; n < AllData::LinkCount; ++n)
+        linkGroup->addButton(linkButtons[n], n);
+    connect(linkGroup, &QButtonGroup::idClicked, this, &HomeWindow::allButtonLink);
+
+    relayStrips();
+}
+
+HomeWindow::~HomeWindow()
+{
+    delete ui;
+}
+
+void HomeWindow::relayStrips()
+{
+    for (const Relay &r : kRelays) {
+        for (int f = 0; f < StripCount; ++f) {
+            const ChannelKind *k = channelKindOfRecord(f);
+            const ChType type = k ? k->type : CH_DCA;
+            if (r.kinds & kind(type))
+                connect(strips[f], r.from, this, r.to);
+        }
+    }
+}
+
+// ---- lookups
+
+NewVumeter1 *HomeWindow::monoMeter(int flat) const
+{
+    return flat >= 0 && flat < AllData::ChannelCount ? monoMeters[flat] : nullptr;
+}
+
+NewVumeter2 *HomeWindow::stereoMeter(int flat) const
+{
+    return flat >= 0 && flat < AllData::ChannelCount ? stereoMeters[flat] : nullptr;
+}
+
+QFrame *HomeWindow::linkFrame(int pair) const
+{
+    return pair >= 0 && pair < AllData::LinkCount / 2 ? linkFrames[pair] : nullptr;
+}
+
+ChannelStrip *HomeWindow::strip(int flat) const
+{
+    return flat >= 0 && flat < StripCount ? strips[flat] : nullptr;
+}
+
+DcaItem *HomeWindow::dcaStrip(int group) const
+{
+    return group >= 0 && group < AllData::DcaCount
+               ? static_cast<DcaItem *>(strips[AllData::ChannelCount + group])
+               : nullptr;
+}
+
+QWidget *HomeWindow::highlightFrame(int flat) const
+{
+    return flat >= 0 && flat < AllData::ChannelCount ? frames[flat] : nullptr;
+}
+
+int HomeWindow::meterChannel(QObject *o) const
+{
+    for (int f = 0; f < AllData::ChannelCount; ++f)
+        if (o == monoMeters[f] || o == stereoMeters[f])
+            return f;
+    return -1;
+}
+
+bool HomeWindow::blinking() const
+{
+    return blinkTimer->isActive();
+}
+
+// ---- refresh
+
+void HomeWindow::refreshAll()
+{
+    // One repaint of the page at the end instead of one per changed bar and button.
+    setUpdatesEnabled(false);
+    int kinds = 0;
+    const ChannelKind *table = channelKinds(kinds);
+    for (int k = 0; k < kinds; ++k)
+        for (int i = 0; i < table[k].count; ++i)
+            strips[table[k].firstRecord + i]->setChannelData(
+                table[k].type, quint8(i), AllData::AllChData[table[k].firstRecord + i]);
+    for (int g = 0; g < AllData::DcaCount; ++g)
+        dcaStrip(g)->setDcaData(CH_DCA, quint8(g), AllData::DCA[g]);
+    for (int f = 0; f < AllData::ChannelCount; ++f) {
+        LevelMeter *m = monoMeters[f] ? static_cast<LevelMeter *>(monoMeters[f])
+                                      : static_cast<LevelMeter *>(stereoMeters[f]);
+        m->setText(meterLabel(f));
+        m->setMaxValue(11);
+        m->setMinValue(0);
+    }
+    refreshLinkFrames();
+    setLinkButtonTexts();
+    setUpdatesEnabled(true);
+}
+
+void HomeWindow::setLinkButtonTexts()
+{
+    const QString pattern =
+        tr("通道") + QStringLiteral("%1") + tr("<联调>") + tr("通道") + QStringLiteral("%2");
+    for (int n = 0; n < AllData::LinkCount; ++n) {
+        const int first = (n & ~1) + 1;
+        linkGroup->button(n)->setText(pattern.arg(first).arg(first + 1));
+    }
+}
+
+void HomeWindow::refreshLinkFrames()
+{
+    const QString blanks(24, QLatin1Char(' '));
+    for (int k = 0; k < AllData::LinkCount / 2; ++k) {
+        const bool linked = AllData::linkedPartner(2 * k) >= 0;
+        StripLook::setSheet(
+            linkFrames[k],
+            QStringLiteral("#") + linkFrames[k]->objectName() + QStringLiteral("{") + blanks +
+                QStringLiteral("border:0px;") + blanks +
+                (linked ? QStringLiteral("background-color: rgb(185, 107, 28);}")
+                        : QStringLiteral("background-color: rgb(185, 107, 28, 0);}")));
+    }
+}
+
+void HomeWindow::updateMeters()
+{
+    for (int f = 0; f < AllData::ChannelCount; ++f) {
+        if (NewVumeter2 *m = stereoMeters[f]) {
+            m->setLeftValue(AllData::MeterLevel[f][0]);
+            m->setRightValue(AllData::MeterLevel[f][1]);
+        } else {
+            monoMeters[f]->setLeftValue(AllData::MeterLevel[f][0]);
+        }
+    }
+}
+
+// ---- routing
+
+void HomeWindow::onMessageHandle(MessageCtl m)
+{
+    qCDebug(lcHome) << "数据处理" << m.type << m.chType << m.chIndex;
+    if (m.chType == CH_DCA) {
+        if (DcaItem *d = dcaStrip(m.chIndex))
+            d->updateFromMessage(m);
+        // Each group's member buttons also show the other groups' members.
+        if (m.type == MT_DCA_ASSIGN || m.type == MT_CHANNEL_RESET)
+            for (int g = 0; g < AllData::DcaCount; ++g)
+                dcaStrip(g)->refreshMembers();
+        return;
+    }
+    const ChannelKind *k = channelKind(m.chType);
+    if (!k)
+        return;
+    // The main strip takes every main message; it ignores one for another index itself.
+    if (k->type == CH_MAIN)
+        strips[k->firstRecord]->updateFromMessage(m);
+    else if (m.chIndex < k->count)
+        strips[k->firstRecord + m.chIndex]->updateFromMessage(m);
+}
+
+void HomeWindow::onMaxVolChange(int flat)
+{
+    const ChannelKind *k = channelKindOfRecord(flat);
+    if (!k || !k->levelLimit) {
+        qCDebug(lcHome) << "HomeWindow::onMaxVolChange Error" << flat;
+        return;
+    }
+    const int limit = AllData::MaxVol[flat];
+    ChData &r = AllData::AllChData[flat];
+    if (limit > r.Vol)
+        return;
+    r.Vol = quint8(limit);
+    strips[flat]->setVolume(limit);
+}
+
+void HomeWindow::onFxText(int preset, int flat)
+{
+    qCDebug(lcHome) << "测试文本" << preset << flat;
+    const ChannelKind *k = channelKindOfRecord(flat);
+    if (k && k->type == CH_FX)
+        static_cast<EffectItem *>(strips[flat])->setText(preset);
+}
+
+void HomeWindow::propagateDcaLinks(int channel)
+{
+    for (int g = 0; g < AllData::DcaCount; ++g)
+        dcaStrip(g)->propagateLinkMember(channel);
+    for (int g = 0; g < AllData::DcaCount; ++g)
+        dcaStrip(g)->refreshMembers();
+}
+
+void HomeWindow::emitDataChange(int type, int flat, int value)
+{
+    MessageCtl m;
+    m.type = qint16(type);
+    splitChannel(flat, m.chType, m.chIndex);
+    m.value = value;
+    emit sigDataChange(m);
+}
+
+// ---- selection and blink
+
+bool HomeWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    const int f = meterChannel(watched);
+    if (f < 0)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress) {
+        tolerance.press();
+        return true; // the meter never sees the press
+    }
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (!tolerance.releaseIsClick())
+            return true;
+        quint8 type = 0, index = 0;
+        splitChannel(f, type, index);
+        selectChannel(type, index, kScroll[f]);
+    }
+    return false;
+}
+
+void HomeWindow::selectChannel(quint8 type, quint8 index, int position)
+{
+    selType = type;
+    selIndex = index;
+    blinkTimer->stop();
+    clearHighlight();
+    if (type < CH_AUX)
+        ui->scrollArea_in->horizontalScrollBar()->setValue(position);
+    else if (type == CH_AUX)
+        ui->scrollArea_out->horizontalScrollBar()->setValue(position);
+    blinkCount = 0;
+    blinkTimer->start(300);
+}
+
+void HomeWindow::onTimerCH()
+{
+    QWidget *frame = highlightFrame(joinChannel(selType, selIndex));
+    switch (blinkCount) {
+    case 0:
+    case 2:
+        if (frame == ui->widget_MAIN)
+            frame->setStyleSheet(QStringLiteral("QWidget#widget_MAIN{ background-color: rgb(80, "
+                                                "80,80);border:1px solid rgb(85, 255, 255);}"));
+        else if (frame)
+            frame->setStyleSheet(QStringLiteral("QWidget#") + frame->objectName() +
+                                 QStringLiteral("{ border:1px solid rgb(85, 255, 255);}"));
+        ++blinkCount;
+        break;
+    case 1:
+        clearHighlight();
+        ++blinkCount;
+        break;
+    default:
+        clearHighlight();
+        blinkTimer->stop();
+        break;
+    }
+}
+
+void HomeWindow::clearHighlight()
+{
+    for (QWidget *frame : frames)
+        if (frame != ui->widget_MAIN)
+            StripLook::setSheet(frame, QString());
+    StripLook::setSheet(ui->widget_MAIN,
+                        QStringLiteral("QWidget#widget_MAIN{background-color: rgb(80, 80,80);}"));
+}
+
+// ---- stereo links
+
+void HomeWindow::allButtonLink(int n)
+{
+    if (n < 0 || n >= AllData::LinkCount)
+        return;
+    if (QMessageBox::question(ui->toolButton_Link1, QString(), tr("正在操作Linked？"),
+                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    const int p = n ^ 1;
+    if (AllData::linkedPartner(n) < 0) {
+        AllData::Link[n] = p;
+        AllData::Link[p] = n;
+        // The partner takes the clicked channel's settings but keeps its own delay, sends,
+        // pre/post flags, main assignment and pan.
+        ChData &dst = AllData::AllChData[p];
+        const ChData keep = dst;
+        dst = AllData::AllChData[n];
+        dst.Delay = keep.Delay;
+        const size_t from = offsetof(ChData, FxSend);
+        const size_t to = offsetof(ChData, Pan) + sizeof(keep.Pan);
+        std::memcpy(reinterpret_cast<char *>(&dst) + from,
+                    reinterpret_cast<const char *>(&keep) + from, to - from);
+        qCDebug(lcHome) << "测试联调通道" << p;
+        emitDataChange(MT_LINK, p, -1);
+        emitDataChange(MT_STATE, p, 51);
+    } else {
+        AllData::Link[n] = AllData::NotLinked;
+        AllData::Link[p] = AllData::NotLinked;
+        emitDataChange(MT_LINK, p, -1);
+    }
+    refreshLinkFrames();
+}
+
+void HomeWindow::paintEvent(QPaintEvent *)
+{
+    QStyleOption opt;
+    opt.initFrom(this);
+    QPainter p(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &opt, &p, this);
+}

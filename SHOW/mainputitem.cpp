@@ -1,0 +1,107 @@
+#include "SHOW/mainputitem.h"
+
+#include "controls/cs_slider.h"
+#include "share/messagetype.h"
+#include "ui_mainputitem.h"
+
+MainputItem::MainputItem(QWidget *parent) : ChannelStrip(parent), ui(new Ui::MainputItem)
+{
+    ui->setupUi(this);
+    ui->toolButton_bass->hide();
+    setupStrip(ReturnOrder::EmitThenClearFocus);
+    ui->horizontalSlider_Balance->homeValue = 100; // a long press centres the balance
+    for (CS_Slider *slider :
+         {ui->horizontalSlider_Balance, ui->horizontalSlider_Delay, ui->horizontalSlider_Delay_2})
+        slider->setStyleSheet(StripLook::sliderStyle());
+    watchDelayEdit(ui->lineEdit_DelayL, 0);
+    watchDelayEdit(ui->lineEdit_DelayR, 1);
+    handleTypes(
+        {MT_DYN_BASS, MT_MUTE, MT_EQ_ON, MT_COMP_ON, MT_PHASE, MT_VOL, MT_BALANCE, MT_DELAY});
+}
+
+MainputItem::~MainputItem()
+{
+    delete ui;
+}
+
+void MainputItem::updateName()
+{
+    ui->label_name->setText(AllData::chTypeName(channelType()));
+}
+
+int MainputItem::limitVolume(int v) const
+{
+    return qMin(v, AllData::MaxVol[flat()]);
+}
+
+void MainputItem::holdAtLimit(int requested, int stored)
+{
+    if (stored < requested)
+        setVolume(stored);
+}
+
+void MainputItem::setBalance(int b)
+{
+    ui->horizontalSlider_Balance->setValue(b);
+    ui->label_Balance->setText(QStringLiteral("平衡：") + AllData::panText(b));
+}
+
+void MainputItem::setDelayL(int d)
+{
+    ui->lineEdit_DelayL->setText(QStringLiteral("左延时:") + AllData::delayText(d) +
+                                 QStringLiteral("ms"));
+    ui->horizontalSlider_Delay->setValue(d);
+}
+
+void MainputItem::setDelayR(int d)
+{
+    ui->lineEdit_DelayR->setText(QStringLiteral("右延时:") + AllData::delayText(d) +
+                                 QStringLiteral("ms"));
+    ui->horizontalSlider_Delay_2->setValue(d);
+}
+
+void MainputItem::showRecord(const ChData &r)
+{
+    ChannelStrip::showRecord(r);
+    setBalance(r.Balance);
+    setDelayL(r.Delay);
+    setDelayR(r.DelayR);
+}
+
+void MainputItem::showMessage(const MessageCtl &m)
+{
+    const ChData *r = record();
+    if (r && m.type == MT_BALANCE)
+        setBalance(r->Balance);
+    else if (r && m.type == MT_DELAY && m.value == 0)
+        setDelayL(r->Delay);
+    else if (r && m.type == MT_DELAY)
+        setDelayR(r->DelayR);
+    else
+        ChannelStrip::showMessage(m);
+}
+
+void MainputItem::on_horizontalSlider_Balance_sliderMoved(int v)
+{
+    editField(&ChData::Balance, v, MT_BALANCE);
+}
+
+void MainputItem::on_horizontalSlider_Delay_sliderMoved(int v)
+{
+    moveDelay(0, v);
+}
+
+void MainputItem::on_horizontalSlider_Delay_2_sliderMoved(int v)
+{
+    moveDelay(1, v);
+}
+
+void MainputItem::on_lineEdit_DelayL_returnPressed()
+{
+    returnDelay(ui->lineEdit_DelayL, ui->horizontalSlider_Delay, 0);
+}
+
+void MainputItem::on_lineEdit_DelayR_returnPressed()
+{
+    returnDelay(ui->lineEdit_DelayR, ui->horizontalSlider_Delay_2, 1);
+}

@@ -1,0 +1,191 @@
+// Mixer page figures, offscreen: refreshing every strip after a full state (every field
+// changed, and unchanged), showing one meter block on the 27 meters beside the bare meters'
+// painting, a fader move down to the frame beside the codec's fader frame, and a DCA member
+// click with the member buttons of all four groups refreshed.
+#include "SHOW/dcaitem.h"
+#include "SHOW/homewindow.h"
+#include "controls/cs_slider.h"
+#include "controls/newvumeter1.h"
+#include "controls/newvumeter2.h"
+#include "share/comdata.h"
+#include "share/messagetype.h"
+#include "tests/views/variedstate.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLoggingCategory>
+#include <QToolButton>
+#include <benchmark/benchmark.h>
+#include <cstring>
+
+namespace {
+
+void install(const DeviceState &s)
+{
+    std::memcpy(AllData::AllChData, s.AllChData, sizeof(AllData::AllChData));
+    std::memcpy(AllData::DCA, s.DCA, sizeof(AllData::DCA));
+    std::memcpy(AllData::Link, s.Link, sizeof(AllData::Link));
+    std::memcpy(AllData::MaxVol, s.MaxVol, sizeof(AllData::MaxVol));
+}
+
+// The page on screen, bound to the varied state, with the end of the change path looped back.
+struct Page
+{
+    HomeWindow home;
+    Page()
+    {
+        install(variedState());
+        QObject::connect(&home, &HomeWindow::sigDataChange, &home, &HomeWindow::onMessageHandle);
+        home.resize(1920, 1000);
+        home.show();
+        home.refreshAll();
+        QApplication::processEvents();
+    }
+    static Page &instance()
+    {
+        static Page p;
+        return p;
+    }
+};
+
+// Every field changed, the stereo links of all eight pairs too (arg 1), or all but the links
+// (arg 0): a link frame's new look re-polishes both strips inside it.
+void BM_RefreshAllEveryFieldChanged(benchmark::State &state)
+{
+    Page &page = Page::instance();
+    const DeviceState a = variedState();
+    DeviceState b = changedState(a);
+    if (state.range(0) == 0)
+        std::memcpy(b.Link, a.Link, sizeof(a.Link));
+    bool flip = false;
+    for (auto _ : state) {
+        install(flip ? a : b);
+        flip = !flip;
+        page.home.refreshAll();
+    }
+    install(a);
+    page.home.refreshAll();
+}
+BENCHMARK(BM_RefreshAllEveryFieldChanged)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void BM_RefreshAllUnchanged(benchmark::State &state)
+{
+    Page &page = Page::instance();
+    for (auto _ : state)
+        page.home.refreshAll();
+}
+BENCHMARK(BM_RefreshAllUnchanged)->Unit(benchmark::kMillisecond);
+
+// One meter block from the unit: into the model, onto the meters, and painted.
+void BM_MeterBlockShown(benchmark::State &state)
+{
+    Page &page = Page::instance();
+    QWidget *bar = page.home.findChild<QWidget *>(QStringLiteral("widget"));
+    DeviceState levels = variedState();
+    QByteArray blocks[2] = {AllData::meterBlock(levels), {}};
+    for (auto &m : levels.MeterLevel)
+        m[0] = 11 - m[0], m[1] = 11 - m[1];
+    blocks[1] = AllData::meterBlock(levels);
+    int i = 0;
+    for (auto _ : state) {
+        AllData::parseMeterBlock(blocks[i ^= 1]);
+        page.home.updateMeters();
+        bar->repaint();
+    }
+}
+BENCHMARK(BM_MeterBlockShown)->Unit(benchmark::kMicrosecond);
+
+// The same 27 meters at the same sizes, alone, set and painted.
+void BM_BareMetersPainted(benchmark::State &state)
+{
+    Page &page = Page::instance();
+    QWidget row;
+    auto *layout = new QHBoxLayout(&row);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QVector<LevelMeter *> meters;
+    for (int f = 0; f < AllData::ChannelCount; ++f) {
+        LevelMeter *m =
+            page.home.monoMeter(f) ? static_cast<LevelMeter *>(new NewVumeter1) : new NewVumeter2;
+        QWidget *placed = page.home.monoMeter(f) ? static_cast<QWidget *>(page.home.monoMeter(f))
+                                                 : page.home.stereoMeter(f);
+        m->setFixedSize(placed->size());
+        m->setMaxValue(11);
+        layout->addWidget(m);
+        meters << m;
+    }
+    row.show();
+    QApplication::processEvents();
+    int i = 0;
+    for (auto _ : state) {
+        i ^= 1;
+        for (int f = 0; f < meters.size(); ++f) {
+            meters[f]->setLeftValue(i ? 3 + f % 7 : 8 - f % 7);
+            meters[f]->setRightValue(i ? 2 + f % 8 : 9 - f % 8);
+        }
+        row.repaint();
+    }
+}
+BENCHMARK(BM_BareMetersPainted)->Unit(benchmark::kMicrosecond);
+
+// A fader step on CH3: the model, the message, the strip's refresh from the echo, and the
+// frame for the queue.
+void BM_FaderMoveToFrame(benchmark::State &state)
+{
+    Page &page = Page::instance();
+    CS_Slider *fader = page.home.strip(2)->findChild<CS_Slider *>("horizontalSlider_Vol");
+    ComData frame;
+    const QMetaObject::Connection c =
+        QObject::connect(&page.home, &HomeWindow::sigDataChange, [&frame](const MessageCtl &m) {
+            AllData::buildFrame(frame, m.type, m.chType, m.chIndex, -1, -1);
+        });
+    int v = 100;
+    for (auto _ : state) {
+        v = v == 100 ? 101 : 100;
+        fader->setValue(v);
+        emit fader->sliderMoved(v);
+        benchmark::DoNotOptimize(frame.data.size());
+    }
+    QObject::disconnect(c);
+}
+BENCHMARK(BM_FaderMoveToFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_CodecFaderFrame(benchmark::State &state)
+{
+    ComData frame;
+    for (auto _ : state) {
+        AllData::buildFrame(frame, MT_VOL, CH_INPUT, 2, -1, -1);
+        benchmark::DoNotOptimize(frame.data.size());
+    }
+}
+BENCHMARK(BM_CodecFaderFrame)->Unit(benchmark::kMicrosecond);
+
+// A member button of DCA1: the flag, the message, and the member buttons of all four groups.
+void BM_DcaMemberClick(benchmark::State &state)
+{
+    Page &page = Page::instance();
+    QToolButton *b = page.home.dcaStrip(0)->memberButton(10);
+    for (auto _ : state)
+        b->click();
+}
+BENCHMARK(BM_DcaMemberClick)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Q_INIT_RESOURCE(resources);
+    // The model's and the page's debug lines are off, as in a build without a console.
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false\ntq.home.debug=false"));
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+        if (type != QtDebugMsg && !text.startsWith(QLatin1String("QCssParser::parseColorValue")))
+            fprintf(stderr, "%s\n", qPrintable(text));
+    });
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,178 @@
+#pragma once
+
+// Checks that every strip, link frame and meter of the page shows what the model holds:
+// texts, fader and slider positions, on/off looks, send bars and their colours, DCA members.
+#include "SHOW/dcaitem.h"
+#include "SHOW/homewindow.h"
+#include "SHOW/inputitem.h"
+#include "controls/cs_slider.h"
+#include "controls/newvumeter1.h"
+#include "controls/newvumeter2.h"
+#include "controls/striplook.h"
+#include "share/channelkinds.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QToolButton>
+#include <QtTest>
+
+namespace stripcheck {
+
+using StripLook::Look;
+
+inline QString sheet(Look l)
+{
+    return StripLook::styleSheet(l);
+}
+
+template <typename T> T *w(QWidget *strip, const char *name)
+{
+    T *x = strip->findChild<T *>(QLatin1String(name));
+    if (!x)
+        qFatal("no %s", name);
+    return x;
+}
+
+inline bool has(QWidget *strip, const char *name)
+{
+    return strip->findChild<QWidget *>(QLatin1String(name)) != nullptr;
+}
+
+inline void switchLook(QWidget *strip, const char *button, int value, Look on)
+{
+    if (has(strip, button))
+        QCOMPARE(w<QToolButton>(strip, button)->styleSheet(), sheet(value != 0 ? on : Look::Off));
+}
+
+inline void bar(QWidget *strip, const char *name, int value)
+{
+    QCOMPARE(w<QProgressBar>(strip, name)->value(), value);
+}
+
+inline QString preColour(int pre)
+{
+    return pre != 0 ? QStringLiteral("QProgressBar::chunk{background-color: rgb(229, 74, 74);}")
+                    : QStringLiteral("QProgressBar::chunk{background-color: rgb(125, 248, 123);}");
+}
+
+inline void channelStrip(HomeWindow &home, int f)
+{
+    QWidget *s = home.strip(f);
+    const ChData &r = AllData::AllChData[f];
+    const ChannelKind *k = channelKindOfRecord(f);
+    QCOMPARE(w<CS_Slider>(s, "horizontalSlider_Vol")->value(), int(r.Vol));
+    const char *volEdit = has(s, "lineEdit") ? "lineEdit" : "lineEdit_vol";
+    QCOMPARE(w<QLineEdit>(s, volEdit)->text(), AllData::faderToDbText(r.Vol) + "dB");
+    switchLook(s, "toolButton_mute", r.Mute, Look::Mute);
+    switchLook(s, "toolButton_phaser", r.Phase, Look::Phase);
+    QCOMPARE(w<QToolButton>(s, "toolButton_phaser")->text(),
+             QString(r.Phase != 0 ? " 180°" : " 0°"));
+    switchLook(s, "toolButton_peq", r.EqOn, Look::On);
+    switchLook(s, "toolButton_comp", r.CompOn, Look::On);
+    switchLook(s, "toolButton_gate", r.GateOn, Look::On);
+    switchLook(s, "toolButton_bass", r.BassOn, Look::On);
+    switchLook(s, "toolButton_48V", r.Phantom48V, Look::On);
+    QCOMPARE(w<QToolButton>(s, "toolButton_LHM")->styleSheet(), sheet(Look::Off));
+    if (k->type == CH_INPUT || k->type == CH_DIGITAL) {
+        QCOMPARE(w<QToolButton>(s, "toolButton_ToL")->styleSheet(),
+                 sheet(r.ToL != 0 ? Look::RouteOn : Look::RouteOff));
+        QCOMPARE(w<QToolButton>(s, "toolButton_ToR")->styleSheet(),
+                 sheet(r.ToR != 0 ? Look::RouteOn : Look::RouteOff));
+        QCOMPARE(w<CS_Slider>(s, "horizontalSlider_Pan")->value(), int(r.Pan));
+        QCOMPARE(w<QLabel>(s, "label_PAN")->text(), "声像:" + AllData::panText(r.Pan));
+    }
+    if (k->type == CH_INPUT) {
+        QCOMPARE(w<CS_Slider>(s, "horizontalSlider_GAIN")->value(), int(r.Gain));
+        QCOMPARE(w<QLabel>(s, "label_GAIN")->text(), InputItem::gainText(r.Gain));
+        QCOMPARE(w<CS_Slider>(s, "horizontalSlider_MF")->value(), int(r.MF));
+        QCOMPARE(w<QLabel>(s, "label_MF")->text(), "反馈:" + AllData::feedbackText(r.MF));
+        QCOMPARE(w<QLabel>(s, "label_name")->text(), QStringLiteral("通道%1").arg(f + 1));
+        QCOMPARE(w<QWidget>(s, "toolButton_bass")->isVisibleTo(s), f < 8);
+        bar(s, "progressBar_F1", r.FxSend[0]);
+        bar(s, "progressBar_F2", r.FxSend[1]);
+    }
+    if (k->auxSends) {
+        static const char *const aux[] = {"progressBar_A1", "progressBar_A2", "progressBar_A3",
+                                          "progressBar_A4", "progressBar_A5", "progressBar_A6"};
+        for (int a = 0; a < 6; ++a) {
+            bar(s, aux[a], r.AuxSend[a]);
+            QCOMPARE(w<QProgressBar>(s, aux[a])->styleSheet(), preColour(r.AuxSendPre[a]));
+        }
+        bar(s, "progressBar_OTG", r.OtgSend);
+    }
+    if (k->type == CH_FX) {
+        bar(s, "progressBar_ToMain", r.ToL);
+        static const char *const sw[] = {"toolButton_FxMode_SW_1", "toolButton_FxMode_SW_2",
+                                         "toolButton_FxMode_SW_3", "toolButton_FxMode_SW_4",
+                                         "toolButton_FxMode_SW_5"};
+        const quint8 on[] = {r.FxParam.WahWah[0], r.FxParam.Distortion[0], r.FxParam.PitchShift[0],
+                             r.FxParam.ReverbDelay[0], r.FxParam.ModeFx[0]};
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(w<QToolButton>(s, sw[i])->text(), QString(on[i] ? "开" : "关"));
+    }
+    if (k->type == CH_AUX) {
+        QCOMPARE(w<QLineEdit>(s, "lineEdit_Delay")->text(),
+                 "延时:" + AllData::delayText(r.Delay) + "ms");
+        QCOMPARE(w<CS_Slider>(s, "horizontalSlider_Delay")->value(), qMin(int(r.Delay), 4800));
+        QCOMPARE(w<QLabel>(s, "label_name")->text(),
+                 QStringLiteral("辅助输出%1").arg(f - k->firstRecord + 1));
+    }
+    if (k->type == CH_MAIN) {
+        QCOMPARE(w<CS_Slider>(s, "horizontalSlider_Balance")->value(), int(r.Balance));
+        QCOMPARE(w<QLabel>(s, "label_Balance")->text(), "平衡：" + AllData::panText(r.Balance));
+        QCOMPARE(w<QLineEdit>(s, "lineEdit_DelayL")->text(),
+                 "左延时:" + AllData::delayText(r.Delay) + "ms");
+        QCOMPARE(w<QLineEdit>(s, "lineEdit_DelayR")->text(),
+                 "右延时:" + AllData::delayText(r.DelayR) + "ms");
+        QCOMPARE(w<CS_Slider>(s, "horizontalSlider_Delay_2")->value(), qMin(int(r.DelayR), 4800));
+    }
+}
+
+// A member of this group is green; a channel only in another group is greyed and disabled.
+inline void dcaStrip(HomeWindow &home, int g)
+{
+    DcaItem *s = home.dcaStrip(g);
+    const DcaData &d = AllData::DCA[g];
+    QCOMPARE(w<CS_Slider>(s, "horizontalSlider_Vol")->value(), int(d.Vol));
+    QCOMPARE(w<QLineEdit>(s, "lineEdit_Vol")->text(), AllData::faderToDbText(d.Vol) + "dB");
+    switchLook(s, "toolButton_mute", d.Mute, Look::Mute);
+    for (int f = 0; f < AllData::ChannelCount; ++f) {
+        bool elsewhere = false;
+        for (int h = 0; h < AllData::DcaCount; ++h)
+            elsewhere = elsewhere || (h != g && AllData::DCA[h].Group[f] != 0);
+        const bool member = d.Group[f] != 0;
+        QCOMPARE(s->memberButton(f)->isEnabled(), member || !elsewhere);
+        QCOMPARE(s->memberButton(f)->styleSheet(), sheet(member      ? Look::RouteOn
+                                                         : elsewhere ? Look::Off
+                                                                     : Look::RouteOff));
+    }
+}
+
+inline void page(HomeWindow &home)
+{
+    for (int f = 0; f < AllData::ChannelCount; ++f) {
+        channelStrip(home, f);
+        if (QTest::currentTestFailed()) {
+            qWarning("strip of flat channel %d", f);
+            return;
+        }
+    }
+    for (int g = 0; g < AllData::DcaCount; ++g)
+        dcaStrip(home, g);
+    for (int k = 0; k < AllData::LinkCount / 2; ++k)
+        QCOMPARE(home.linkFrame(k)->styleSheet().endsWith("background-color: rgb(185, 107, 28);}"),
+                 AllData::Link[2 * k] == 2 * k + 1);
+    for (int f = 0; f < AllData::ChannelCount; ++f) {
+        const auto clamp = [](int v) { return qBound(0.0, double(v), 11.0); };
+        if (NewVumeter2 *m = home.stereoMeter(f)) {
+            QCOMPARE(m->leftLevel(), clamp(AllData::MeterLevel[f][0]));
+            QCOMPARE(m->rightLevel(), clamp(AllData::MeterLevel[f][1]));
+        } else {
+            QCOMPARE(home.monoMeter(f)->leftLevel(), clamp(AllData::MeterLevel[f][0]));
+        }
+    }
+}
+
+} // namespace stripcheck
