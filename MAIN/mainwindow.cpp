@@ -1,5 +1,7 @@
 #include "MAIN/mainwindow.h"
 
+#include "SHOW/channeleditor.h"
+#include "SHOW/homewindow.h"
 #include "SHOW/maxvolview.h"
 #include "SHOW/networkdialog.h"
 #include "SHOW/networkset.h"
@@ -115,12 +117,14 @@ MainWindow::MainWindow()
     connect(busyTimer, &QTimer::timeout, this, &MainWindow::onTimeoutTips);
 
     // 6.-10. Views, each in a sub-window of its own that joins the area when first opened.
+    homeWindow = new HomeWindow;
     peqView = new PeqView;
     networkSet = new NetworkSet;
     maxVolView = new MaxVolView;
     peqSubWindow = wrap(peqView, true);
     networkSubWindow = wrap(networkSet, false);
     maxVolSubWindow = wrap(maxVolView, false);
+    homeWindow->setWindowTitle(QString());
 
     // 11.-13.
     loadSettings();
@@ -151,6 +155,9 @@ QMdiSubWindow *MainWindow::wrap(QWidget *editor, bool leavesAreaOnClose)
     auto *sub = new QMdiSubWindow;
     sub->setWidget(editor);
     editor->installEventFilter(this);
+    // Every channel editor's changes go the way of the strips'.
+    if (auto *channelEditor = qobject_cast<ChannelEditor *>(editor))
+        connect(channelEditor, &ChannelEditor::sigDataChange, this, &MainWindow::onMessageHandle);
     editors_.append({editor, sub, leavesAreaOnClose});
     return sub;
 }
@@ -229,6 +236,11 @@ void MainWindow::createMenus()
     connect(maxVolAction, &QAction::triggered, this, &MainWindow::onSetMaxVol);
     menuBar()->addAction(action(aboutAction, "aboutAction", tr("&关于")));
     connect(aboutAction, &QAction::triggered, this, &MainWindow::about);
+
+    // The mixer page: top left, a title bar without buttons, never closed.
+    QMdiSubWindow *home = mdiArea->addSubWindow(homeWindow, Qt::WindowTitleHint);
+    home->setGeometry(0, 0, 1024, 600);
+    homeWindow->refreshAll();
 }
 
 void MainWindow::connectSpine()
@@ -251,6 +263,10 @@ void MainWindow::connectSpine()
     connect(d, &ReplyDispatcher::sigSetCurrentMode, this, &MainWindow::setCurrentMode);
     connect(d, &ReplyDispatcher::sigRefreshOpenEditors, this, &MainWindow::refreshOpenEditors);
     connect(d, &ReplyDispatcher::sigSetNetworkValues, networkSet, &NetworkSet::setValues);
+    connect(d, &ReplyDispatcher::sigRefreshAll, homeWindow, &HomeWindow::refreshAll);
+    connect(d, &ReplyDispatcher::sigUpdateMeters, homeWindow, &HomeWindow::updateMeters);
+    connect(d, &ReplyDispatcher::sigHomeMessage, homeWindow, &HomeWindow::onMessageHandle);
+    connect(&changePath_, &ChangePath::sigHomeMessage, homeWindow, &HomeWindow::onMessageHandle);
 }
 
 void MainWindow::connectLink()
@@ -268,7 +284,10 @@ void MainWindow::connectLink()
             qOverload<const QString &, int>(&CommunicationExecute::onDeviceInit));
     connect(this, &MainWindow::sigCloseDevice, link, &CommunicationExecute::Close);
     connect(this, &MainWindow::sigDropQueued, link, &CommunicationExecute::dropQueued);
+    connect(homeWindow, &HomeWindow::sigDataChange, this, &MainWindow::onMessageHandle);
+    connect(homeWindow, &HomeWindow::sigPeqWind, this, &MainWindow::onPeqWind);
     connect(maxVolView, &MaxVolView::sigDataChange, this, &MainWindow::onMessageHandle);
+    connect(maxVolView, &MaxVolView::sigMaxVolChange, homeWindow, &HomeWindow::onMaxVolChange);
     connect(networkSet, &NetworkSet::sigNetworkReset, this, &MainWindow::onNetworkReset);
     connect(networkSet, &NetworkSet::sigNetworkRefresh, this, &MainWindow::onNetworkRefresh);
 }
@@ -369,6 +388,7 @@ void MainWindow::resetMeters()
 {
     for (auto &pair : AllData::MeterLevel)
         pair[0] = pair[1] = 0;
+    homeWindow->updateMeters();
 }
 
 // ---- connecting
@@ -543,6 +563,7 @@ void MainWindow::loadUserModeFile()
                                  QMessageBox::Ok);
         return;
     }
+    homeWindow->refreshAll();
     refreshOpenEditors();
     replyDispatcher_.setDspUpdating(true);
     showBusy(CommandWaitMs, tr("正在更新数据"), nullptr);

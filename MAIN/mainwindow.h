@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+class HomeWindow;
 class MaxVolView;
 class NetworkSet;
 class PeqView;
@@ -150,6 +151,7 @@ private:
     QMdiSubWindow *wrap(QWidget *editor, bool leavesAreaOnClose);
 
     QMdiArea *mdiArea;
+    HomeWindow *homeWindow;
     PeqView *peqView;
     NetworkSet *networkSet;
     MaxVolView *maxVolView;
