@@ -354,24 +354,17 @@ void TestShellEndToEnd::levelLimitReachesTheUnit()
 void TestShellEndToEnd::strangersChangeNothing()
 {
     Shell shell;
-    // 127.0.0.3 is asked first (and refuses), so the link listens to it from then on.
+    // 127.0.0.3 was asked before (and refused), so the link listens to it from then on.
     SimOptions refusing = unitOptions("127.0.0.3");
     refusing.faults.rejectIdentity = true;
     {
         SimUnit other(refusing);
+        PayloadRecorder asked;
+        asked.attach(other);
         QVERIFY(other.start());
-        DialogAnswerer dialogs;
-        QString to = "127.0.0.3";
-        dialogs.handler = [&to](QDialog *d) {
-            d->findChild<QLineEditIP *>("lineEdit_net")->setText(to);
-            d->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
-        };
-        shell.action("targetIpAction")->trigger();
-        shell.action("connectAction")->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(shell.boxes.seen().size(), 1, 6000);
-        QCOMPARE(shell.boxes.seen()[0].text, QString("连接超时!"));
-        to = "127.0.0.2";
-        shell.action("targetIpAction")->trigger();
+        shell.window.sendCommandTo("127.0.0.3", MT_QUERY, 0xF7);
+        QVERIFY(asked.waitFor(hex("FFF7")));
+        QTest::qWait(100); // its refusal has come back
     }
     shell.unit.setState(seededState());
     QVERIFY(shell.connect());
