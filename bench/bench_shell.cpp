@@ -2,14 +2,22 @@
 //   start-up: the program started until its window is mapped, against a bare Qt window
 //   program; the main window constructed until it is exposed, against a bare QMainWindow;
 //   connect: "连接" chosen until the unit's full state is shown, over UDP and the serial
-//   line, against the bare FF F2 00 round trip (query out, the state's payload delivered).
+//   line, against the bare FF F2 00 round trip (query out, the state's payload delivered);
+//   fader: a QTest mouse move on CH1's fader until the unit has taken the volume command
+//   (it acknowledges it then), against the same command sent bare through the change path;
+//   CPU: the linked window for 10 s with the unit (a process of its own) sending meters at
+//   20 Hz on every channel, against the same 10 s with the meters off.
 // Run on a display without a window manager (the map is watched on the root window), inside
 // a private network namespace:
 //   unshare -n bash -c 'ip link set lo up;
 //     xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_shell'
+#define QTEST_QPA_MOUSE_HANDLING
 #include "MAIN/mainwindow.h"
+#include "SHOW/channelstrip.h"
+#include "SHOW/homewindow.h"
 #include "communication/communicationexecute.h"
 #include "communication/serialportlist.h"
+#include "controls/cs_slider.h"
 #include "controls/qprogressindicator.h"
 #include "share/alldata.h"
 #include "share/messagetype.h"
@@ -21,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QProcess>
+#include <QScrollArea>
 #include <QtTest>
 
 #include <atomic>
@@ -28,6 +37,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <sys/resource.h>
 #include <thread>
 #include <xcb/xcb.h>
 
@@ -257,6 +267,141 @@ void stateRoundTrip(benchmark::State &state, bool serial)
     }
 }
 
+// Fader moves on CH1, a pixel at a time, each until the unit took its volume command.
+void BM_Fader_QTestMoveToUnit(benchmark::State &state)
+{
+    Linkable l(false);
+    if (!l.connect() || !l.settle()) {
+        state.SkipWithError("not linked");
+        return;
+    }
+    std::atomic<int> taken{0};
+    l.unit.setPayloadHook([&taken](const QByteArray &p) {
+        if (p.startsWith(QByteArray::fromHex("010100")))
+            taken.fetch_add(1);
+    });
+    auto *fader = l.window.findChild<HomeWindow *>()->strip(0)->findChild<CS_Slider *>(
+        QStringLiteral("horizontalSlider_Vol"));
+    for (QWidget *p = fader->parentWidget(); p; p = p->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(p))
+            area->ensureWidgetVisible(fader, 0, 0);
+    }
+    QCoreApplication::processEvents();
+    const QPoint from(fader->width() / 2, fader->height() / 2);
+    QTest::mousePress(fader, Qt::LeftButton, {}, from);
+    int dy = 0, dir = 1;
+    for (auto _ : state) {
+        // Up and down over the fader's travel, so that every move changes the value.
+        if (dy >= 50 || dy <= -50)
+            dir = -dir;
+        dy += dir;
+        const int before = taken.load();
+        const int value = fader->value();
+        const auto start = std::chrono::steady_clock::now();
+        QTest::mouseMove(fader, from + QPoint(0, dy));
+        if (fader->value() == value) {
+            state.SetIterationTime(0);
+            continue;
+        }
+        while (taken.load() == before)
+            QCoreApplication::processEvents();
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    QTest::mouseRelease(fader, Qt::LeftButton, {}, from + QPoint(0, dy));
+    l.unit.setPayloadHook(nullptr);
+}
+
+// The same command, built and queued by the change path with no widget in between.
+void BM_Baseline_VolumeCommandToUnit(benchmark::State &state)
+{
+    Linkable l(false);
+    if (!l.connect() || !l.settle()) {
+        state.SkipWithError("not linked");
+        return;
+    }
+    std::atomic<int> taken{0};
+    l.unit.setPayloadHook([&taken](const QByteArray &p) {
+        if (p.startsWith(QByteArray::fromHex("010100")))
+            taken.fetch_add(1);
+    });
+    int v = 100;
+    for (auto _ : state) {
+        v = v == 100 ? 101 : 100;
+        AllData::AllChData[0].Vol = quint8(v);
+        const int before = taken.load();
+        const auto start = std::chrono::steady_clock::now();
+        l.window.sendCommand(MT_VOL, CH_INPUT, 0);
+        while (taken.load() == before)
+            QCoreApplication::processEvents();
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    l.unit.setPayloadHook(nullptr);
+}
+
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// The window linked to tq40-sim in a process of its own, for 10 s per iteration.
+void linkedCpu(benchmark::State &state, bool meters)
+{
+    ShellDir dir;
+    QProcess sim;
+    sim.start(QStringLiteral(TQ_SIM_BIN), {QStringLiteral("--address"), QStringLiteral("127.0.0.2"),
+                                           QStringLiteral("-q"), QStringLiteral("--no-serial")});
+    if (!sim.waitForReadyRead(5000)) {
+        state.SkipWithError("tq40-sim did not start");
+        return;
+    }
+    SerialPortList::setTestPorts({});
+    {
+        MainWindow window;
+        window.showMaximized();
+        auto *entry = window.findChild<QAction *>(QStringLiteral("connectAction"));
+        entry->trigger();
+        QElapsedTimer t;
+        t.start();
+        while (!(entry->isEnabled() && entry->text() == "&断开") && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (AllData::CurrentAddress.isEmpty()) {
+            state.SkipWithError("not linked");
+            return;
+        }
+        if (!meters)
+            window.sendCommand(MT_METER, 0);
+        double percent = 0;
+        for (auto _ : state) {
+            const double cpu = cpuSeconds();
+            const auto start = std::chrono::steady_clock::now();
+            QTest::qWait(10000);
+            const auto end = std::chrono::steady_clock::now();
+            const double wall = std::chrono::duration<double>(end - start).count();
+            percent = 100.0 * (cpuSeconds() - cpu) / wall;
+            state.SetIterationTime(wall);
+        }
+        state.counters["cpu_percent_of_a_core"] = percent;
+        entry->trigger(); // disconnect
+        QTest::qWait(600);
+    }
+    sim.terminate();
+    sim.waitForFinished(3000);
+}
+
+void BM_Cpu_Linked_Meters20Hz(benchmark::State &state)
+{
+    linkedCpu(state, true);
+}
+void BM_Baseline_Cpu_Linked_MetersOff(benchmark::State &state)
+{
+    linkedCpu(state, false);
+}
+
 void BM_Connect_ToFullStateShown_Udp(benchmark::State &state)
 {
     connectToShown(state, false);
@@ -292,6 +437,19 @@ BENCHMARK(BM_Baseline_FullStateRoundTrip_Serial)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
+BENCHMARK(BM_Fader_QTestMoveToUnit)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(200);
+BENCHMARK(BM_Baseline_VolumeCommandToUnit)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(200);
+BENCHMARK(BM_Cpu_Linked_Meters20Hz)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_Baseline_Cpu_Linked_MetersOff)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 BENCHMARK(BM_Startup_ExecToMapped_Editor)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
