@@ -170,8 +170,8 @@ inline int truncPx(double v)
 Chartview::Chartview(QWidget *parent) : QWidget(parent)
 {
     qRegisterMetaType<GEQ_Param>("GEQ_Param");
-    bandPoints.reserve(BandCurveLast - BandCurveFirst + 1);
-    sumPoints.reserve(SumCurveLast - SumCurveFirst + 1);
+    bandPoints_.reserve(BandCurveLast - BandCurveFirst + 1);
+    sumPoints_.reserve(SumCurveLast - SumCurveFirst + 1);
     resize(670, 210);
 }
 
@@ -199,45 +199,45 @@ void Chartview::setData(ChartData d)
 {
     // The record can hold anything the unit or a file supplied; the math must not see Q 0,
     // frequencies <= 0 or gains that overflow the gain factor.
-    data = d;
-    data.count = data.count < 0 ? -1 : qMin(data.count, int(ChartData::MaxBands));
-    for (int b = 0; b < data.count; ++b) {
-        data.freq[b] = qBound(float(bandMin), data.freq[b], float(bandMax));
-        data.gain[b] = qBound(-kMaxGain, data.gain[b], kMaxGain);
-        data.q[b] = qBound(kMinQ, data.q[b], kMaxQ);
+    data_ = d;
+    data_.count = data_.count < 0 ? -1 : qMin(data_.count, int(ChartData::MaxBands));
+    for (int b = 0; b < data_.count; ++b) {
+        data_.freq[b] = qBound(float(bandMin_), data_.freq[b], float(bandMax_));
+        data_.gain[b] = qBound(-kMaxGain, data_.gain[b], kMaxGain);
+        data_.q[b] = qBound(kMinQ, data_.q[b], kMaxQ);
     }
-    data.lowCutFreq = qBound(float(lowCutMin), data.lowCutFreq, float(lowCutMax));
-    data.highCutFreq = qBound(float(highCutMin), data.highCutFreq, float(highCutMax));
-    candidates.clear();
-    candidateRect = QRect();
+    data_.lowCutFreq = qBound(float(lowCutMin_), data_.lowCutFreq, float(lowCutMax_));
+    data_.highCutFreq = qBound(float(highCutMin_), data_.highCutFreq, float(highCutMax_));
+    candidates_.clear();
+    candidateRect_ = QRect();
     redrawAll();
 }
 
 void Chartview::setBandType(int band, int type)
 {
-    if (band < 0 || band >= data.count)
+    if (band < 0 || band >= data_.count)
         return;
-    data.type[band] = type;
+    data_.type[band] = type;
     redraw();
 }
 
 int Chartview::bandType(int band) const
 {
-    return band >= 0 && band < ChartData::MaxBands ? data.type[band] : -1;
+    return band >= 0 && band < ChartData::MaxBands ? data_.type[band] : -1;
 }
 
 void Chartview::setBandFreq(int band, int hz)
 {
-    if (band < 0 || band >= data.count)
+    if (band < 0 || band >= data_.count)
         return;
-    data.freq[band] = float(qBound(bandMin, hz, bandMax));
+    data_.freq[band] = float(qBound(bandMin_, hz, bandMax_));
 }
 
 void Chartview::setSelectedFreq(float hz)
 {
     if (!bandSelected())
         return;
-    setBandFreq(selection(), int(qBound(float(bandMin), hz, float(bandMax))));
+    setBandFreq(selection(), int(qBound(float(bandMin_), hz, float(bandMax_))));
     redrawSelected();
 }
 
@@ -245,7 +245,7 @@ void Chartview::setSelectedGain(float db)
 {
     if (!bandSelected())
         return;
-    data.gain[selection()] = qBound(-kMaxGain, db, kMaxGain);
+    data_.gain[selection()] = qBound(-kMaxGain, db, kMaxGain);
     redrawSelected();
 }
 
@@ -253,20 +253,20 @@ void Chartview::setSelectedQ(float q)
 {
     if (!bandSelected())
         return;
-    data.q[selection()] = qBound(kMinQ, q, kMaxQ);
+    data_.q[selection()] = qBound(kMinQ, q, kMaxQ);
     redrawSelected();
 }
 
 void Chartview::setLowCutType(int type)
 {
-    data.lowCutType = type;
+    data_.lowCutType = type;
     setCutSections(type, 0);
     redraw();
 }
 
 void Chartview::setHighCutType(int type)
 {
-    data.highCutType = type;
+    data_.highCutType = type;
     setCutSections(type, 1);
     redraw();
 }
@@ -275,22 +275,22 @@ void Chartview::setCutSections(int type, int side)
 {
     if (type < 0 || type > CUT_LNKWTZ_48 || (side != 0 && side != 1))
         return;
-    float *qs = side == 0 ? lowCutQ : highCutQ;
+    float *qs = side == 0 ? lowCutQ_ : highCutQ_;
     for (int i = 0; i < 4; ++i)
         qs[i] = kCutSections[type][i];
 }
 
 const float *Chartview::cutSections(int side) const
 {
-    return side == 0 ? lowCutQ : side == 1 ? highCutQ : nullptr;
+    return side == 0 ? lowCutQ_ : side == 1 ? highCutQ_ : nullptr;
 }
 
 void Chartview::setCutFreq(int side, int hz)
 {
     if (side == 0)
-        data.lowCutFreq = float(qBound(lowCutMin, hz, lowCutMax));
+        data_.lowCutFreq = float(qBound(lowCutMin_, hz, lowCutMax_));
     else if (side == 1)
-        data.highCutFreq = float(qBound(highCutMin, hz, highCutMax));
+        data_.highCutFreq = float(qBound(highCutMin_, hz, highCutMax_));
 }
 
 int Chartview::cutSliderToFreq(int side, int position)
@@ -305,7 +305,7 @@ int Chartview::cutSliderToFreq(int side, int position)
     } else {
         // Before the first layout the plot has no width; the law itself does not depend on it.
         const double perStep =
-            geo.w > 0 ? double(geo.w / 1000.0f) / double(geo.sx) : 3.0 * kLn10 / 1000.0;
+            geo_.w > 0 ? double(geo_.w / 1000.0f) / double(geo_.sx) : 3.0 * kLn10 / 1000.0;
         const float exponent = float(perStep * qMax(position, 0) + kLn20f);
         hz = int(float(std::pow(kBase, double(exponent))));
     }
@@ -316,28 +316,28 @@ int Chartview::cutSliderToFreq(int side, int position)
 
 int Chartview::cutFreqToSlider(int side) const
 {
-    if (geo.w <= 0 || (side != 0 && side != 1))
+    if (geo_.w <= 0 || (side != 0 && side != 1))
         return -1;
-    const float f = side == 0 ? qBound(float(lowCutMin), data.lowCutFreq, float(lowCutMax))
-                              : qBound(float(highCutMin), data.highCutFreq, float(highCutMax));
-    const float offset = float((std::log(double(f)) - kLn20) * double(geo.sx));
-    return int(offset / (geo.w / 1000.0f));
+    const float f = side == 0 ? qBound(float(lowCutMin_), data_.lowCutFreq, float(lowCutMax_))
+                              : qBound(float(highCutMin_), data_.highCutFreq, float(highCutMax_));
+    const float offset = float((std::log(double(f)) - kLn20) * double(geo_.sx));
+    return int(offset / (geo_.w / 1000.0f));
 }
 
 void Chartview::setCutFreqFromX(int side, int x)
 {
-    if (cutSelected() && geo.w > 0 && moveCutToX(side, float(x)))
+    if (cutSelected() && geo_.w > 0 && moveCutToX(side, float(x)))
         redrawSelected();
 }
 
 bool Chartview::moveCutToX(int side, float x)
 {
     // At an edge the frequency is exactly the edge's; already there, nothing moves.
-    if (x <= geo.x0) {
+    if (x <= geo_.x0) {
         if (cutFreq(side) == 20.0f)
             return false;
         setCutFreq(side, 20);
-    } else if (x >= geo.x0 + geo.w) {
+    } else if (x >= geo_.x0 + geo_.w) {
         if (cutFreq(side) == 20000.0f)
             return false;
         setCutFreq(side, 20000);
@@ -357,17 +357,17 @@ void Chartview::setSelectedCutFreq(int side, int hz)
 
 void Chartview::setBandFreqRange(int min, int max)
 {
-    takeRange(bandMin, bandMax, min, max, 20, 20000);
+    takeRange(bandMin_, bandMax_, min, max, 20, 20000);
 }
 
 void Chartview::setLowCutRange(int min, int max)
 {
-    takeRange(lowCutMin, lowCutMax, min, max, bandMin, bandMax);
+    takeRange(lowCutMin_, lowCutMax_, min, max, bandMin_, bandMax_);
 }
 
 void Chartview::setHighCutRange(int min, int max)
 {
-    takeRange(highCutMin, highCutMax, min, max, bandMin, bandMax);
+    takeRange(highCutMin_, highCutMax_, min, max, bandMin_, bandMax_);
 }
 
 // ---- selection
@@ -375,7 +375,7 @@ void Chartview::setHighCutRange(int min, int max)
 int Chartview::selection() const
 {
     const int s = selectedPoint;
-    if (s >= 0 && s < POINT_LOW_CUT && s >= data.count)
+    if (s >= 0 && s < POINT_LOW_CUT && s >= data_.count)
         return POINT_NONE; // a band of a wider chart: nothing of ours is selected
     return s;
 }
@@ -395,7 +395,7 @@ bool Chartview::cutSelected() const
 void Chartview::selectPoint(int point)
 {
     selectedPoint = point;
-    if (!paintEnabled)
+    if (!paintEnabled_)
         return;
     if (point == POINT_NONE) {
         redrawAll();
@@ -409,7 +409,7 @@ void Chartview::selectPoint(int point)
 
 void Chartview::setPaintEnabled(bool on)
 {
-    paintEnabled = on;
+    paintEnabled_ = on;
     if (!on)
         return;
     selectedPoint = POINT_NONE;
@@ -419,7 +419,7 @@ void Chartview::setPaintEnabled(bool on)
 
 void Chartview::setEqOn(bool on)
 {
-    eqOn = on;
+    eqOn_ = on;
     redraw();
 }
 
@@ -429,39 +429,39 @@ void Chartview::timerPaintIcon() {}
 
 void Chartview::updateLayout(int w, int h)
 {
-    geo.x0 = marginLeft + 5;
-    geo.y0 = marginTop + 5;
-    geo.w = float(w) - marginLeft - marginRight - 10;
-    geo.h = float(h) - marginTop - marginBottom - 10;
-    geo.right = truncPx(geo.x0 + geo.w);
-    geo.sy = geo.h / float(std::abs(dbTop) + std::abs(dbBottom));
-    geo.sx = geo.w / 3.0f / float(kLn10);
-    geo.zeroY = geo.y0 + float(dbTop) * geo.sy;
-    geo.info =
-        QPointF(double(geo.x0 + geo.sx * float(std::log(1.25))), double(geo.y0 + 33.0f * geo.sy));
+    geo_.x0 = marginLeft_ + 5;
+    geo_.y0 = marginTop_ + 5;
+    geo_.w = float(w) - marginLeft_ - marginRight_ - 10;
+    geo_.h = float(h) - marginTop_ - marginBottom_ - 10;
+    geo_.right = truncPx(geo_.x0 + geo_.w);
+    geo_.sy = geo_.h / float(std::abs(dbTop_) + std::abs(dbBottom_));
+    geo_.sx = geo_.w / 3.0f / float(kLn10);
+    geo_.zeroY = geo_.y0 + float(dbTop_) * geo_.sy;
+    geo_.info = QPointF(double(geo_.x0 + geo_.sx * float(std::log(1.25))),
+                        double(geo_.y0 + 33.0f * geo_.sy));
     drawGrid();
     emit RangeChange();
 }
 
 float Chartview::freqToX(float hz) const
 {
-    return float((std::log(double(hz)) - kLn20) * double(geo.sx) + double(geo.x0));
+    return float((std::log(double(hz)) - kLn20) * double(geo_.sx) + double(geo_.x0));
 }
 
 float Chartview::xToFreq(float x) const
 {
-    const float exponent = float((double(x) - double(geo.x0)) / double(geo.sx) + kLn20f);
+    const float exponent = float((double(x) - double(geo_.x0)) / double(geo_.sx) + kLn20f);
     return float(std::pow(kBase, double(exponent)));
 }
 
 float Chartview::gainToY(float db) const
 {
-    return (float(dbTop) - db) * geo.sy + geo.y0;
+    return (float(dbTop_) - db) * geo_.sy + geo_.y0;
 }
 
 float Chartview::yToGain(float y) const
 {
-    return float(dbTop) - (y - geo.y0) / geo.sy;
+    return float(dbTop_) - (y - geo_.y0) / geo_.sy;
 }
 
 QPointF Chartview::mapToPlot(float hz, float db) const
@@ -523,44 +523,44 @@ float Chartview::sumCurveFreq(int k)
 
 void Chartview::computeBandCurve(int band)
 {
-    bandPoints.clear();
-    if (band < 0 || band >= data.count)
+    bandPoints_.clear();
+    if (band < 0 || band >= data_.count)
         return;
-    const double fc = data.freq[band];
-    const double a = gainFactor(data.gain[band]);
-    const double q = data.q[band];
-    const int type = data.type[band];
+    const double fc = data_.freq[band];
+    const double a = gainFactor(data_.gain[band]);
+    const double q = data_.q[band];
+    const int type = data_.type[band];
     const auto &samples = bandSamples();
     for (int i = 0; i < samples.Count; ++i) {
         const float db = type >= EQ_PEAK && type <= EQ_HIGH_SHELF
                              ? powerToDb(bandPower(type, samples.freq[i], fc, a, q))
                              : 0.0f;
-        bandPoints.append(
-            QPointF(double(float(samples.lnOffset[i] * geo.sx + geo.x0)), double(gainToY(db))));
+        bandPoints_.append(
+            QPointF(double(float(samples.lnOffset[i] * geo_.sx + geo_.x0)), double(gainToY(db))));
     }
 }
 
 void Chartview::updateBandCurve(int band)
 {
-    if (band >= 0 && band < data.count)
+    if (band >= 0 && band < data_.count)
         computeBandCurve(band);
 }
 
 void Chartview::computeSumCurve()
 {
-    sumPoints.clear();
+    sumPoints_.clear();
     double factors[ChartData::MaxBands];
-    for (int b = 0; b < data.count; ++b)
-        factors[b] = gainFactor(data.gain[b]);
+    for (int b = 0; b < data_.count; ++b)
+        factors[b] = gainFactor(data_.gain[b]);
     const auto &samples = sumSamples();
     for (int i = 0; i < samples.Count; ++i) {
         // The bands and cuts multiply as powers, which adds their dB: one logarithm a sample.
         const double f = samples.freq[i];
-        double power = cutPower(f, data.lowCutFreq, lowCutQ, data.highCutFreq, highCutQ);
-        for (int b = 0; b < data.count; ++b)
-            power *= bandPower(data.type[b], f, data.freq[b], factors[b], data.q[b]);
-        sumPoints.append(QPointF(double(float(samples.lnOffset[i] * geo.sx + geo.x0)),
-                                 double(gainToY(powerToDb(power)))));
+        double power = cutPower(f, data_.lowCutFreq, lowCutQ_, data_.highCutFreq, highCutQ_);
+        for (int b = 0; b < data_.count; ++b)
+            power *= bandPower(data_.type[b], f, data_.freq[b], factors[b], data_.q[b]);
+        sumPoints_.append(QPointF(double(float(samples.lnOffset[i] * geo_.sx + geo_.x0)),
+                                  double(gainToY(powerToDb(power)))));
     }
 }
 
@@ -569,32 +569,32 @@ void Chartview::computeSumCurve()
 void Chartview::drawGrid()
 {
     if (width() <= 0 || height() <= 0) {
-        grid = QPixmap();
+        grid_ = QPixmap();
         return;
     }
     QPixmap pm(size());
     pm.fill(QColor(25, 25, 25));
     QPainter p(&pm);
     p.setFont(QFont(QStringLiteral("Norasi"), 8, QFont::Normal));
-    const int left = truncPx(geo.x0);
-    const int right = truncPx(geo.x0 + geo.w);
-    const int top = truncPx(geo.y0);
-    const int bottom = truncPx(geo.y0 + geo.h);
+    const int left = truncPx(geo_.x0);
+    const int right = truncPx(geo_.x0 + geo_.w);
+    const int top = truncPx(geo_.y0);
+    const int bottom = truncPx(geo_.y0 + geo_.h);
 
-    float y = geo.y0;
-    for (int v = dbTop; v >= dbBottom; v -= 3, y += 3.0f * geo.sy) {
-        const bool strong = v == 0 || v == dbTop || v == dbBottom;
+    float y = geo_.y0;
+    for (int v = dbTop_; v >= dbBottom_; v -= 3, y += 3.0f * geo_.sy) {
+        const bool strong = v == 0 || v == dbTop_ || v == dbBottom_;
         p.setPen(QPen(strong ? QColor(Qt::white) : kFaintWhite, 0.8));
         p.drawLine(left, truncPx(y), right, truncPx(y));
         if (v % 6 == 0) {
             p.setPen(Qt::white);
-            p.drawText(QRect(truncPx(geo.x0 - 20), truncPx(y - 8), 20, 16),
+            p.drawText(QRect(truncPx(geo_.x0 - 20), truncPx(y - 8), 20, 16),
                        Qt::AlignHCenter | Qt::AlignTop, QString::number(v));
         }
     }
 
-    geo.bottom = bottom;
-    const int labelTop = truncPx(geo.y0 + geo.h + 2);
+    geo_.bottom = bottom;
+    const int labelTop = truncPx(geo_.y0 + geo_.h + 2);
     auto label = [&](int x, const QString &text) {
         p.setPen(Qt::white);
         p.drawText(QRect(x - 15, labelTop, 30, 15), Qt::AlignCenter, text);
@@ -606,7 +606,7 @@ void Chartview::drawGrid()
     p.setPen(QPen(kFaintWhite, 0.8));
     for (int decade = 10; decade <= 1000; decade *= 10)
         for (int m = decade == 10 ? 3 : 2; m <= 10; ++m) {
-            const int x = left + truncPx((std::log(double(m * decade)) - kLn20) * double(geo.sx));
+            const int x = left + truncPx((std::log(double(m * decade)) - kLn20) * double(geo_.sx));
             p.drawLine(x, top, x, bottom);
         }
     p.setPen(QPen(Qt::white, 0.8));
@@ -615,24 +615,24 @@ void Chartview::drawGrid()
     const int labelled[] = {50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000};
     for (int f : labelled) {
         const int x =
-            f == 20000 ? right : left + truncPx((std::log(double(f)) - kLn20) * double(geo.sx));
+            f == 20000 ? right : left + truncPx((std::log(double(f)) - kLn20) * double(geo_.sx));
         label(x, f < 1000 ? QString::number(f) : QString::number(f / 1000) + QLatin1Char('K'));
     }
     p.end();
-    grid = pm;
+    grid_ = pm;
 }
 
 void Chartview::rebuildOthers()
 {
     if (!laidOut())
         return;
-    others = grid;
-    if (data.count <= 0 || !bandCurvesVisible)
+    others_ = grid_;
+    if (data_.count <= 0 || !bandCurvesVisible_)
         return;
-    QPainter p(&others);
+    QPainter p(&others_);
     p.setRenderHint(QPainter::Antialiasing);
     const int sel = selection();
-    for (int b = 0; b < data.count; ++b) {
+    for (int b = 0; b < data_.count; ++b) {
         if (b == sel)
             continue;
         computeBandCurve(b);
@@ -642,13 +642,13 @@ void Chartview::rebuildOthers()
 
 void Chartview::drawBandCurve(QPainter &p)
 {
-    if (!bandCurvesVisible || bandPoints.isEmpty())
+    if (!bandCurvesVisible_ || bandPoints_.isEmpty())
         return;
-    const double x0 = geo.x0, zero = geo.zeroY;
-    const double top = geo.y0, bottom = geo.bottom;
+    const double x0 = geo_.x0, zero = geo_.zeroY;
+    const double top = geo_.y0, bottom = geo_.bottom;
     QPainterPath path;
     double lastX = -1;
-    for (const QPointF &pt : bandPoints) {
+    for (const QPointF &pt : bandPoints_) {
         const QPointF clipped(pt.x(), qBound(top, pt.y(), bottom));
         if (lastX <= x0) {
             // Until the curve is inside the plot every sample starts afresh at the 0 dB line.
@@ -664,25 +664,31 @@ void Chartview::drawBandCurve(QPainter &p)
             lastX = pt.x();
         }
     }
-    if (bandPoints.last().y() != zero)
-        path.lineTo(geo.right, zero);
+    if (bandPoints_.last().y() != zero)
+        path.lineTo(geo_.right, zero);
     p.fillPath(path, QBrush(kBandFill, Qt::Dense3Pattern));
 }
 
 void Chartview::drawSumCurve(QPainter &p)
 {
-    p.setPen(QPen(kSumColour, 2));
+    // Drawn as segments with flat caps: the same 2 px line as one polyline, without the
+    // stroker's joins, which cost a drag most of its time.
+    p.setPen(QPen(kSumColour, 2, Qt::SolidLine, Qt::FlatCap));
     p.setBrush(Qt::NoBrush);
-    const double top = geo.y0, bottom = geo.bottom;
+    QVector<QLineF> segments;
+    const double top = geo_.y0, bottom = geo_.bottom;
     QPolygonF line;
     bool started = false;
     bool pending = false;
     double pendingX = 0, pendingY = bottom;
     auto flush = [&] {
-        p.drawPolyline(line);
+        segments.clear();
+        for (int i = 1; i < line.size(); ++i)
+            segments.append(QLineF(line[i - 1], line[i]));
+        p.drawLines(segments);
         line.clear();
     };
-    for (const QPointF &pt : sumPoints) {
+    for (const QPointF &pt : sumPoints_) {
         const double x = pt.x(), y = pt.y();
         if (!started) {
             if (y > bottom || y < top) {
@@ -704,7 +710,7 @@ void Chartview::drawSumCurve(QPainter &p)
                 line << QPointF(pendingX, pendingY);
             pending = false;
             line << pt;
-            if (x >= geo.right)
+            if (x >= geo_.right)
                 break;
         } else {
             // Leaving through an edge: end the piece there, re-enter from the same edge.
@@ -731,13 +737,13 @@ void Chartview::drawRing(QPainter &p, const QPointF &centre)
 
 void Chartview::drawBandPoint(QPainter &p, int band, bool selected)
 {
-    if (!bandPointsVisible) {
-        bandRects[band] = QRect(); // what is not drawn cannot be hit
+    if (!bandPointsVisible_) {
+        bandRects_[band] = QRect(); // what is not drawn cannot be hit
         return;
     }
-    const double x = freqToX(float(int(data.freq[band])));
-    const double y = gainToY(data.gain[band]);
-    bandRects[band] = QRect(truncPx(x) - 10, truncPx(y) - 10, 20, 20);
+    const double x = freqToX(float(int(data_.freq[band])));
+    const double y = gainToY(data_.gain[band]);
+    bandRects_[band] = QRect(truncPx(x) - 10, truncPx(y) - 10, 20, 20);
     const QPointF c(x, y);
     if (selected)
         drawRing(p, c);
@@ -751,14 +757,14 @@ void Chartview::drawBandPoint(QPainter &p, int band, bool selected)
 
 void Chartview::drawCutPoint(QPainter &p, int side, bool selected)
 {
-    const bool visible = side == 0 ? lowCutVisible : highCutVisible;
-    if (!visible || data.count < side) {
-        cutRects[side] = QRect();
+    const bool visible = side == 0 ? lowCutVisible_ : highCutVisible_;
+    if (!visible || data_.count < side) {
+        cutRects_[side] = QRect();
         return;
     }
     const double x = freqToX(cutFreq(side));
-    const double y = geo.zeroY;
-    cutRects[side] = QRect(truncPx(x) - 10, truncPx(y) - 10, 20, 20);
+    const double y = geo_.zeroY;
+    cutRects_[side] = QRect(truncPx(x) - 10, truncPx(y) - 10, 20, 20);
     const QPointF c(x, y);
     if (selected)
         drawRing(p, c);
@@ -777,11 +783,11 @@ void Chartview::drawInfoText(QPainter &p)
     QString text;
     if (s >= 0 && s < POINT_LOW_CUT) {
         // The gain the editor stores: the 0.1 dB step at or below the shown value.
-        const float stored = AllData::gainToDb(AllData::dbToGain(data.gain[s]));
+        const float stored = AllData::gainToDb(AllData::dbToGain(data_.gain[s]));
         text = QStringLiteral("F:%1  G:%2  Q:%3")
-                   .arg(int(data.freq[s]))
+                   .arg(int(data_.freq[s]))
                    .arg(double(stored), 0, 'f', 1)
-                   .arg(double(data.q[s]), 0, 'f', 1);
+                   .arg(double(data_.q[s]), 0, 'f', 1);
     } else if (s >= POINT_LOW_CUT && s <= POINT_HIGH_CUT) {
         text = QStringLiteral("F:%1").arg(int(cutFreq(s == POINT_HIGH_CUT ? 1 : 0)));
     } else {
@@ -789,26 +795,27 @@ void Chartview::drawInfoText(QPainter &p)
     }
     QFont font(QStringLiteral("Norasi"));
     font.setBold(true);
-    font.setPixelSize(qMax(1, truncPx(3.0f * geo.sy)));
+    font.setPixelSize(qMax(1, truncPx(3.0f * geo_.sy)));
     p.setFont(font);
     p.setPen(Qt::white);
-    p.drawText(geo.info, text);
+    p.drawText(geo_.info, text);
 }
 
 void Chartview::drawBypassText(QPainter &p)
 {
     QFont font(QStringLiteral("Norasi"));
     font.setBold(true);
-    font.setPixelSize(qMax(1, truncPx(12.0f * geo.sy)));
+    font.setPixelSize(qMax(1, truncPx(12.0f * geo_.sy)));
     p.setFont(font);
     p.setPen(Qt::white);
-    p.drawText(QRectF(geo.x0, geo.y0, geo.w, geo.h), Qt::AlignCenter, QStringLiteral("EQ BYPASS"));
+    p.drawText(QRectF(geo_.x0, geo_.y0, geo_.w, geo_.h), Qt::AlignCenter,
+               QStringLiteral("EQ BYPASS"));
 }
 
 void Chartview::applyCutSections()
 {
-    setCutSections(data.lowCutType, 0);
-    setCutSections(data.highCutType, 1);
+    setCutSections(data_.lowCutType, 0);
+    setCutSections(data_.highCutType, 1);
 }
 
 void Chartview::redraw()
@@ -821,27 +828,27 @@ void Chartview::redraw()
 
 void Chartview::redrawAll()
 {
-    if (!paintEnabled || !laidOut())
+    if (!paintEnabled_ || !laidOut())
         return;
-    shown = grid;
+    shown_ = grid_;
     applyCutSections();
-    if (data.count < 0) {
+    if (data_.count < 0) {
         repaint();
         return;
     }
-    QPainter p(&shown);
+    QPainter p(&shown_);
     p.setRenderHint(QPainter::Antialiasing);
-    for (int b = 0; b < data.count; ++b) {
+    for (int b = 0; b < data_.count; ++b) {
         computeBandCurve(b);
         drawBandCurve(p);
     }
     computeSumCurve();
     drawSumCurve(p);
-    for (int b = 0; b < data.count; ++b)
+    for (int b = 0; b < data_.count; ++b)
         drawBandPoint(p, b, false);
     drawCutPoint(p, 0, false);
     drawCutPoint(p, 1, false);
-    if (!eqOn)
+    if (!eqOn_)
         drawBypassText(p);
     p.end();
     update();
@@ -849,17 +856,17 @@ void Chartview::redrawAll()
 
 void Chartview::redrawSelected()
 {
-    if (!paintEnabled || !laidOut())
+    if (!paintEnabled_ || !laidOut())
         return;
     const int sel = selection();
-    if (sel == POINT_NONE || data.count < 0) {
+    if (sel == POINT_NONE || data_.count < 0) {
         redrawAll();
         return;
     }
-    if (others.isNull() || others.size() != grid.size())
+    if (others_.isNull() || others_.size() != grid_.size())
         rebuildOthers();
-    shown = others;
-    QPainter p(&shown);
+    shown_ = others_;
+    QPainter p(&shown_);
     p.setRenderHint(QPainter::Antialiasing);
     const bool band = sel < POINT_LOW_CUT;
     if (band) {
@@ -868,7 +875,7 @@ void Chartview::redrawSelected()
     }
     computeSumCurve();
     drawSumCurve(p);
-    for (int b = 0; b < data.count; ++b)
+    for (int b = 0; b < data_.count; ++b)
         if (b != sel)
             drawBandPoint(p, b, false);
     if (band) {
@@ -882,7 +889,7 @@ void Chartview::redrawSelected()
     if (band)
         drawBandPoint(p, sel, true);
     drawInfoText(p);
-    if (!eqOn)
+    if (!eqOn_)
         drawBypassText(p);
     p.end();
     repaint();
@@ -890,12 +897,12 @@ void Chartview::redrawSelected()
 
 QRect Chartview::bandHitRect(int band) const
 {
-    return band >= 0 && band < ChartData::MaxBands ? bandRects[band] : QRect();
+    return band >= 0 && band < ChartData::MaxBands ? bandRects_[band] : QRect();
 }
 
 QRect Chartview::cutHitRect(int side) const
 {
-    return side == 0 || side == 1 ? cutRects[side] : QRect();
+    return side == 0 || side == 1 ? cutRects_[side] : QRect();
 }
 
 // ---- events
@@ -903,18 +910,18 @@ QRect Chartview::cutHitRect(int side) const
 void Chartview::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    if (shown.isNull())
+    if (shown_.isNull())
         p.fillRect(rect(), QColor(25, 25, 25));
     else
-        p.drawPixmap(0, 0, shown);
+        p.drawPixmap(0, 0, shown_);
 }
 
 void Chartview::resizeEvent(QResizeEvent *event)
 {
-    lastWidth = float(event->size().width());
-    lastHeight = float(event->size().height());
+    lastWidth_ = float(event->size().width());
+    lastHeight_ = float(event->size().height());
     updateLayout(event->size().width(), event->size().height());
-    others = QPixmap();
+    others_ = QPixmap();
     redrawAll();
     if (selectedPoint != POINT_NONE)
         selectPoint(selectedPoint);
@@ -923,61 +930,61 @@ void Chartview::resizeEvent(QResizeEvent *event)
 
 int Chartview::hitTest(const QPoint &pos)
 {
-    candidates.clear();
-    candidateRect = QRect();
+    candidates_.clear();
+    candidateRect_ = QRect();
     auto consider = [&](int point, const QRect &r) {
         if (!r.isNull() && r.contains(pos)) {
-            candidates.append(point);
+            candidates_.append(point);
             extendRect(r);
         }
     };
-    for (int b = 0; b < data.count; ++b)
-        consider(b, bandRects[b]);
-    if (cutPointsSelectable) {
-        consider(POINT_LOW_CUT, cutRects[0]);
-        consider(POINT_HIGH_CUT, cutRects[1]);
+    for (int b = 0; b < data_.count; ++b)
+        consider(b, bandRects_[b]);
+    if (cutPointsSelectable_) {
+        consider(POINT_LOW_CUT, cutRects_[0]);
+        consider(POINT_HIGH_CUT, cutRects_[1]);
     }
     // The point drawn last lies on top; the others stay for the next presses inside.
-    return candidates.isEmpty() ? POINT_NONE : candidates.takeLast();
+    return candidates_.isEmpty() ? POINT_NONE : candidates_.takeLast();
 }
 
 void Chartview::extendRect(const QRect &r)
 {
-    if (candidateRect.isNull()) {
-        candidateRect = r;
+    if (candidateRect_.isNull()) {
+        candidateRect_ = r;
         return;
     }
-    if (r.left() < candidateRect.left())
-        candidateRect.setLeft(r.left());
-    else if (r.top() < candidateRect.top())
-        candidateRect.setTop(r.top());
-    else if (r.right() > candidateRect.right())
-        candidateRect.setRight(r.right());
-    else if (r.bottom() > candidateRect.bottom())
-        candidateRect.setBottom(r.bottom());
+    if (r.left() < candidateRect_.left())
+        candidateRect_.setLeft(r.left());
+    else if (r.top() < candidateRect_.top())
+        candidateRect_.setTop(r.top());
+    else if (r.right() > candidateRect_.right())
+        candidateRect_.setRight(r.right());
+    else if (r.bottom() > candidateRect_.bottom())
+        candidateRect_.setBottom(r.bottom());
 }
 
 void Chartview::mousePressEvent(QMouseEvent *event)
 {
-    pressed = true;
-    pressPos = event->localPos().toPoint();
+    pressed_ = true;
+    pressPos_ = event->localPos().toPoint();
     int sel;
-    if (!candidates.isEmpty() && candidateRect.contains(pressPos))
-        sel = candidates.takeLast();
+    if (!candidates_.isEmpty() && candidateRect_.contains(pressPos_))
+        sel = candidates_.takeLast();
     else
-        sel = hitTest(pressPos);
+        sel = hitTest(pressPos_);
     selectedPoint = sel;
     rebuildOthers();
     emit selectChang(sel);
     if (sel == POINT_NONE) {
         redrawAll();
-        hit = false;
+        hit_ = false;
         setFocus();
         return;
     }
-    hit = true;
-    if (sel < POINT_LOW_CUT && sel < data.count)
-        pressQ = data.q[sel];
+    hit_ = true;
+    if (sel < POINT_LOW_CUT && sel < data_.count)
+        pressQ_ = data_.q[sel];
     redrawSelected();
 }
 
@@ -985,7 +992,7 @@ void Chartview::mouseMoveEvent(QMouseEvent *event)
 {
     const int sel = selection();
     const Qt::MouseButtons buttons = event->buttons();
-    if (!pressed || !hit || sel == POINT_NONE || geo.w <= 0 || geo.sy <= 0)
+    if (!pressed_ || !hit_ || sel == POINT_NONE || geo_.w <= 0 || geo_.sy <= 0)
         return;
     if (buttons != Qt::LeftButton && buttons != Qt::RightButton)
         return;
@@ -994,23 +1001,23 @@ void Chartview::mouseMoveEvent(QMouseEvent *event)
     const int side = sel == POINT_HIGH_CUT ? 1 : 0;
     const float x = float(pos.x());
     if (buttons == Qt::LeftButton && band) {
-        const int hz = x <= geo.x0 ? 20 : x >= geo.x0 + geo.w ? 20000 : int(xToFreq(x));
+        const int hz = x <= geo_.x0 ? 20 : x >= geo_.x0 + geo_.w ? 20000 : int(xToFreq(x));
         setBandFreq(sel, hz);
-        data.gain[sel] = qBound(-kMaxGain, yToGain(float(pos.y())), kMaxGain);
+        data_.gain[sel] = qBound(-kMaxGain, yToGain(float(pos.y())), kMaxGain);
     } else if (buttons == Qt::LeftButton) {
         if (!moveCutToX(side, x))
             return;
     } else if (band) {
-        const int dx = pos.x() - pressPos.x();
+        const int dx = pos.x() - pressPos_.x();
         if (std::abs(dx) > 1)
-            data.q[sel] = qBound(kMinQ, pressQ + float(dx) / 10.0f, kMaxQ);
+            data_.q[sel] = qBound(kMinQ, pressQ_ + float(dx) / 10.0f, kMaxQ);
     }
     redrawSelected();
     GEQ_Param param;
     if (band) {
-        param.gain = data.gain[sel];
-        param.q = data.q[sel];
-        param.freq = qint16(int(data.freq[sel]));
+        param.gain = data_.gain[sel];
+        param.q = data_.q[sel];
+        param.freq = qint16(int(data_.freq[sel]));
     } else {
         param.freq = qint16(int(cutFreq(side)));
     }
@@ -1020,5 +1027,5 @@ void Chartview::mouseMoveEvent(QMouseEvent *event)
 
 void Chartview::mouseReleaseEvent(QMouseEvent *)
 {
-    pressed = false;
+    pressed_ = false;
 }

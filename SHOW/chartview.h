@@ -88,7 +88,7 @@ public:
     // Copies the record and limits the copy: frequencies into their ranges, gains to +-18 dB,
     // Q to 0.3..15, count to -1..31; then the full redraw.
     void setData(ChartData data);
-    ChartData chartData() const { return data; }
+    ChartData chartData() const { return data_; }
     void setBandType(int band, int type);
     int bandType(int band) const;
     void setBandFreq(int band, int hz);
@@ -120,14 +120,14 @@ public:
     // ---- display flags
     void setPaintEnabled(bool on);
     void setEqOn(bool on);
-    void setLowCutVisible(bool on) { lowCutVisible = on; }
-    void setHighCutVisible(bool on) { highCutVisible = on; }
-    void setCutPointsSelectable(bool on) { cutPointsSelectable = on; }
-    void setBandPointsVisible(bool on) { bandPointsVisible = on; }
-    void setBandCurvesVisible(bool on) { bandCurvesVisible = on; }
+    void setLowCutVisible(bool on) { lowCutVisible_ = on; }
+    void setHighCutVisible(bool on) { highCutVisible_ = on; }
+    void setCutPointsSelectable(bool on) { cutPointsSelectable_ = on; }
+    void setBandPointsVisible(bool on) { bandPointsVisible_ = on; }
+    void setBandCurvesVisible(bool on) { bandCurvesVisible_ = on; }
     // Kept for callers of an older interface; nothing reads these.
-    void setGridAnimated(bool on) { gridAnimated = on; }
-    void setLegendShown(bool on) { legendShown = on; }
+    void setGridAnimated(bool on) { gridAnimated_ = on; }
+    void setLegendShown(bool on) { legendShown_ = on; }
     void clearMarks() {}
 
     // ---- geometry and mappings (unclamped)
@@ -137,15 +137,15 @@ public:
         int right = 0, bottom = 0;
         QPointF info;
     };
-    PlotGeometry plotGeometry() const { return geo; }
+    PlotGeometry plotGeometry() const { return geo_; }
     void updateLayout(int w, int h);
     float freqToX(float hz) const;
     float xToFreq(float x) const;
     float gainToY(float db) const;
     float yToGain(float y) const;
     QPointF mapToPlot(float hz, float db) const;
-    int plotLeft() const { return int(geo.x0); }
-    int plotRight() const { return int(geo.x0 + geo.w); }
+    int plotLeft() const { return int(geo_.x0); }
+    int plotRight() const { return int(geo_.x0 + geo_.w); }
 
     // ---- responses, pure
     static float peakDb(float f, float fc, float gainDb, float q);
@@ -168,13 +168,13 @@ public:
     void computeBandCurve(int band);
     void updateBandCurve(int band);
     void computeSumCurve();
-    const QVector<QPointF> &bandCurve() const { return bandPoints; }
-    const QVector<QPointF> &sumCurve() const { return sumPoints; }
+    const QVector<QPointF> &bandCurve() const { return bandPoints_; }
+    const QVector<QPointF> &sumCurve() const { return sumPoints_; }
 
     // ---- drawing
     void redrawAll();
     void redrawSelected();
-    const QPixmap &shownPixmap() const { return shown; }
+    const QPixmap &shownPixmap() const { return shown_; }
     QRect bandHitRect(int band) const;
     QRect cutHitRect(int side) const;
 
@@ -201,7 +201,7 @@ private:
     int selection() const;
     bool bandSelected() const;
     bool cutSelected() const;
-    bool laidOut() const { return lastWidth >= 0 && !grid.isNull(); }
+    bool laidOut() const { return lastWidth_ >= 0 && !grid_.isNull(); }
 
     void drawGrid();
     void rebuildOthers();
@@ -217,40 +217,40 @@ private:
     void applyCutSections();
     // Sets a cut from an x position; false when it already sits at the edge x lies beyond.
     bool moveCutToX(int side, float x);
-    float cutFreq(int side) const { return side == 1 ? data.highCutFreq : data.lowCutFreq; }
+    float cutFreq(int side) const { return side == 1 ? data_.highCutFreq : data_.lowCutFreq; }
     // Full redraw, or the selection redraw while a point is selected.
     void redraw();
 
-    ChartData data;
-    float lastWidth = -1, lastHeight = -1;
-    const int dbTop = 18, dbBottom = -24;
-    const float marginLeft = 20, marginRight = 10, marginTop = 10, marginBottom = 15;
-    int bandMin = 20, bandMax = 20000;
-    int lowCutMin = 20, lowCutMax = 20000;
-    int highCutMin = 20, highCutMax = 20000;
-    float lowCutQ[4] = {};
-    float highCutQ[4] = {};
-    PlotGeometry geo;
-    QVector<QPointF> bandPoints;
-    QVector<QPointF> sumPoints;
+    ChartData data_;
+    float lastWidth_ = -1, lastHeight_ = -1;
+    const int dbTop_ = 18, dbBottom_ = -24;
+    const float marginLeft_ = 20, marginRight_ = 10, marginTop_ = 10, marginBottom_ = 15;
+    int bandMin_ = 20, bandMax_ = 20000;
+    int lowCutMin_ = 20, lowCutMax_ = 20000;
+    int highCutMin_ = 20, highCutMax_ = 20000;
+    float lowCutQ_[4] = {};
+    float highCutQ_[4] = {};
+    PlotGeometry geo_;
+    QVector<QPointF> bandPoints_;
+    QVector<QPointF> sumPoints_;
 
-    bool paintEnabled = true;
-    bool eqOn = false;
-    bool lowCutVisible = true;
-    bool highCutVisible = true;
-    bool cutPointsSelectable = false;
-    bool bandPointsVisible = true;
-    bool bandCurvesVisible = true;
-    bool gridAnimated = false;
-    bool legendShown = false;
+    bool paintEnabled_ = true;
+    bool eqOn_ = false;
+    bool lowCutVisible_ = true;
+    bool highCutVisible_ = true;
+    bool cutPointsSelectable_ = false;
+    bool bandPointsVisible_ = true;
+    bool bandCurvesVisible_ = true;
+    bool gridAnimated_ = false;
+    bool legendShown_ = false;
 
-    QPixmap grid, others, shown;
-    QRect bandRects[ChartData::MaxBands];
-    QRect cutRects[2];
-    QList<int> candidates;
-    QRect candidateRect;
-    QPoint pressPos;
-    bool pressed = false;
-    bool hit = false;
-    float pressQ = 0;
+    QPixmap grid_, others_, shown_;
+    QRect bandRects_[ChartData::MaxBands];
+    QRect cutRects_[2];
+    QList<int> candidates_;
+    QRect candidateRect_;
+    QPoint pressPos_;
+    bool pressed_ = false;
+    bool hit_ = false;
+    float pressQ_ = 0;
 };

@@ -74,14 +74,14 @@ PeqView::PeqView(QWidget *parent)
                                  PEQ_ROW(6),  PEQ_ROW(7),  PEQ_ROW(8),  PEQ_ROW(9),  PEQ_ROW(10),
                                  PEQ_ROW(11), PEQ_ROW(12), PEQ_ROW(13), PEQ_ROW(14), PEQ_ROW(15)};
 #undef PEQ_ROW
-    std::copy(std::begin(table), std::end(table), rows);
+    std::copy(std::begin(table), std::end(table), rows_);
 
     const QLocale locale = numberLocale();
-    gainValidator = new QDoubleValidator(-99999, 99999, 1, this);
-    gainValidator->setNotation(QDoubleValidator::StandardNotation);
-    gainValidator->setLocale(locale);
-    freqValidator = new QIntValidator(0, 99999, this);
-    freqValidator->setLocale(locale);
+    gainValidator_ = new QDoubleValidator(-99999, 99999, 1, this);
+    gainValidator_->setNotation(QDoubleValidator::StandardNotation);
+    gainValidator_->setLocale(locale);
+    freqValidator_ = new QIntValidator(0, 99999, this);
+    freqValidator_->setLocale(locale);
 
     // Owned by the editor rather than left without a parent.
     sliderMapper = new QSignalMapper(this);
@@ -90,16 +90,17 @@ PeqView::PeqView(QWidget *parent)
     typeMapper = new QSignalMapper(this);
     qMapper = new QSignalMapper(this);
     for (int b = 0; b < MaxBands; ++b) {
-        const Row &r = rows[b];
-        r.gain->setValidator(gainValidator);
-        r.freq->setValidator(freqValidator);
+        const Row &r = rows_[b];
+        r.gain->setValidator(gainValidator_);
+        r.freq->setValidator(freqValidator_);
         // 0 dB is raw 180 on these faders, not the level faders' 190.
         r.slider->homeValue = 180;
-        connect(r.slider, SIGNAL(sliderMoved(int)), sliderMapper, SLOT(map()));
-        connect(r.freq, SIGNAL(editingFinished()), freqMapper, SLOT(map()));
-        connect(r.gain, SIGNAL(editingFinished()), gainMapper, SLOT(map()));
-        connect(r.type, SIGNAL(currentIndexChanged(int)), typeMapper, SLOT(map()));
-        connect(r.q, SIGNAL(editingFinished()), qMapper, SLOT(map()));
+        const auto map = qOverload<>(&QSignalMapper::map);
+        connect(r.slider, &CS_Slider::sliderMoved, sliderMapper, map);
+        connect(r.freq, &QLineEdit::editingFinished, freqMapper, map);
+        connect(r.gain, &QLineEdit::editingFinished, gainMapper, map);
+        connect(r.type, qOverload<int>(&QComboBox::currentIndexChanged), typeMapper, map);
+        connect(r.q, &DDoubleSpinBox::editingFinished, qMapper, map);
         sliderMapper->setMapping(r.slider, b);
         freqMapper->setMapping(r.freq, b);
         gainMapper->setMapping(r.gain, b);
@@ -145,11 +146,12 @@ void PeqView::fill()
     const ChData &r = record();
     const int n = bandCount();
     for (int b = 0; b < n; ++b) {
-        const Row &row = rows[b];
+        const Row &row = rows_[b];
         row.gain->setText(gainText(AllData::gainToDb(r.EqGain[b])));
         row.freq->setText(QString::number(r.EqFreq[b]));
         row.q->setValue(r.EqQ[b] / 10.0);
-        row.slider->setValue(r.EqGain[b]);
+        if (!row.slider->isHeld()) // a fader the user holds stays under the hand
+            row.slider->setValue(r.EqGain[b]);
         row.type->setCurrentIndex(r.EqType[b]);
     }
     showSwitch(ui->toolButton_EQ_SW, *switchRule(Editor::Peq));
@@ -170,13 +172,13 @@ void PeqView::fill()
 void PeqView::setBandVisible(int band, bool visible)
 {
     if (band >= 0 && band < MaxBands)
-        rows[band].column->setVisible(visible);
+        rows_[band].column->setVisible(visible);
 }
 
 void PeqView::setComboVisible(int band, bool visible)
 {
     if (band >= 0 && band < MaxBands)
-        rows[band].type->setVisible(visible);
+        rows_[band].type->setVisible(visible);
 }
 
 bool PeqView::editable(int band) const
@@ -193,8 +195,8 @@ void PeqView::selectBand(int band)
 void PeqView::showGain(int band)
 {
     const int raw = record().EqGain[band];
-    rows[band].gain->setText(gainText(AllData::gainToDb(raw)));
-    rows[band].slider->setValue(raw);
+    rows_[band].gain->setText(gainText(AllData::gainToDb(raw)));
+    rows_[band].slider->setValue(raw);
 }
 
 void PeqView::EQ_ValueChange(GEQ_Param p)
@@ -208,8 +210,8 @@ void PeqView::EQ_ValueChange(GEQ_Param p)
     r.EqQ[band] = qToRaw(p.q);
     // The boxes show what is stored (and sent), not the finer dragged value.
     showGain(band);
-    rows[band].freq->setText(QString::number(r.EqFreq[band]));
-    rows[band].q->setValue(r.EqQ[band] / 10.0);
+    rows_[band].freq->setText(QString::number(r.EqFreq[band]));
+    rows_[band].q->setValue(r.EqQ[band] / 10.0);
     sendDataChange(MT_EQ, band);
 }
 
@@ -218,8 +220,8 @@ void PeqView::onSliderValue_Gain(int band)
     if (!editable(band))
         return;
     ChData &r = record();
-    r.EqGain[band] = quint16(rows[band].slider->value());
-    rows[band].gain->setText(gainText(AllData::gainToDb(r.EqGain[band])));
+    r.EqGain[band] = quint16(rows_[band].slider->value());
+    rows_[band].gain->setText(gainText(AllData::gainToDb(r.EqGain[band])));
     selectBand(band);
     ui->chartView->setSelectedGain(AllData::gainToDb(r.EqGain[band]));
     sendDataChange(MT_EQ, band);
@@ -229,9 +231,9 @@ void PeqView::onEditValue_Freq(int band)
 {
     if (!editable(band))
         return;
-    const int hz = qBound(20, numberLocale().toInt(rows[band].freq->text()), 20000);
+    const int hz = qBound(20, numberLocale().toInt(rows_[band].freq->text()), 20000);
     record().EqFreq[band] = hz;
-    rows[band].freq->setText(QString::number(hz));
+    rows_[band].freq->setText(QString::number(hz));
     selectBand(band);
     ui->chartView->setSelectedFreq(float(hz));
     sendDataChange(MT_EQ, band);
@@ -242,7 +244,7 @@ void PeqView::onEditValue_Gain(int band)
     if (!editable(band))
         return;
     bool ok = false;
-    float db = numberLocale().toFloat(rows[band].gain->text(), &ok);
+    float db = numberLocale().toFloat(rows_[band].gain->text(), &ok);
     db = ok && std::isfinite(db) ? qBound(-18.0f, db, 18.0f) : 0.0f;
     ChData &r = record();
     r.EqGain[band] = quint16(AllData::dbToGain(db));
@@ -256,7 +258,7 @@ void PeqView::onComboBoxChange(int band)
 {
     if (filling() || !editable(band))
         return;
-    const int type = rows[band].type->currentIndex();
+    const int type = rows_[band].type->currentIndex();
     if (type < 0)
         return;
     ChData &r = record();
@@ -270,7 +272,7 @@ void PeqView::onDoubleSpinBoxValueChange(int band)
 {
     if (filling() || !editable(band))
         return;
-    const float q = float(rows[band].q->value());
+    const float q = float(rows_[band].q->value());
     record().EqQ[band] = qToRaw(q);
     selectBand(band);
     ui->chartView->setSelectedQ(q);

@@ -67,12 +67,12 @@ private:
     void setResetText();
 
     Ui_PeqView *ui;
-    Row rows[MaxBands];
+    Row rows_[MaxBands];
     QSignalMapper *sliderMapper;
     QSignalMapper *freqMapper;
     QSignalMapper *gainMapper;
     QSignalMapper *typeMapper;
     QSignalMapper *qMapper;
-    QDoubleValidator *gainValidator;
-    QIntValidator *freqValidator;
+    QDoubleValidator *gainValidator_;
+    QIntValidator *freqValidator_;
 };

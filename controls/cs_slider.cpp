@@ -128,6 +128,7 @@ void CS_Slider::setAndReport(int v)
 void CS_Slider::mousePressEvent(QMouseEvent *e)
 {
     longPressed = false;
+    held = true;
     pressPos = e->pos();
     stepDir = sideOfHandleCentre(pressPos);
     const QRect h = handleRect();
@@ -156,6 +157,7 @@ void CS_Slider::mouseReleaseEvent(QMouseEvent *e)
         setAndReport(qBound(minimum(), value() + stepDir, maximum()));
     }
     longPressTimer->stop();
+    held = false;
     QSlider::mouseReleaseEvent(e);
 }
 

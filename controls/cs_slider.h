@@ -26,12 +26,16 @@ public:
     int valueToPixelPos(const QStyleOptionSlider &opt, int value) const;
     // The value as a dB text, by the fader law chosen by maximum() (250 or 240).
     QString valueText(int value) const;
+    // True between a mouse press and its release. The base class never sees the press, so
+    // isSliderDown() stays false; refreshes ask this before moving a fader under the hand.
+    bool isHeld() const { return held; }
 
 private:
     QTimer *longPressTimer;
     int stepDir = 0;
     QPoint pressPos;
     bool longPressed = false;
+    bool held = false;
 
 public:
     // Drawn dB scale of a vertical fader with ticks on both sides: a line and a label per value.

@@ -275,7 +275,9 @@ void TestCsSlider::dragKeepsTheGrabOffset()
     Fader *s = rig.slider;
     const int offset = 7; // grab below the handle's top edge
     const QPoint grab(30, s->handle().top() + offset);
+    QVERIFY(!s->isHeld());
     QTest::mousePress(s, Qt::LeftButton, {}, grab);
+    QVERIFY(s->isHeld());
     for (int dy : {-20, -55, -90, -40}) {
         QTest::mouseMove(s, grab + QPoint(0, dy));
         QVERIFY2(
@@ -291,6 +293,7 @@ void TestCsSlider::dragKeepsTheGrabOffset()
     const int dragged = s->value();
     QCOMPARE(rig.moved->count(), 4);
     QTest::mouseRelease(s, Qt::LeftButton, {}, grab + QPoint(0, -40));
+    QVERIFY(!s->isHeld());
     QCOMPARE(s->value(), dragged);
     QCOMPARE(rig.moved->count(), 4);
 }

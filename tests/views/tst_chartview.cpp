@@ -414,6 +414,12 @@ void TstChartview::overlappingBands()
         release(&s.c, at);
         QCOMPARE(selected.last().at(0).toInt(), expected);
     }
+    // New data drops the candidates left from the last press: band 3 is gone, nothing is hit.
+    press(&s.c, at);
+    QCOMPARE(Chartview::getSelectedPoint(), 5);
+    s.c.setData(bands({50, 100}));
+    press(&s.c, at);
+    QCOMPARE(Chartview::getSelectedPoint(), -1);
 }
 
 void TstChartview::cutPoints()

@@ -5,6 +5,7 @@
 #include "controls/ddoublespinbox.h"
 #include "share/alldata.h"
 #include "share/messagetype.h"
+#include "widgetdriver.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -20,21 +21,6 @@ namespace {
 
 const int kFormFreqs[15] = {70,   150,  310,  470,  695,  935,   1175, 1900,
                             2700, 3500, 4750, 6750, 8750, 10750, 12750};
-
-template <class T> T *child(QWidget &w, const QString &name)
-{
-    T *c = w.findChild<T *>(name);
-    if (!c)
-        qFatal("no widget %s", qPrintable(name));
-    return c;
-}
-
-void typeInto(QLineEdit *e, const QString &text)
-{
-    e->selectAll();
-    QTest::keyClicks(e, text);
-    QTest::keyClick(e, Qt::Key_Return);
-}
 
 MessageCtl message(const QSignalSpy &spy, int i = -1)
 {
@@ -129,6 +115,7 @@ private slots:
     void titles();
     void fiveBands();
     void faderAndLongPress();
+    void refreshLeavesAHeldFader();
     void typedValues_data();
     void typedValues();
     void refusedText();
@@ -271,6 +258,27 @@ void TstPeqView::faderAndLongPress()
     QCOMPARE(int(AllData::AllChData[2].EqGain[3]), 180);
     QCOMPARE(e.gain(4)->text(), QString("0.0"));
     e.expectOne(MT_EQ, 3);
+}
+
+// A refresh while the user holds a gain fader updates the text but leaves the fader under the
+// hand; once released, the next refresh moves it.
+void TstPeqView::refreshLeavesAHeldFader()
+{
+    Editor e;
+    e.v.setChannel(channelWord(CH_INPUT, 2), 15);
+    CS_Slider *f = e.fader(4);
+    const int held = f->value();
+    const int fromUnit = held == 300 ? 60 : 300;
+    const QPoint top(f->width() / 2, 3);
+    QTest::mousePress(f, Qt::LeftButton, {}, top);
+    AllData::AllChData[2].EqGain[3] = quint16(fromUnit);
+    e.v.refresh();
+    QCOMPARE(f->value(), held);
+    QCOMPARE(e.gain(4)->text(), QString::number(AllData::gainToDb(fromUnit), 'f', 1));
+    QTest::mouseRelease(f, Qt::LeftButton, {}, top + QPoint(0, 40));
+    AllData::AllChData[2].EqGain[3] = quint16(fromUnit);
+    e.v.refresh();
+    QCOMPARE(f->value(), fromUnit);
 }
 
 void TstPeqView::typedValues_data()
