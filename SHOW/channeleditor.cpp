@@ -3,7 +3,10 @@
 #include "share/channel.h"
 #include "share/messagetype.h"
 
+#include <QAbstractSlider>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QSignalBlocker>
 #include <QToolButton>
 
 namespace {
@@ -134,6 +137,8 @@ bool ChannelEditor::toggleField(QToolButton *button, quint8 &field)
 
 void ChannelEditor::toggleSwitch(QToolButton *button, quint8 &field, qint16 type, qint32 value)
 {
+    if (!hasChannel())
+        return;
     toggleField(button, field);
     sendDataChange(type, value);
 }
@@ -151,4 +156,27 @@ bool ChannelEditor::toggleField(QToolButton *button, const SwitchRule &rule)
 void ChannelEditor::toggleSwitch(QToolButton *button, const SwitchRule &rule)
 {
     toggleSwitch(button, record().*rule.field, rule.message, rule.value);
+}
+
+quint8 &ChannelEditor::recordByte(size_t offset) const
+{
+    Q_ASSERT(offset < sizeof(ChData));
+    return reinterpret_cast<quint8 *>(&record())[offset];
+}
+
+void ChannelEditor::fillRow(const ValueRow &row)
+{
+    const int raw = recordByte(row.offset);
+    row.label->setText(row.text(raw) + QString::fromUtf8(row.suffix));
+    const QSignalBlocker block(row.slider);
+    row.slider->setValue(raw);
+}
+
+bool ChannelEditor::takeRow(const ValueRow &row, int v)
+{
+    if (!hasChannel())
+        return false;
+    row.label->setText(row.text(v) + QString::fromUtf8(row.suffix));
+    recordByte(row.offset) = quint8(v);
+    return true;
 }

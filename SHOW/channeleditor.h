@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+class QAbstractSlider;
+class QLabel;
 class QToolButton;
 
 // What every channel editor shares: the channel it is bound to (a channel word: low byte the
@@ -77,6 +79,9 @@ protected:
     bool bindChannel(quint16 word, int argument = 0);
     // Binds the stored channel again; nothing before the first setChannel.
     void refresh();
+    // Back to "no channel": the kind byte becomes 0, refresh does nothing until the next
+    // setChannel.
+    void clearChannel() { channel = quint16(channel & 0xFF00); }
     int editorArgument() const { return argument; }
 
     // Fills every widget from the bound record. Runs with filling() true.
@@ -94,12 +99,34 @@ protected:
     static void showSwitch(QToolButton *button, quint8 field);
     // A click: toggles the field (not 0 -> 0, 0 -> 127) and shows it. Returns the new state.
     static bool toggleField(QToolButton *button, quint8 &field);
-    // toggleField, then the message. Always sends, in both directions.
+    // toggleField, then the message. Always sends, in both directions; nothing before the
+    // first setChannel, which has no record to write.
     void toggleSwitch(QToolButton *button, quint8 &field, qint16 type, qint32 value);
     // The same by an editor's switch row, on the bound record.
     void showSwitch(QToolButton *button, const SwitchRule &rule) const;
     bool toggleField(QToolButton *button, const SwitchRule &rule);
     void toggleSwitch(QToolButton *button, const SwitchRule &rule);
+
+    // A slider and its value label bound to one byte of the record; a user move sends the
+    // row's message.
+    struct ValueRow
+    {
+        QAbstractSlider *slider;
+        QLabel *label;
+        size_t offset;            // byte of ChData
+        QString (*text)(int raw); // the label's value text, before the suffix
+        const char *suffix;       // "ms", "dB", "：1"
+        qint16 type;              // message of a move
+        qint32 value;             // its MessageCtl::value
+    };
+    quint8 &recordByte(size_t offset) const;
+    // Label and slider from the record; the label shows the byte even where the slider's
+    // narrower range stops.
+    void fillRow(const ValueRow &row);
+    // A user move to v: label, then the field; false (nothing done) before the first
+    // setChannel. The caller sends (sendRow) once it has done its own step.
+    bool takeRow(const ValueRow &row, int v);
+    void sendRow(const ValueRow &row) { sendDataChange(row.type, row.value); }
 
     bool filling() const { return fillingDepth > 0; }
 

@@ -1,5 +1,6 @@
 #include "SHOW/effectitem.h"
 
+#include "share/fxsections.h"
 #include "share/messagetype.h"
 #include "ui_effectitem.h"
 
@@ -85,9 +86,8 @@ EffectItem::~EffectItem()
 
 QString EffectItem::presetText(int preset)
 {
-    if (preset == 41 || preset == 42 || preset <= 20)
-        return AllData::reverbPresetName(preset);
-    return tr("用户 - %1").arg(preset - 20);
+    // The rule of the effects editor's mode button.
+    return fxModeText(preset);
 }
 
 void EffectItem::setText(int preset)

@@ -3,6 +3,7 @@
 #include "share/alldata.h"
 #include "share/devicecommand.h"
 #include "share/devicestate.h"
+#include "share/fxsections.h"
 
 #include <cstddef>
 #include <cstring>
@@ -323,7 +324,10 @@ SimCommandDecoder::Result SimCommandDecoder::applyFx(DeviceState &state, const Q
         const int record = recordOf(at(p, 3), at(p, 4));
         if (record < 0)
             return Malformed;
-        state.AllChData[record].FxParam.Mode[at(p, 2)] = at(p, 5);
+        FxParamData &fx = state.AllChData[record].FxParam;
+        fx.Mode[at(p, 2)] = at(p, 5);
+        // A reverb/delay or modulation type brings its default set, as the editor shows it.
+        loadFxTypeDefaults(fx, at(p, 2), at(p, 5));
         return Applied;
     }
     // BF 03..07 kind index, then the bytes of one effect section.

@@ -27,6 +27,7 @@ private slots:
     void metersMove();
     void userModesStoreAndRecall();
     void effectModesStoreAndRecall();
+    void effectTypesBringDefaults();
     void resetsAndCopy();
     void randomPayloadsAreSurvived();
 };
@@ -152,6 +153,37 @@ void TestSimDevice::effectModesStoreAndRecall()
     QCOMPARE(fxBytes(unit.fxUserMode(5)), fxBytes(FxParamData{}));
     QVERIFY(unit.handle(hex("BF010104002B")).reports.isEmpty());
     QCOMPARE(unit.state().AllChData[18].FxParam.Preset, quint8(1));
+}
+
+// A reverb/delay or modulation type brings its default parameters (byte 0, the switch, stays);
+// an unlisted type and the other sections' types store the type byte alone.
+void TestSimDevice::effectTypesBringDefaults()
+{
+    SimDevice unit;
+    const FxParamData before = unit.state().AllChData[18].FxParam;
+    QCOMPARE(unit.handle(hex("BF0203040004")).note, QString("applied"));
+    FxParamData want = before;
+    want.Mode[3] = 4;
+    const quint8 plate[] = {81, 1, 68, 68, 64, 113, 83, 64, 0, 64, 0};
+    memcpy(want.ReverbDelay + 1, plate, sizeof plate);
+    QCOMPARE(fxBytes(unit.state().AllChData[18].FxParam), fxBytes(want));
+
+    unit.handle(hex("BF0204040107"));
+    const FxParamData fx2 = unit.state().AllChData[19].FxParam;
+    const quint8 vibrato[] = {71, 20, 42, 1, 0, 17, 39, 0};
+    QCOMPARE(fx2.Mode[4], quint8(7));
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(fx2.ModeFx + 1), 8),
+             QByteArray(reinterpret_cast<const char *>(vibrato), 8));
+    QCOMPARE(fx2.ModeFx[0], SimDevice::factoryState().AllChData[19].FxParam.ModeFx[0]);
+
+    // Type 12 of the reverb section, 8 of the modulation section, the wah mode: byte only.
+    for (const char *p : {"BF020304000C", "BF0204040008", "BF0200040002"}) {
+        const FxParamData old = unit.state().AllChData[18].FxParam;
+        unit.handle(hex(p));
+        FxParamData expect = old;
+        expect.Mode[quint8(hex(p)[2])] = quint8(hex(p)[5]);
+        QCOMPARE(fxBytes(unit.state().AllChData[18].FxParam), fxBytes(expect));
+    }
 }
 
 void TestSimDevice::resetsAndCopy()

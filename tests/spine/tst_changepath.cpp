@@ -3,6 +3,7 @@
 #include "tests/codec/codecfixture.h"
 
 #include "messageboxanswerer.h"
+#include "share/fxsections.h"
 #include "share/messagetype.h"
 #include "signallog.h"
 #include "sim/simdevice.h"
@@ -197,7 +198,12 @@ void TestChangePath::everyMessageReachesTheUnit()
                  rec(19).FxParam.ReverbDelay[i] = quint8(0x10 + i);
          },
          bytes("BF 06 04 01 10 11 12 13 14 15 16 17 18 19 1A 1B")},
-        {"effect type", message(MT_FX_MODE, CH_FX, 0, 3), [] { rec(18).FxParam.Mode[3] = 2; },
+        // The unit loads the type's default set, as the effects editor does in the model.
+        {"effect type", message(MT_FX_MODE, CH_FX, 0, 3),
+         [] {
+             rec(18).FxParam.Mode[3] = 2;
+             loadFxTypeDefaults(rec(18).FxParam, FxReverbSelector, 2);
+         },
          bytes("BF 02 03 04 00 02")},
         // The unit loads the mode and reports it back; the model takes the report.
         {"effect mode recall", message(MT_FX_RECALL, CH_FX, 1, 1),

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QColor>
+#include <QPixmap>
+#include <QPoint>
+#include <QWidget>
+
+class QPainter;
+
+// The drawing of a static transfer curve (output level over input level) shared by the
+// compressor and the gate: a square plot of spanDb on each axis with a grid line every stepDb,
+// drawn off-screen into a grid layer at each resize; the curve, two straight segments, goes on
+// a copy of it. paintEvent only copies the finished picture. A press released near where it
+// started is a click.
+class TransferCurveView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Axes
+    {
+        int spanDb;
+        int stepDb;
+        int top, bottom, left, right;
+    };
+
+    // What paintEvent shows: the grid with the curve on it (null before the first resize).
+    const QPixmap &shownLayer() const { return shown_; }
+
+signals:
+    void clicked();
+
+public slots:
+    // Stored only; nothing reads it.
+    void setColor(QColor c);
+
+protected:
+    TransferCurveView(const Axes &axes, QWidget *parent);
+
+    void updateScale();
+    void drawGrid();
+    void drawCurve();
+    // The three steps every setter runs.
+    void redraw();
+
+    // Axis labels of grid step k (0 at the top row and the left column), dx and dy its offsets.
+    virtual void drawLabels(QPainter &p, int k, double dx, double dy) = 0;
+    // The curve's start, knee and end, in widget pixels.
+    virtual void curvePoints(QPoint &start, QPoint &knee, QPoint &end) const = 0;
+
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+
+    // Plot size without the margins.
+    int plotWidth() const { return w_ - left_ - right_; }
+    int plotHeight() const { return h_ - top_ - bottom_; }
+
+    const Axes axes_;
+    int labelWidth_ = 30;
+    int w_ = -1, h_ = -1;
+    int x0_ = 0, y0_ = 0;
+    double yScale_ = 0, xScale_ = 0;
+    bool labelsShown_ = true;
+    int top_ = 0, bottom_ = 0, left_ = 0, right_ = 0;
+    int pressX_ = 0, pressY_ = 0;
+    QPixmap grid_;
+    QPixmap shown_;
+    QColor color_{25, 25, 25};
+    QColor gridColor_{255, 255, 255, 100};
+};
