@@ -1,11 +1,19 @@
 #include "MAIN/mainwindow.h"
 
 #include "SHOW/channeleditor.h"
+#include "SHOW/compview.h"
+#include "SHOW/copyoutview.h"
+#include "SHOW/copywindows.h"
+#include "SHOW/dynamicbasswindows.h"
+#include "SHOW/effparam.h"
+#include "SHOW/gateview.h"
 #include "SHOW/homewindow.h"
+#include "SHOW/lhpassview.h"
 #include "SHOW/maxvolview.h"
 #include "SHOW/networkdialog.h"
 #include "SHOW/networkset.h"
 #include "SHOW/peqview.h"
+#include "SHOW/sendwindows.h"
 #include "communication/VrSendDatahandle.h"
 #include "communication/communicationexecute.h"
 #include "communication/serialportlist.h"
@@ -118,12 +126,28 @@ MainWindow::MainWindow()
 
     // 6.-10. Views, each in a sub-window of its own that joins the area when first opened.
     homeWindow = new HomeWindow;
+    sendWindows = new SendWindows;
+    gateView = new GateView;
+    compView = new CompView;
     peqView = new PeqView;
+    effParam = new EffParam;
+    dynamicBassWindows = new DynamicBassWindows;
+    copyWindows = new CopyWindows;
+    lhPassView = new LHPassView;
     networkSet = new NetworkSet;
     maxVolView = new MaxVolView;
+    copyOutView = new CopyOutView;
+    sendSubWindow = wrap(sendWindows, true);
+    gateSubWindow = wrap(gateView, true);
+    compSubWindow = wrap(compView, true);
     peqSubWindow = wrap(peqView, true);
+    effParamSubWindow = wrap(effParam, true);
+    dynamicBassSubWindow = wrap(dynamicBassWindows, true);
+    copySubWindow = wrap(copyWindows, true);
+    lhPassSubWindow = wrap(lhPassView, true);
     networkSubWindow = wrap(networkSet, false);
     maxVolSubWindow = wrap(maxVolView, false);
+    copyOutSubWindow = wrap(copyOutView, true);
     homeWindow->setWindowTitle(QString());
 
     // 11.-13.
@@ -252,6 +276,9 @@ void MainWindow::connectSpine()
     changePath_.setCopyDoneNotice([this] {
         QMessageBox::information(this, tr("通道复制"), tr("复制成功"), QMessageBox::Ok);
     });
+    changePath_.setCopyEditorShown([this] { return isOpen(copySubWindow); });
+    connect(&changePath_, &ChangePath::sigSyncLinkedSelection, copyWindows,
+            &CopyWindows::syncLinkedSelection);
 
     ReplyDispatcher *d = &replyDispatcher_;
     connect(d, &ReplyDispatcher::sigShowBusy, this,
@@ -267,6 +294,8 @@ void MainWindow::connectSpine()
     connect(d, &ReplyDispatcher::sigUpdateMeters, homeWindow, &HomeWindow::updateMeters);
     connect(d, &ReplyDispatcher::sigHomeMessage, homeWindow, &HomeWindow::onMessageHandle);
     connect(&changePath_, &ChangePath::sigHomeMessage, homeWindow, &HomeWindow::onMessageHandle);
+    d->setEffectEditorShown([this] { return isOpen(effParamSubWindow); });
+    connect(d, &ReplyDispatcher::sigRefreshEffectEditor, effParam, &EffParam::refresh);
 }
 
 void MainWindow::connectLink()
@@ -285,7 +314,16 @@ void MainWindow::connectLink()
     connect(this, &MainWindow::sigCloseDevice, link, &CommunicationExecute::Close);
     connect(this, &MainWindow::sigDropQueued, link, &CommunicationExecute::dropQueued);
     connect(homeWindow, &HomeWindow::sigDataChange, this, &MainWindow::onMessageHandle);
+    connect(homeWindow, &HomeWindow::sigSendWind, this, &MainWindow::onSendWind);
+    connect(homeWindow, &HomeWindow::sigGateWind, this, &MainWindow::onGateWind);
+    connect(homeWindow, &HomeWindow::sigCompWind, this, &MainWindow::onCompWind);
     connect(homeWindow, &HomeWindow::sigPeqWind, this, &MainWindow::onPeqWind);
+    connect(homeWindow, &HomeWindow::sigFxParamWind, this, &MainWindow::onFxParamWind);
+    connect(homeWindow, &HomeWindow::sigDynamicBassWind, this, &MainWindow::onDynamicBassWind);
+    connect(homeWindow, &HomeWindow::sigCopyWind, this, &MainWindow::onCopyWind);
+    connect(homeWindow, &HomeWindow::sigLHPassWind, this, &MainWindow::onLHPassWind);
+    connect(homeWindow, &HomeWindow::sigCopyOutWind, this, &MainWindow::onCopyOutWind);
+    connect(effParam, &EffParam::sigFxText, homeWindow, &HomeWindow::onFxText);
     connect(maxVolView, &MaxVolView::sigDataChange, this, &MainWindow::onMessageHandle);
     connect(maxVolView, &MaxVolView::sigMaxVolChange, homeWindow, &HomeWindow::onMaxVolChange);
     connect(networkSet, &NetworkSet::sigNetworkReset, this, &MainWindow::onNetworkReset);
@@ -702,17 +740,87 @@ bool MainWindow::isOpen(const QMdiSubWindow *sub) const
     return mdiArea->subWindowList().contains(const_cast<QMdiSubWindow *>(sub)) && !sub->isHidden();
 }
 
+namespace {
+
+quint16 wordOf(const MessageCtl &msg)
+{
+    return channelWord(msg.chType, msg.chIndex);
+}
+
+} // namespace
+
+void MainWindow::onSendWind(MessageCtl msg)
+{
+    sendWindows->setChannel(wordOf(msg));
+    openSubWindow(sendSubWindow, {SubWindowSize::Resize, {680, 340}});
+}
+
+void MainWindow::onGateWind(MessageCtl msg)
+{
+    gateView->setChannel(wordOf(msg));
+    openSubWindow(gateSubWindow, {SubWindowSize::Resize, {620, 340}});
+}
+
+void MainWindow::onCompWind(MessageCtl msg)
+{
+    compView->setChannel(wordOf(msg));
+    openSubWindow(compSubWindow, {SubWindowSize::Resize, {620, 340}});
+}
+
 void MainWindow::onPeqWind(MessageCtl msg)
 {
-    peqView->setChannel(channelWord(msg.chType, msg.chIndex), bandCountOf(msg.chType));
+    peqView->setChannel(wordOf(msg), bandCountOf(msg.chType));
     openSubWindow(peqSubWindow, {SubWindowSize::MinWidthFixedHeight, {850, 600}});
+}
+
+void MainWindow::onFxParamWind(MessageCtl msg)
+{
+    effParam->setChannel(wordOf(msg), msg.value);
+    openSubWindow(effParamSubWindow, {SubWindowSize::Fixed, {700, 380}});
+}
+
+void MainWindow::onDynamicBassWind(MessageCtl msg)
+{
+    dynamicBassWindows->setChannel(wordOf(msg));
+    openSubWindow(dynamicBassSubWindow, {SubWindowSize::Resize, {300, 260}});
+}
+
+void MainWindow::onCopyWind(MessageCtl msg)
+{
+    copyWindows->setChannel(wordOf(msg));
+    openSubWindow(copySubWindow, {SubWindowSize::Resize, {630, 200}});
+}
+
+void MainWindow::onLHPassWind(MessageCtl msg)
+{
+    lhPassView->setChannel(wordOf(msg), bandCountOf(msg.chType));
+    openSubWindow(lhPassSubWindow, {SubWindowSize::Minimum, {300, 300}});
+}
+
+void MainWindow::onCopyOutWind(MessageCtl msg)
+{
+    copyOutView->setChannel(wordOf(msg));
+    openSubWindow(copyOutSubWindow, {SubWindowSize::Resize, {630, 200}});
 }
 
 void MainWindow::refreshOpenEditors()
 {
     updateChargeAction();
+    // The copy dialogs and the network page are not refreshed.
+    if (isOpen(sendSubWindow))
+        sendWindows->refresh();
+    if (isOpen(gateSubWindow))
+        gateView->refresh();
+    if (isOpen(compSubWindow))
+        compView->refresh();
     if (isOpen(peqSubWindow))
         peqView->refresh();
+    if (isOpen(effParamSubWindow))
+        effParam->refresh();
+    if (isOpen(dynamicBassSubWindow))
+        dynamicBassWindows->refresh();
+    if (isOpen(lhPassSubWindow))
+        lhPassView->refresh();
     if (isOpen(maxVolSubWindow))
         maxVolView->refresh();
 }

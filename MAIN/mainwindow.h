@@ -10,10 +10,18 @@
 #include <QString>
 #include <QStringList>
 
+class CompView;
+class CopyOutView;
+class CopyWindows;
+class DynamicBassWindows;
+class EffParam;
+class GateView;
 class HomeWindow;
+class LHPassView;
 class MaxVolView;
 class NetworkSet;
 class PeqView;
+class SendWindows;
 class QAction;
 class QActionGroup;
 class QLabel;
@@ -89,7 +97,15 @@ public slots:
     void onSetNetwork();
     void onSetMaxVol();
     void onCheckedChange();
+    void onSendWind(MessageCtl msg);
+    void onGateWind(MessageCtl msg);
+    void onCompWind(MessageCtl msg);
     void onPeqWind(MessageCtl msg);
+    void onFxParamWind(MessageCtl msg);
+    void onDynamicBassWind(MessageCtl msg);
+    void onCopyWind(MessageCtl msg);
+    void onLHPassWind(MessageCtl msg);
+    void onCopyOutWind(MessageCtl msg);
     void onReadyRead(const QString &address, const QByteArray &payload);
     void onWriteTimeout(const QString &address, const QByteArray &data);
     void onDeviceStatus(const QString &status);
@@ -152,12 +168,28 @@ private:
 
     QMdiArea *mdiArea;
     HomeWindow *homeWindow;
+    SendWindows *sendWindows;
+    GateView *gateView;
+    CompView *compView;
     PeqView *peqView;
+    EffParam *effParam;
+    DynamicBassWindows *dynamicBassWindows;
+    CopyWindows *copyWindows;
+    LHPassView *lhPassView;
     NetworkSet *networkSet;
     MaxVolView *maxVolView;
+    CopyOutView *copyOutView;
+    QMdiSubWindow *sendSubWindow;
+    QMdiSubWindow *gateSubWindow;
+    QMdiSubWindow *compSubWindow;
     QMdiSubWindow *peqSubWindow;
+    QMdiSubWindow *effParamSubWindow;
+    QMdiSubWindow *dynamicBassSubWindow;
+    QMdiSubWindow *copySubWindow;
+    QMdiSubWindow *lhPassSubWindow;
     QMdiSubWindow *networkSubWindow;
     QMdiSubWindow *maxVolSubWindow;
+    QMdiSubWindow *copyOutSubWindow;
     QList<Editor> editors_;
 
     QMenu *modeMenu = nullptr;

@@ -3,6 +3,7 @@
 // meters arrive and drop, the level limits pull a strip down, and the strips open the editors.
 // Mouse events go through the window system layer, so that moves carry the pressed button.
 #define QTEST_QPA_MOUSE_HANDLING
+#include "SHOW/channeleditor.h"
 #include "SHOW/channelstrip.h"
 #include "SHOW/homewindow.h"
 #include "SHOW/peqview.h"
@@ -60,6 +61,8 @@ private slots:
     void metersArriveAndDrop();
     void levelLimitPullsTheStripDown();
     void stripOpensTheEditor();
+    void everyEditorOpens_data();
+    void everyEditorOpens();
 
 private:
     static HomeWindow *home(Shell &s) { return s.window.findChild<HomeWindow *>(); }
@@ -214,6 +217,64 @@ void TestShellHome::stripOpensTheEditor()
     shell.window.sendCommandTo(AllData::CurrentAddress, MT_QUERY, 0xF2, 0x00);
     QTRY_COMPARE(int(AllData::AllChData[18].EqGain[0]), 160);
     QCOMPARE(peq->findChild<QSlider *>("verticalSlider_G1")->value(), 200);
+}
+
+void TestShellHome::everyEditorOpens_data()
+{
+    QTest::addColumn<int>("flat");
+    QTest::addColumn<QString>("opener");
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("exact");
+    QTest::newRow("send") << 0 << "widget_send"
+                          << "SendWindows" << QSize(680, 340) << true;
+    QTest::newRow("gate") << 1 << "toolButton_gate"
+                          << "GateView" << QSize(620, 340) << true;
+    QTest::newRow("comp") << 2 << "toolButton_comp"
+                          << "CompView" << QSize(620, 340) << true;
+    QTest::newRow("eq") << 16 << "toolButton_peq"
+                        << "PeqView" << QSize(850, 600) << false;
+    QTest::newRow("effects") << 19 << "toolButton_mode"
+                             << "EffParam" << QSize(700, 380) << true;
+    QTest::newRow("bass") << 3 << "toolButton_bass"
+                          << "DynamicBassWindows" << QSize(300, 260) << true;
+    QTest::newRow("copy") << 4 << "toolButton_Copy"
+                          << "CopyWindows" << QSize(630, 200) << true;
+    QTest::newRow("cuts") << 21 << "toolButton_LHM"
+                          << "LHPassView" << QSize(300, 300) << false;
+    QTest::newRow("copy out") << 22 << "toolButton_copy"
+                              << "CopyOutView" << QSize(630, 200) << true;
+}
+
+void TestShellHome::everyEditorOpens()
+{
+    QFETCH(int, flat);
+    QFETCH(QString, opener);
+    QFETCH(QString, editor);
+    QFETCH(QSize, size);
+    QFETCH(bool, exact);
+    Shell shell;
+    auto *area = shell.window.findChild<QMdiArea *>();
+    QWidget *button = home(shell)->strip(flat)->findChild<QWidget *>(opener);
+    QVERIFY2(button, qPrintable(opener));
+    reveal(button);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5));
+    QMdiSubWindow *sub = area->activeSubWindow();
+    QVERIFY(sub && sub->widget());
+    QCOMPARE(QString(sub->widget()->metaObject()->className()), editor);
+    QVERIFY(sub->isVisible());
+    if (exact)
+        QCOMPARE(sub->size(), size);
+    else
+        QVERIFY(sub->width() >= size.width() && sub->height() >= size.height());
+    QVERIFY((sub->geometry().center() - area->geometry().center()).manhattanLength() <= 2);
+    auto *bound = qobject_cast<ChannelEditor *>(sub->widget());
+    QVERIFY(bound);
+    QCOMPARE(bound->flatChannel(), flat);
+    QCOMPARE(area->subWindowList().size(), 2); // the page and this editor
+    sub->close();
+    QVERIFY(!area->subWindowList().contains(sub));
+    QVERIFY(!sub->widget()->isVisible());
 }
 
 QTEST_MAIN(TestShellHome)
