@@ -63,6 +63,7 @@ private slots:
     void stripOpensTheEditor();
     void everyEditorOpens_data();
     void everyEditorOpens();
+    void copyThroughTheDialog();
 
 private:
     static HomeWindow *home(Shell &s) { return s.window.findChild<HomeWindow *>(); }
@@ -275,6 +276,29 @@ void TestShellHome::everyEditorOpens()
     sub->close();
     QVERIFY(!area->subWindowList().contains(sub));
     QVERIFY(!sub->widget()->isVisible());
+}
+
+void TestShellHome::copyThroughTheDialog()
+{
+    Shell shell;
+    DeviceState s = seededState();
+    s.AllChData[0].GateThreshold = 77;
+    shell.unit.setState(s);
+    QVERIFY(shell.connect());
+    QWidget *copy = home(shell)->strip(0)->findChild<QWidget *>("toolButton_Copy");
+    reveal(copy);
+    QTest::mouseClick(copy, Qt::LeftButton);
+    QWidget *dialog = shell.window.findChild<QMdiArea *>()->activeSubWindow()->widget();
+    QTest::mouseClick(dialog->findChild<QToolButton *>("toolButton_5"), Qt::LeftButton);
+    shell.payloads.clear();
+    shell.boxes.clear();
+    QTest::mouseClick(dialog->findChild<QWidget *>("pushButton_OK"), Qt::LeftButton);
+    QCOMPARE(shell.boxes.seen().size(), 1);
+    QCOMPARE(shell.boxes.seen()[0].title, QString("通道复制"));
+    QCOMPARE(shell.boxes.seen()[0].text, QString("复制成功"));
+    QCOMPARE(int(AllData::AllChData[4].GateThreshold), 77);
+    QVERIFY(shell.payloads.waitFor(hex("F6 01 02 00 04")));
+    QTRY_COMPARE(int(shell.unit.snapshot().AllChData[4].GateThreshold), 77);
 }
 
 QTEST_MAIN(TestShellHome)
