@@ -10,6 +10,7 @@
 #include "messageboxanswerer.h"
 #include "share/alldata.h"
 #include "shellfixture.h"
+#include "sim/simframes.h"
 #include "sim/simunit.h"
 
 #include <QAction>
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QUdpSocket>
 #include <QtTest>
 
 namespace {
@@ -512,6 +514,14 @@ void TestMainWindow::rejectingUnitGivesConnectTimeout()
     // The entry is usable again after the time-out.
     QVERIFY(connect->isEnabled());
     QCOMPARE(connect->text(), QString("&连接"));
+    QVERIFY(AllData::CurrentAddress.isEmpty());
+
+    // An acceptance after the user was told there is no unit links nothing.
+    QUdpSocket late;
+    QVERIFY(late.bind(QHostAddress("127.0.0.2"), 0));
+    late.writeDatagram(SimFrames::request(0, QByteArray::fromHex("F70000")),
+                       QHostAddress::LocalHost, 8080);
+    QTest::qWait(300);
     QVERIFY(AllData::CurrentAddress.isEmpty());
 }
 

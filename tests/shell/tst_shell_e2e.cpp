@@ -42,6 +42,7 @@ private slots:
     void networkResetOverUdpUnlinks();
     void targetAddressIsUsedByTheNextConnect();
     void silentUnitOneTimeoutQueueDropped();
+    void timeoutOfAnotherAddressChangesNothing();
     void dspUpdateHoldsTheMeters();
     void factoryReset();
     void charging();
@@ -280,6 +281,26 @@ void TestShellEndToEnd::silentUnitOneTimeoutQueueDropped()
     again.start();
     QVERIFY(shell.connect(2000));
     QVERIFY2(again.elapsed() < 1500, qPrintable(QString::number(again.elapsed())));
+}
+
+void TestShellEndToEnd::timeoutOfAnotherAddressChangesNothing()
+{
+    Shell shell;
+    QVERIFY(shell.connect());
+    // Nobody answers at 127.0.0.5; its frame is given up after its resends.
+    shell.window.sendCommandTo("127.0.0.5", MT_QUERY, 0xF7);
+    QTest::qWait(3600);
+    QVERIFY(shell.boxes.seen().isEmpty());
+    QCOMPARE(AllData::CurrentAddress, QString("127.0.0.2"));
+    QCOMPARE(shell.action("connectAction")->text(), QString("&断开"));
+    // The linked unit still takes edits.
+    AllData::AllChData[5].Vol = 42;
+    MessageCtl m;
+    m.type = MT_VOL;
+    m.chType = CH_INPUT;
+    m.chIndex = 5;
+    shell.window.onMessageHandle(m);
+    QTRY_COMPARE(int(shell.unit.snapshot().AllChData[5].Vol), 42);
 }
 
 void TestShellEndToEnd::dspUpdateHoldsTheMeters()
