@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QStringList>
 #include <climits>
 
 namespace {
@@ -89,6 +90,18 @@ QString QLineEditIP::formatIp(QString ip)
     for (int i = 0; i < FieldCount; ++i)
         fields << fieldText(i < parts.size() ? parts.at(i) : QString());
     return fields.join(separator);
+}
+
+bool QLineEditIP::isAddress(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() != FieldCount)
+        return false;
+    for (const QString &part : parts) {
+        if (part.size() > 3 || !isDigits(part) || part.toInt() > 255)
+            return false;
+    }
+    return true;
 }
 
 int QLineEditIP::caretAfterEdit(QString left, QString inserted, QString right)

@@ -17,6 +17,9 @@ public:
     QString text() const;
 
     static QString formatIp(QString ip);
+    // True for exactly four dot-separated octets of one to three digits, each 0..255: what
+    // may be sent or stored as an address ("192.168..1" is not one).
+    static bool isAddress(const QString &text);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

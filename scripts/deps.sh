@@ -3,7 +3,12 @@
 set -euo pipefail
 PKGS=(build-essential cmake qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev
       libbenchmark-dev clang libclang-rt-14-dev iproute2 util-linux
-      xvfb xauth fonts-noto-cjk)
+      xvfb xauth fonts-noto-cjk
+      # the demo and the black-box test: a window manager, input, window control,
+      # the accessibility bus and its Python client, screenshots
+      openbox xdotool wmctrl x11-utils dbus at-spi2-core python3-pyatspi imagemagick
+      # the start-up benchmark watches the display for the window being mapped
+      libxcb1-dev)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -47,6 +47,8 @@ private slots:
     void editing();
     void consumedAndPassedKeys();
     void surplusDotsStayInRange();
+    void isAddress_data();
+    void isAddress();
 };
 
 void TestQLineEditIP::formatIp_data()
@@ -93,6 +95,31 @@ void TestQLineEditIP::textWithoutBlanks()
     QCOMPARE(edit.text(), QString("127.168.1.88"));
     edit.setText("127.168");
     QCOMPARE(edit.text(), QString("127.168.."));
+}
+
+void TestQLineEditIP::isAddress_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("plain") << "10.1.2.3" << true;
+    QTest::newRow("bounds") << "0.0.0.255" << true;
+    QTest::newRow("leading zero") << "127.000.0.002" << true;
+    QTest::newRow("empty octet") << "192.168..1" << false;
+    QTest::newRow("all empty") << "..." << false;
+    QTest::newRow("256") << "10.1.2.256" << false;
+    QTest::newRow("three parts") << "10.1.2" << false;
+    QTest::newRow("five parts") << "10.1.2.3.4" << false;
+    QTest::newRow("four digits") << "10.1.2.0255" << false;
+    QTest::newRow("sign") << "10.1.+2.3" << false;
+    QTest::newRow("blank") << "10.1. 2.3" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestQLineEditIP::isAddress()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QCOMPARE(QLineEditIP::isAddress(text), valid);
 }
 
 void TestQLineEditIP::editing_data()

@@ -1,0 +1,483 @@
+// Shell figures, each beside a baseline measured in the same run:
+//   start-up: the program started until its window is mapped, against a bare Qt window
+//   program; the main window constructed until it is exposed, against a bare QMainWindow;
+//   connect: "连接" chosen until the unit's full state is shown, over UDP and the serial
+//   line, against the bare FF F2 00 round trip (query out, the state's payload delivered);
+//   fader: a QTest mouse move on CH1's fader until the unit has taken the volume command
+//   (it acknowledges it then), against the same command sent bare through the change path;
+//   CPU: the linked window for 10 s with the unit (a process of its own) sending meters at
+//   20 Hz on every channel, against the same 10 s with the meters off.
+// Run on a display without a window manager (the map is watched on the root window), inside
+// a private network namespace:
+//   unshare -n bash -c 'ip link set lo up;
+//     xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_shell'
+#define QTEST_QPA_MOUSE_HANDLING
+#include "MAIN/mainwindow.h"
+#include "SHOW/channelstrip.h"
+#include "SHOW/homewindow.h"
+#include "communication/communicationexecute.h"
+#include "communication/serialportlist.h"
+#include "controls/cs_slider.h"
+#include "controls/qprogressindicator.h"
+#include "share/alldata.h"
+#include "share/messagetype.h"
+#include "sim/simunit.h"
+#include "tests/shell/shellfixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QProcess>
+#include <QScrollArea>
+#include <QtTest>
+
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <sys/resource.h>
+#include <thread>
+#include <xcb/xcb.h>
+
+namespace {
+
+const char *const kBareWindowArg = "--bare-window";
+
+// Watches the root window of the display for a top-level window being mapped.
+class MapWatch
+{
+public:
+    MapWatch()
+    {
+        conn = xcb_connect(nullptr, nullptr);
+        root = xcb_setup_roots_iterator(xcb_get_setup(conn)).data->root;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(conn, root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(conn);
+    }
+    ~MapWatch() { xcb_disconnect(conn); }
+    bool ok() const { return conn && !xcb_connection_has_error(conn); }
+
+    // Drops what arrived so far.
+    void drain()
+    {
+        while (xcb_generic_event_t *e = xcb_poll_for_event(conn))
+            free(e);
+    }
+    // Waits for a MapNotify of a window larger than minSide on both sides (Qt maps small
+    // helper windows too). Returns false after timeoutMs.
+    bool waitMapped(int minSide, int timeoutMs)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeoutMs) {
+            xcb_generic_event_t *e = xcb_poll_for_event(conn);
+            if (!e) {
+                QThread::usleep(200);
+                continue;
+            }
+            const bool mapped = (e->response_type & 0x7f) == XCB_MAP_NOTIFY;
+            xcb_window_t w = mapped ? reinterpret_cast<xcb_map_notify_event_t *>(e)->window : 0;
+            free(e);
+            if (!mapped)
+                continue;
+            auto cookie = xcb_get_geometry(conn, w);
+            std::unique_ptr<xcb_get_geometry_reply_t, decltype(&free)> g(
+                xcb_get_geometry_reply(conn, cookie, nullptr), &free);
+            if (g && g->width > minSide && g->height > minSide)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    xcb_connection_t *conn = nullptr;
+    xcb_window_t root = 0;
+};
+
+void execToMapped(benchmark::State &state, const QString &program, const QStringList &args)
+{
+    ShellDir dir;
+    MapWatch watch;
+    if (!watch.ok()) {
+        state.SkipWithError("no X display");
+        return;
+    }
+    for (auto _ : state) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.setStandardOutputFile(QProcess::nullDevice());
+        watch.drain();
+        const auto start = std::chrono::steady_clock::now();
+        p.start(program, args);
+        const bool mapped = watch.waitMapped(200, 10000);
+        const auto end = std::chrono::steady_clock::now();
+        p.kill();
+        p.waitForFinished(5000);
+        if (!mapped) {
+            state.SkipWithError("window not mapped within 10 s");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+}
+
+void BM_Startup_ExecToMapped_Editor(benchmark::State &state)
+{
+    execToMapped(state, QStringLiteral(TQ_EDITOR_BIN), {});
+}
+
+void BM_Startup_ExecToMapped_BareQtWindow(benchmark::State &state)
+{
+    execToMapped(state, QCoreApplication::applicationFilePath(),
+                 {QString::fromLatin1(kBareWindowArg)});
+}
+
+template <typename Window> void constructToExposed(benchmark::State &state)
+{
+    ShellDir dir;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        {
+            Window w;
+            w.showMaximized();
+            if (!QTest::qWaitForWindowExposed(&w, 10000)) {
+                state.SkipWithError("not exposed");
+                return;
+            }
+            const auto end = std::chrono::steady_clock::now();
+            state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+            w.close();
+        }
+        QCoreApplication::processEvents();
+    }
+}
+
+void BM_Startup_ConstructToExposed_MainWindow(benchmark::State &state)
+{
+    AllData::CurrentAddress.clear();
+    constructToExposed<MainWindow>(state);
+}
+
+void BM_Startup_ConstructToExposed_BareQMainWindow(benchmark::State &state)
+{
+    constructToExposed<QMainWindow>(state);
+}
+
+// A unit at 127.0.0.2 (UDP and a serial line) and a window whose settings name it.
+struct Linkable
+{
+    ShellDir dir;
+    SimUnit unit{options()};
+    MainWindow window;
+    QAction *entry = window.findChild<QAction *>(QStringLiteral("connectAction"));
+    QProgressIndicator *busy = window.findChild<QProgressIndicator *>();
+    std::atomic<int> states{0};
+
+    static SimOptions options()
+    {
+        SimOptions o;
+        o.address = QHostAddress(QStringLiteral("127.0.0.2"));
+        o.meterRateHz = 0;
+        return o;
+    }
+    explicit Linkable(bool serial)
+    {
+        unit.start();
+        SerialPortList::setTestPorts(serial ? QStringList{unit.serialPath()} : QStringList{});
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            qWarning("window not exposed");
+        // Counted in the link's thread, as the payload leaves the parser.
+        QObject::connect(
+            communication::CommunicationExecute::getInstance(),
+            &communication::CommunicationExecute::sigReadyRead, &window,
+            [this](const QString &, const QByteArray &p) {
+                if (p.startsWith(QByteArray::fromHex("F200")))
+                    states.fetch_add(1);
+            },
+            Qt::DirectConnection);
+    }
+    ~Linkable()
+    {
+        if (!AllData::CurrentAddress.isEmpty())
+            disconnect();
+        SerialPortList::clearTestPorts();
+    }
+    bool waitFor(const std::function<bool()> &done, int ms = 5000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        return done();
+    }
+    // True once the full state is in the views ("数据更新完成" follows the refresh at once).
+    bool connect()
+    {
+        entry->trigger();
+        return waitFor([this] { return busy->text() == QStringLiteral("数据更新完成"); });
+    }
+    bool settle()
+    {
+        return waitFor([this] { return entry->isEnabled() && entry->text() == "&断开"; });
+    }
+    void disconnect()
+    {
+        entry->trigger();
+        waitFor([this] { return entry->isEnabled(); });
+    }
+};
+
+void connectToShown(benchmark::State &state, bool serial)
+{
+    Linkable l(serial);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!l.connect()) {
+            state.SkipWithError("no full state within 5 s");
+            return;
+        }
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        l.settle();
+        l.disconnect();
+    }
+}
+
+void stateRoundTrip(benchmark::State &state, bool serial)
+{
+    Linkable l(serial);
+    if (!l.connect() || !l.settle()) {
+        state.SkipWithError("not linked");
+        return;
+    }
+    const QString address = AllData::CurrentAddress;
+    for (auto _ : state) {
+        const int before = l.states.load();
+        const auto start = std::chrono::steady_clock::now();
+        l.window.sendCommandTo(address, MT_QUERY, 0xF2, 0x00);
+        while (l.states.load() == before)
+            std::this_thread::yield();
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        l.settle(); // the window's own reaction to the state, untimed
+    }
+}
+
+// Fader moves on CH1, a pixel at a time, each until the unit took its volume command.
+void BM_Fader_QTestMoveToUnit(benchmark::State &state)
+{
+    Linkable l(false);
+    if (!l.connect() || !l.settle()) {
+        state.SkipWithError("not linked");
+        return;
+    }
+    std::atomic<int> taken{0};
+    l.unit.setPayloadHook([&taken](const QByteArray &p) {
+        if (p.startsWith(QByteArray::fromHex("010100")))
+            taken.fetch_add(1);
+    });
+    auto *fader = l.window.findChild<HomeWindow *>()->strip(0)->findChild<CS_Slider *>(
+        QStringLiteral("horizontalSlider_Vol"));
+    for (QWidget *p = fader->parentWidget(); p; p = p->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(p))
+            area->ensureWidgetVisible(fader, 0, 0);
+    }
+    QCoreApplication::processEvents();
+    const QPoint from(fader->width() / 2, fader->height() / 2);
+    QTest::mousePress(fader, Qt::LeftButton, {}, from);
+    int dy = 0, dir = 1;
+    for (auto _ : state) {
+        // Up and down over the fader's travel, so that every move changes the value.
+        if (dy >= 50 || dy <= -50)
+            dir = -dir;
+        dy += dir;
+        const int before = taken.load();
+        const int value = fader->value();
+        const auto start = std::chrono::steady_clock::now();
+        QTest::mouseMove(fader, from + QPoint(0, dy));
+        if (fader->value() == value) {
+            state.SetIterationTime(0);
+            continue;
+        }
+        while (taken.load() == before)
+            QCoreApplication::processEvents();
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    QTest::mouseRelease(fader, Qt::LeftButton, {}, from + QPoint(0, dy));
+    l.unit.setPayloadHook(nullptr);
+}
+
+// The same command, built and queued by the change path with no widget in between.
+void BM_Baseline_VolumeCommandToUnit(benchmark::State &state)
+{
+    Linkable l(false);
+    if (!l.connect() || !l.settle()) {
+        state.SkipWithError("not linked");
+        return;
+    }
+    std::atomic<int> taken{0};
+    l.unit.setPayloadHook([&taken](const QByteArray &p) {
+        if (p.startsWith(QByteArray::fromHex("010100")))
+            taken.fetch_add(1);
+    });
+    int v = 100;
+    for (auto _ : state) {
+        v = v == 100 ? 101 : 100;
+        AllData::AllChData[0].Vol = quint8(v);
+        const int before = taken.load();
+        const auto start = std::chrono::steady_clock::now();
+        l.window.sendCommand(MT_VOL, CH_INPUT, 0);
+        while (taken.load() == before)
+            QCoreApplication::processEvents();
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    l.unit.setPayloadHook(nullptr);
+}
+
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// The window linked to tq40-sim in a process of its own, for 10 s per iteration.
+void linkedCpu(benchmark::State &state, bool meters)
+{
+    ShellDir dir;
+    QProcess sim;
+    sim.start(QStringLiteral(TQ_SIM_BIN), {QStringLiteral("--address"), QStringLiteral("127.0.0.2"),
+                                           QStringLiteral("-q"), QStringLiteral("--no-serial")});
+    if (!sim.waitForReadyRead(5000)) {
+        state.SkipWithError("tq40-sim did not start");
+        return;
+    }
+    SerialPortList::setTestPorts({});
+    {
+        MainWindow window;
+        window.showMaximized();
+        auto *entry = window.findChild<QAction *>(QStringLiteral("connectAction"));
+        entry->trigger();
+        QElapsedTimer t;
+        t.start();
+        while (!(entry->isEnabled() && entry->text() == "&断开") && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (AllData::CurrentAddress.isEmpty()) {
+            state.SkipWithError("not linked");
+            return;
+        }
+        if (!meters)
+            window.sendCommand(MT_METER, 0);
+        double percent = 0;
+        for (auto _ : state) {
+            const double cpu = cpuSeconds();
+            const auto start = std::chrono::steady_clock::now();
+            QTest::qWait(10000);
+            const auto end = std::chrono::steady_clock::now();
+            const double wall = std::chrono::duration<double>(end - start).count();
+            percent = 100.0 * (cpuSeconds() - cpu) / wall;
+            state.SetIterationTime(wall);
+        }
+        state.counters["cpu_percent_of_a_core"] = percent;
+        entry->trigger(); // disconnect
+        QTest::qWait(600);
+    }
+    sim.terminate();
+    sim.waitForFinished(3000);
+}
+
+void BM_Cpu_Linked_Meters20Hz(benchmark::State &state)
+{
+    linkedCpu(state, true);
+}
+void BM_Baseline_Cpu_Linked_MetersOff(benchmark::State &state)
+{
+    linkedCpu(state, false);
+}
+
+void BM_Connect_ToFullStateShown_Udp(benchmark::State &state)
+{
+    connectToShown(state, false);
+}
+void BM_Connect_ToFullStateShown_Serial(benchmark::State &state)
+{
+    connectToShown(state, true);
+}
+void BM_Baseline_FullStateRoundTrip_Udp(benchmark::State &state)
+{
+    stateRoundTrip(state, false);
+}
+void BM_Baseline_FullStateRoundTrip_Serial(benchmark::State &state)
+{
+    stateRoundTrip(state, true);
+}
+
+} // namespace
+
+BENCHMARK(BM_Connect_ToFullStateShown_Udp)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8);
+BENCHMARK(BM_Baseline_FullStateRoundTrip_Udp)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+BENCHMARK(BM_Connect_ToFullStateShown_Serial)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8);
+BENCHMARK(BM_Baseline_FullStateRoundTrip_Serial)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+BENCHMARK(BM_Fader_QTestMoveToUnit)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(200);
+BENCHMARK(BM_Baseline_VolumeCommandToUnit)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(200);
+BENCHMARK(BM_Cpu_Linked_Meters20Hz)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_Baseline_Cpu_Linked_MetersOff)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+BENCHMARK(BM_Startup_ExecToMapped_Editor)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8);
+BENCHMARK(BM_Startup_ExecToMapped_BareQtWindow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8);
+BENCHMARK(BM_Startup_ConstructToExposed_MainWindow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8);
+BENCHMARK(BM_Startup_ConstructToExposed_BareQMainWindow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8);
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], kBareWindowArg) == 0) {
+        QApplication app(argc, argv);
+        QWidget w;
+        w.showMaximized();
+        return app.exec();
+    }
+    QApplication app(argc, argv);
+    registerMetaTypes();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

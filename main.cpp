@@ -1,0 +1,21 @@
+#include "MAIN/mainwindow.h"
+#include "communication/linkshutdown.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QApplication app(argc, argv);
+    registerMetaTypes();
+    appFontPointSize = float(QGuiApplication::font().pointSizeF());
+    int result = 0;
+    {
+        MainWindow window;
+        window.showMaximized();
+        result = app.exec();
+    }
+    // The link-off sent on close gets its answer (or a second), then the link threads end.
+    shutdownLink(1000);
+    return result;
+}

@@ -1,0 +1,61 @@
+# A private desktop for the editor: Xvfb, a small window manager, a session bus with the
+# accessibility bus, all inside the calling network namespace. Sourced by scripts/run.sh and
+# tests/blackbox/smoke.sh; every process it starts is stopped by xsession_stop.
+#
+#   xsession_start DIR WIDTHxHEIGHT   sets DISPLAY, DBUS_SESSION_BUS_ADDRESS, XDG_RUNTIME_DIR
+#   xsession_shot FILE                screenshot of the whole screen as PNG
+#   xsession_stop
+
+XSESSION_PIDS=()
+
+xsession_start() {
+  local dir=$1 size=$2
+  mkdir -p "$dir"
+  export XDG_RUNTIME_DIR="$dir/run"
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+  # Xvfb picks a free display number and writes it to the descriptor.
+  local dfile="$dir/display"
+  : >"$dfile"
+  Xvfb -displayfd 9 -screen 0 "${size}x24" -nolisten tcp 9>"$dfile" >"$dir/xvfb.log" 2>&1 &
+  XSESSION_PIDS+=($!)
+  local i
+  for ((i = 0; i < 100; i++)); do
+    [ -s "$dfile" ] && break
+    sleep 0.05
+  done
+  [ -s "$dfile" ] || { echo "Xvfb did not start (see $dir/xvfb.log)" >&2; return 1; }
+  export DISPLAY=":$(tr -d '\n' <"$dfile")"
+
+  local bus
+  bus=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 |
+        tr '\n' ' ')
+  export DBUS_SESSION_BUS_ADDRESS=${bus%% *}
+  local busPid=${bus#* }
+  XSESSION_PIDS+=(${busPid// /})
+
+  openbox --sm-disable >"$dir/wm.log" 2>&1 &
+  XSESSION_PIDS+=($!)
+  for ((i = 0; i < 100; i++)); do
+    wmctrl -m >/dev/null 2>&1 && break
+    sleep 0.05
+  done
+  wmctrl -m >/dev/null 2>&1 || { echo "no window manager (see $dir/wm.log)" >&2; return 1; }
+
+  # Qt joins the accessibility bus only when it is already there when the program starts.
+  export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+    >/dev/null
+}
+
+xsession_shot() {
+  import -window root "$1"
+}
+
+xsession_stop() {
+  local p
+  for ((p = ${#XSESSION_PIDS[@]} - 1; p >= 0; p--)); do
+    kill "${XSESSION_PIDS[p]}" 2>/dev/null || true
+  done
+  # The accessibility bus and registry were started by the session bus: they end with it.
+  XSESSION_PIDS=()
+}

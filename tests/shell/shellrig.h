@@ -1,0 +1,125 @@
+#pragma once
+
+// The main window against a simulated unit in this process: what the end-to-end tests share.
+#include "MAIN/mainwindow.h"
+#include "communication/communicationexecute.h"
+#include "controls/qprogressindicator.h"
+#include "messageboxanswerer.h"
+#include "payloadrecorder.h"
+#include "share/alldata.h"
+#include "share/devicestate.h"
+#include "shellfixture.h"
+#include "sim/simunit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QtTest>
+
+namespace shellrig {
+
+inline QByteArray hex(const char *h)
+{
+    return QByteArray::fromHex(h);
+}
+
+inline SimOptions unitOptions(const char *address = "127.0.0.2")
+{
+    SimOptions o;
+    o.address = QHostAddress(QString::fromLatin1(address));
+    o.serial = false;
+    o.meterRateHz = 0;
+    o.updateDelayMs = 50;
+    return o;
+}
+
+// A unit state unlike the start-up defaults in every part the window shows.
+inline DeviceState seededState()
+{
+    DeviceState s;
+    for (int f = 0; f < AllData::ChannelCount; ++f) {
+        s.AllChData[f].Vol = quint8(100 + f);
+        s.MaxVol[f] = 250;
+    }
+    for (int &l : s.Link)
+        l = AllData::NotLinked;
+    s.MaxVol[20] = 150;
+    s.CurrentMode = 4;
+    s.ChargeState = 127;
+    s.DeviceIp = QStringLiteral("10.9.8.7");
+    s.NetMask = QStringLiteral("255.255.0.0");
+    s.Gateway = QStringLiteral("10.9.0.1");
+    return s;
+}
+
+template <typename T> T *findView()
+{
+    for (QWidget *w : QApplication::allWidgets()) {
+        if (auto *t = qobject_cast<T *>(w))
+            return t;
+    }
+    return nullptr;
+}
+
+// One window, one unit, in a directory whose settings name the unit.
+struct Shell
+{
+    ShellDir dir;
+    SimUnit unit;
+    PayloadRecorder payloads;
+    MainWindow window;
+    MessageBoxAnswerer boxes{QMessageBox::Ok};
+
+    explicit Shell(const SimOptions &options = unitOptions()) : unit(options)
+    {
+        payloads.attach(unit);
+        QString error;
+        if (!unit.start(&error))
+            qWarning("unit did not start: %s", qPrintable(error));
+        window.resize(1366, 768);
+        window.show();
+    }
+    ~Shell()
+    {
+        // Unlinked again for the next test; nothing left queued for the unit that goes.
+        const QString address = AllData::CurrentAddress;
+        AllData::CurrentAddress.clear();
+        if (!address.isEmpty())
+            QMetaObject::invokeMethod(communication::CommunicationExecute::getInstance(),
+                                      "dropQueued", Q_ARG(QString, address));
+    }
+
+    QAction *action(const char *name)
+    {
+        return window.findChild<QAction *>(QString::fromLatin1(name));
+    }
+    QProgressIndicator *busy()
+    {
+        return window.findChild<QProgressIndicator *>(QStringLiteral("busyIndicator"));
+    }
+    // "&连接" chosen; true once the unit got the meters-on command and the entry reads
+    // "&断开" and is usable.
+    bool connect(int timeoutMs = 3000)
+    {
+        payloads.clear();
+        action("connectAction")->trigger();
+        if (!payloads.waitFor(hex("F57F"), timeoutMs))
+            return false;
+        QAction *entry = action("connectAction");
+        QElapsedTimer t;
+        t.start();
+        while (!(entry->isEnabled() && entry->text() == "&断开") && t.elapsed() < 1000)
+            QTest::qWait(10);
+        return entry->isEnabled() && !AllData::CurrentAddress.isEmpty();
+    }
+    bool quietFor(int ms) const
+    {
+        const int n = payloads.count();
+        QTest::qWait(ms);
+        return payloads.count() == n;
+    }
+};
+
+} // namespace shellrig
+
+using namespace shellrig;

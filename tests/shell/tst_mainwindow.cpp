@@ -1,0 +1,529 @@
+// The real main window: start-up, menus, the commands that need a unit, the target address
+// and the connect sequence's failures against a simulated unit over UDP.
+#include "MAIN/mainwindow.h"
+#include "SHOW/networkset.h"
+#include "SHOW/peqview.h"
+#include "communication/serialportlist.h"
+#include "controls/qlineeditip.h"
+#include "controls/qprogressindicator.h"
+#include "dialoganswerer.h"
+#include "messageboxanswerer.h"
+#include "share/alldata.h"
+#include "shellfixture.h"
+#include "sim/simframes.h"
+#include "sim/simunit.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QUdpSocket>
+#include <QtTest>
+
+namespace {
+
+QAction *action(MainWindow &w, const char *name)
+{
+    auto *a = w.findChild<QAction *>(QString::fromLatin1(name));
+    if (!a)
+        qFatal("no action %s", name);
+    return a;
+}
+
+QAction *modeAction(MainWindow &w, int i)
+{
+    return action(w, qPrintable(QStringLiteral("modeActions%1").arg(i)));
+}
+
+// Editors have no parent until their sub-window joins the area.
+template <typename T> T *findView()
+{
+    for (QWidget *w : QApplication::allWidgets()) {
+        if (auto *t = qobject_cast<T *>(w))
+            return t;
+    }
+    return nullptr;
+}
+
+QProgressIndicator *busy(MainWindow &w)
+{
+    return w.findChild<QProgressIndicator *>(QStringLiteral("busyIndicator"));
+}
+
+SimOptions unitOptions()
+{
+    SimOptions o;
+    o.address = QHostAddress(QStringLiteral("127.0.0.2"));
+    o.serial = false;
+    o.meterRateHz = 0;
+    return o;
+}
+
+QStringList texts(const MessageBoxAnswerer &answerer)
+{
+    QStringList out;
+    for (const auto &box : answerer.seen())
+        out << box.text;
+    return out;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void startState();
+    void missingSettingsGivesDefaultAndSendsNothing();
+    void commandsNeedALink_data();
+    void commandsNeedALink();
+    void modeCheckMarks();
+    void targetAddressDialog();
+    void aboutBox();
+    void firmwareEntry();
+    void maxVolViewOpensCentred();
+    void editorOpensSizedCentredAndLeavesOnClose();
+    void userModeFileSave();
+    void userModeFileFailures();
+    void silentUnitTimesOutOnce();
+    void rejectingUnitGivesConnectTimeout();
+};
+
+void TestMainWindow::initTestCase()
+{
+    SerialPortList::setTestPorts({}); // no serial port: connects go to the network target
+}
+
+void TestMainWindow::init()
+{
+    AllData::CurrentAddress.clear();
+    AllData::NetAddress.clear();
+    AllData::ChargeState = 0;
+    AllData::CurrentMode = 1;
+}
+
+void TestMainWindow::startState()
+{
+    ShellDir dir;
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.windowTitle(), QString("TQ40-2 HDPI  V1.3.19"));
+    QCOMPARE(w.target(), QString("127.0.0.2"));
+    QStringList texts, names;
+    for (QAction *a : w.menuBar()->actions()) {
+        texts << a->text();
+        names << (a->menu() ? a->menu()->objectName() : a->objectName());
+    }
+    QCOMPARE(texts, QStringList({"&连接", "&目标IP", "&加载/保存", "&恢复出厂设置", "&固件更新",
+                                 "充电关", "设置网络", "最大音量", "&关于"}));
+    QCOMPARE(names, QStringList({"connectAction", "targetIpAction", "modeMenu",
+                                 "factoryResetAction", "firmwareAction", "chargeAction",
+                                 "networkAction", "maxVolAction", "aboutAction"}));
+    auto *load = w.findChild<QMenu *>("loadMenu");
+    auto *save = w.findChild<QMenu *>("saveMenu");
+    QVERIFY(load && save);
+    QCOMPARE(w.findChild<QMenu *>("modeMenu")->actions().size(), 2);
+    for (QMenu *m : {load, save}) {
+        const auto entries = m->actions();
+        QCOMPARE(entries.size(), 11);
+        for (int i = 0; i < 10; ++i) {
+            QCOMPARE(entries[i]->text(), QString::number(i + 1));
+            QVERIFY(entries[i]->isCheckable());
+            QVERIFY(entries[i]->actionGroup() && entries[i]->actionGroup()->isExclusive());
+            QCOMPARE(entries[i]->actionGroup(), entries[0]->actionGroup());
+        }
+        QCOMPARE(entries[10]->text(), QString("电脑..."));
+        QVERIFY(!entries[10]->isCheckable() && !entries[10]->actionGroup());
+    }
+    QVERIFY(load->actions()[0]->actionGroup() != save->actions()[0]->actionGroup());
+    QVERIFY(!busy(w)->isVisible());
+    for (QMdiSubWindow *sub : w.findChild<QMdiArea *>()->subWindowList())
+        QVERIFY(sub->widget() && sub->widget()->windowTitle().isEmpty()); // the home page only
+}
+
+void TestMainWindow::missingSettingsGivesDefaultAndSendsNothing()
+{
+    ShellDir dir{QString()}; // no settings file
+    MainWindow w;
+    QSignalSpy frames(&w, &MainWindow::sigDisposeData);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTest::qWait(200);
+    QCOMPARE(w.target(), QString("192.168.1.1"));
+    QString ip;
+    QVERIFY(readIni(QString::fromLatin1(kSettingsPath), "IP", ip));
+    QCOMPARE(ip, QString("192.168.1.1"));
+    QVERIFY(ShellDir::settingsText().contains("[config]"));
+    QCOMPARE(frames.count(), 0);
+}
+
+void TestMainWindow::commandsNeedALink_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("load 3") << "modeActions2";
+    QTest::newRow("save 5") << "modeActions14";
+    QTest::newRow("load file") << "loadFromPcAction";
+    QTest::newRow("save file") << "saveToPcAction";
+    QTest::newRow("factory reset") << "factoryResetAction";
+    QTest::newRow("network page") << "networkAction";
+    QTest::newRow("charge") << "chargeAction";
+}
+
+void TestMainWindow::commandsNeedALink()
+{
+    QFETCH(QString, entry);
+    ShellDir dir;
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QSignalSpy frames(&w, &MainWindow::sigDisposeData);
+    QAction *a = action(w, qPrintable(entry));
+    MessageBoxAnswerer answerer;
+    DialogAnswerer dialogs;
+    dialogs.handler = [](QDialog *d) {
+        qWarning("unexpected dialog %s", qPrintable(d->windowTitle()));
+        d->reject();
+    };
+    a->trigger();
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen()[0].title, QString("TQ40-2"));
+    QCOMPARE(answerer.seen()[0].text, QString("网络未连接!"));
+    QCOMPARE(frames.count(), 0);
+    QVERIFY(!a->isChecked());
+    // The charge entry shows the unit's state: without a unit it stays as it was.
+    QCOMPARE(AllData::ChargeState, 0);
+    QCOMPARE(action(w, "chargeAction")->text(), QString("充电关"));
+    QVERIFY(!busy(w)->isVisible());
+    for (QMdiSubWindow *sub : w.findChild<QMdiArea *>()->subWindowList())
+        QVERIFY(!qobject_cast<NetworkSet *>(sub->widget()));
+
+    // The network page's reset, should the link be gone while it is open.
+    answerer.clear();
+    QMetaObject::invokeMethod(&w, "onNetworkReset");
+    QCOMPARE(texts(answerer), QStringList({"网络未连接!"}));
+    QCOMPARE(frames.count(), 0);
+}
+
+void TestMainWindow::modeCheckMarks()
+{
+    ShellDir dir;
+    MainWindow w;
+    w.setCurrentMode(3);
+    for (int i = 0; i < 20; ++i)
+        QCOMPARE(modeAction(w, i)->isChecked(), i % 10 == 2);
+    w.setCurrentMode(10);
+    for (int i = 0; i < 20; ++i)
+        QCOMPARE(modeAction(w, i)->isChecked(), i % 10 == 9);
+    w.setCurrentMode(11);
+    for (int i = 0; i < 20; ++i)
+        QVERIFY(!modeAction(w, i)->isChecked());
+}
+
+void TestMainWindow::targetAddressDialog()
+{
+    ShellDir dir;
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    MessageBoxAnswerer answerer;
+    DialogAnswerer dialogs;
+    QString typed = "127.0.0.3";
+    dialogs.handler = [&](QDialog *d) {
+        d->findChild<QLineEditIP *>("lineEdit_net")->setText(typed);
+        d->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    };
+    action(w, "targetIpAction")->trigger();
+    QCOMPARE(w.target(), QString("127.0.0.3"));
+    QString ip;
+    readIni(QString::fromLatin1(kSettingsPath), "IP", ip);
+    QCOMPARE(ip, QString("127.0.0.3"));
+
+    // The same address again leaves the file alone.
+    QFile::remove(QString::fromLatin1(kSettingsPath));
+    action(w, "targetIpAction")->trigger();
+    QVERIFY(!QFile::exists(QString::fromLatin1(kSettingsPath)));
+    QVERIFY(answerer.seen().isEmpty());
+}
+
+void TestMainWindow::aboutBox()
+{
+    ShellDir dir;
+    MainWindow w;
+    MessageBoxAnswerer answerer;
+    DialogAnswerer dialogs;
+    QString title, text;
+    dialogs.handler = [&](QDialog *d) {
+        title = d->windowTitle();
+        text = d->findChild<QLabel *>("textBrowser")->text();
+        d->accept();
+    };
+    action(w, "aboutAction")->trigger();
+    QCOMPARE(title, QString("关于"));
+    QCOMPARE(text, QString("版本：V1.3.19\n\n型号：TQ40-2 HDPI \n\n日期：2023.2.20"));
+}
+
+void TestMainWindow::firmwareEntry()
+{
+    ShellDir dir;
+    MainWindow w;
+    MessageBoxAnswerer answerer;
+    DialogAnswerer dialogs;
+    QString opened;
+    dialogs.handler = [&](QDialog *d) {
+        opened = d->metaObject()->className();
+        d->reject();
+    };
+    action(w, "firmwareAction")->trigger();
+    QCOMPARE(opened, QString("UpdateDialog"));
+    QVERIFY(answerer.seen().isEmpty());
+
+    opened.clear();
+    AllData::CurrentAddress = "127.0.0.2"; // linked
+    action(w, "firmwareAction")->trigger();
+    AllData::CurrentAddress.clear();
+    QVERIFY(opened.isEmpty());
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen()[0].title, QString("更新"));
+    QCOMPARE(answerer.seen()[0].text, QString("请先断开设备后再更新!"));
+}
+
+void TestMainWindow::maxVolViewOpensCentred()
+{
+    ShellDir dir;
+    MainWindow w;
+    w.resize(1366, 768);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    AllData::MaxVol[20] = 190;
+    action(w, "maxVolAction")->trigger(); // no link needed
+    auto *area = w.findChild<QMdiArea *>();
+    QMdiSubWindow *sub = nullptr;
+    for (QMdiSubWindow *s : area->subWindowList()) {
+        if (s->widget() && s->widget()->objectName() == "MaxVolView")
+            sub = s;
+    }
+    QVERIFY(sub);
+    QVERIFY(sub->isVisible());
+    QCOMPARE(sub->size(), QSize(550, 370));
+    QVERIFY((sub->geometry().center() - area->geometry().center()).manhattanLength() <= 2);
+    QCOMPARE(sub->widget()->findChild<QLineEdit *>("lineEdit_Vol1")->text(), QString("0dB"));
+
+    // Closed, it stays in the area hidden; the entry shows it again.
+    sub->close();
+    QVERIFY(area->subWindowList().contains(sub));
+    QVERIFY(sub->isHidden());
+    action(w, "maxVolAction")->trigger();
+    QVERIFY(sub->isVisible());
+}
+
+void TestMainWindow::userModeFileSave()
+{
+    ShellDir dir;
+    QDir().mkdir("data");
+    MainWindow w;
+    QSignalSpy frames(&w, &MainWindow::sigDisposeData);
+    AllData::CurrentAddress = "127.0.0.2"; // as if linked: saving sends nothing
+    AllData::AllChData[4].Vol = 123;
+    AllData::Link[6] = 7;
+    MessageBoxAnswerer answerer;
+    DialogAnswerer dialogs;
+    QString caption;
+    const QString file = dir.path() + "/data/mix.lmx";
+    dialogs.answerFileDialog(file, &caption);
+    action(w, "saveToPcAction")->trigger();
+    AllData::CurrentAddress.clear();
+    QCOMPARE(caption, QString("保存数据|data|Lumen Files(*.lmx)"));
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen()[0].title, QString("TQ40-2 HDPI "));
+    QCOMPARE(answerer.seen()[0].text, QString("数据保存完成!"));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QCOMPARE(bytes.size(), 11258);
+    QCOMPARE(bytes, AllData::saveUserMode(2));
+    QCOMPARE(frames.count(), 0);
+}
+
+void TestMainWindow::userModeFileFailures()
+{
+    ShellDir dir;
+    QDir().mkdir("data");
+    MainWindow w;
+    QSignalSpy frames(&w, &MainWindow::sigDisposeData);
+    AllData::CurrentAddress = "127.0.0.2";
+    MessageBoxAnswerer answerer;
+    DialogAnswerer dialogs;
+
+    // A cut file: the box only; the model, the unit and the meters' hold stay as they were.
+    const QString cut = dir.path() + "/data/cut.lmx";
+    {
+        QFile f(cut);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(AllData::saveUserMode(2).left(100));
+    }
+    AllData::AllChData[2].Vol = 77;
+    const QByteArray before = AllData::saveUserMode(2);
+    dialogs.answerFileDialog(cut);
+    action(w, "loadFromPcAction")->trigger();
+    QCOMPARE(texts(answerer), QStringList({"数据错误，请核对数据!"}));
+    QCOMPARE(answerer.seen()[0].title, QString("TQ40-2 HDPI "));
+    QCOMPARE(AllData::saveUserMode(2), before);
+    QVERIFY(!w.isDspUpdating());
+    QVERIFY(!busy(w)->isVisible());
+
+    // A directory nobody can write to, root included: the box, and no file at all.
+    answerer.clear();
+    dialogs.answerFileDialog("/proc/mix.lmx");
+    action(w, "saveToPcAction")->trigger();
+    QCOMPARE(texts(answerer), QStringList({"数据保存中，出现未知错误!"}));
+    QVERIFY(!QFile::exists("/proc/mix.lmx"));
+
+    // A cancelled dialog ends the command.
+    answerer.clear();
+    dialogs.answerFileDialog(QString());
+    action(w, "loadFromPcAction")->trigger();
+    QVERIFY(answerer.seen().isEmpty());
+    AllData::CurrentAddress.clear();
+    QCOMPARE(frames.count(), 0);
+}
+
+void TestMainWindow::editorOpensSizedCentredAndLeavesOnClose()
+{
+    ShellDir dir;
+    MainWindow w;
+    w.resize(1366, 768);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *area = w.findChild<QMdiArea *>();
+    auto *peq = findView<PeqView>();
+    QVERIFY(peq);
+    auto subOf = [&](QWidget *editor) -> QMdiSubWindow * {
+        for (QMdiSubWindow *s : area->subWindowList())
+            if (s->widget() == editor)
+                return s;
+        return nullptr;
+    };
+    QVERIFY(!subOf(peq));
+
+    MessageCtl fx;
+    fx.chType = CH_FX;
+    fx.chIndex = 1;
+    w.onPeqWind(fx);
+    QMdiSubWindow *sub = subOf(peq);
+    QVERIFY(sub && sub->isVisible() && peq->isVisible());
+    QCOMPARE(peq->bandCount(), 5);
+    QCOMPARE(peq->flatChannel(), 19);
+    QVERIFY(sub->width() >= 850);
+    QCOMPARE(sub->height(), 600);
+    QCOMPARE(sub->minimumHeight(), 600);
+    QCOMPARE(sub->maximumHeight(), 600);
+    QVERIFY((sub->geometry().center() - area->geometry().center()).manhattanLength() <= 2);
+
+    // Moved away, then opened for an input: the one window, re-bound, centred again.
+    sub->move(0, 0);
+    MessageCtl in;
+    in.chType = CH_INPUT;
+    in.chIndex = 2;
+    w.onPeqWind(in);
+    QCOMPARE(subOf(peq), sub);
+    QCOMPARE(peq->bandCount(), 15);
+    QCOMPARE(peq->flatChannel(), 2);
+    QVERIFY((sub->geometry().center() - area->geometry().center()).manhattanLength() <= 2);
+
+    // A refresh reaches it while it is open ...
+    AllData::AllChData[2].EqGain[0] = 200;
+    w.refreshOpenEditors();
+    QCOMPARE(peq->findChild<QSlider *>("verticalSlider_G1")->value(), 200);
+
+    // ... closing takes it out of the area, and it is not refreshed there.
+    sub->close();
+    QVERIFY(!subOf(peq));
+    QVERIFY(!peq->isVisible());
+    AllData::AllChData[2].EqGain[0] = 180;
+    w.refreshOpenEditors();
+    QCOMPARE(peq->findChild<QSlider *>("verticalSlider_G1")->value(), 200);
+    w.onPeqWind(in);
+    QCOMPARE(subOf(peq), sub);
+    QVERIFY(sub->isVisible());
+}
+
+void TestMainWindow::silentUnitTimesOutOnce()
+{
+    ShellDir dir;
+    SimOptions o = unitOptions();
+    o.faults.silent = true;
+    SimUnit unit(o);
+    QVERIFY(unit.start());
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    MessageBoxAnswerer answerer;
+    DialogAnswerer dialogs;
+    QAction *connect = action(w, "connectAction");
+    QElapsedTimer clock;
+    clock.start();
+    connect->trigger();
+    QVERIFY(!connect->isEnabled());
+    QCOMPARE(busy(w)->text(), QString("网络联机<127.0.0.2>，获取型号"));
+    QVERIFY(busy(w)->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seen().size(), 1, 6000);
+    const qint64 at = clock.elapsed();
+    QVERIFY2(at >= 2500 && at < 4000, qPrintable(QString::number(at)));
+    QCOMPARE(answerer.seen()[0].title, QString("通信"));
+    QCOMPARE(answerer.seen()[0].text, QString("通信超时!"));
+    QVERIFY(connect->isEnabled());
+    QCOMPARE(connect->text(), QString("&连接"));
+    QVERIFY(!busy(w)->isVisible());
+    // The connect wait does not add a second box afterwards.
+    QTest::qWait(1500);
+    QCOMPARE(answerer.seen().size(), 1);
+    QVERIFY(AllData::CurrentAddress.isEmpty());
+    QVERIFY(unit.counters().received >= 1);
+}
+
+void TestMainWindow::rejectingUnitGivesConnectTimeout()
+{
+    ShellDir dir;
+    SimOptions o = unitOptions();
+    o.faults.rejectIdentity = true;
+    SimUnit unit(o);
+    QVERIFY(unit.start());
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    MessageBoxAnswerer answerer;
+    DialogAnswerer dialogs;
+    QAction *connect = action(w, "connectAction");
+    connect->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seen().size(), 1, 6000);
+    QCOMPARE(answerer.seen()[0].title, QString("网络联机"));
+    QCOMPARE(answerer.seen()[0].text, QString("连接超时!"));
+    // The entry is usable again after the time-out.
+    QVERIFY(connect->isEnabled());
+    QCOMPARE(connect->text(), QString("&连接"));
+    QVERIFY(AllData::CurrentAddress.isEmpty());
+
+    // An acceptance after the user was told there is no unit links nothing.
+    QUdpSocket late;
+    QVERIFY(late.bind(QHostAddress("127.0.0.2"), 0));
+    late.writeDatagram(SimFrames::request(0, QByteArray::fromHex("F70000")),
+                       QHostAddress::LocalHost, 8080);
+    QTest::qWait(300);
+    QVERIFY(AllData::CurrentAddress.isEmpty());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,484 @@
+// The real main window against a simulated unit over UDP on loopback, driven through its menus
+// as a user drives it: connecting, user modes in the unit and in files, the unit's network
+// settings, the target address, time-outs, the unit's status reports, factory reset, charging,
+// the level limits and strangers on the network.
+#include "MAIN/mainwindow.h"
+#include "communication/communicationexecute.h"
+#include "communication/serialportlist.h"
+#include "controls/cs_slider.h"
+#include "controls/qlineeditip.h"
+#include "controls/qprogressindicator.h"
+#include "dialoganswerer.h"
+#include "messageboxanswerer.h"
+#include "payloadrecorder.h"
+#include "share/alldata.h"
+#include "share/devicestate.h"
+#include "share/messagetype.h"
+#include "shellfixture.h"
+#include "shellrig.h"
+#include "sim/simframes.h"
+#include "sim/simunit.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUdpSocket>
+#include <QtTest>
+
+class TestShellEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void connectReadsTheUnit();
+    void userModesInTheUnitAndInFiles();
+    void networkResetOverUdpUnlinks();
+    void targetAddressIsUsedByTheNextConnect();
+    void silentUnitOneTimeoutQueueDropped();
+    void timeoutOfAnotherAddressChangesNothing();
+    void dspUpdateHoldsTheMeters();
+    void factoryReset();
+    void charging();
+    void levelLimitReachesTheUnit();
+    void strangersChangeNothing();
+    void serialPortsInTurnAndResetWithoutWarning();
+    void unitGoneAndBack_data();
+    void unitGoneAndBack();
+};
+
+void TestShellEndToEnd::initTestCase()
+{
+    SerialPortList::setTestPorts({});
+}
+
+void TestShellEndToEnd::init()
+{
+    AllData::CurrentAddress.clear();
+    AllData::NetAddress.clear();
+}
+
+void TestShellEndToEnd::connectReadsTheUnit()
+{
+    Shell shell;
+    shell.unit.setState(seededState());
+    QAction *entry = shell.action("connectAction");
+    entry->trigger();
+    QVERIFY(!entry->isEnabled());
+    QCOMPARE(shell.busy()->text(), QString("网络联机<127.0.0.2>，获取型号"));
+    QVERIFY(shell.payloads.waitFor(hex("FFF200")));
+    QElapsedTimer sinceState;
+    sinceState.start();
+    QTRY_COMPARE_WITH_TIMEOUT(shell.busy()->text(), QString("数据更新完成"), 1000);
+    QVERIFY(shell.busy()->isVisible());
+    QVERIFY(shell.payloads.waitFor(hex("F57F")));
+    QVERIFY2(sinceState.elapsed() >= 450, qPrintable(QString::number(sinceState.elapsed())));
+    QCOMPARE(shell.payloads.payloads().mid(0, 6),
+             QList<QByteArray>({hex("FFF7"), hex("F07F"), hex("FFD0"), hex("FFF200"), hex("FFF2D1"),
+                                hex("F57F")}));
+    QTRY_VERIFY(entry->isEnabled());
+    QCOMPARE(entry->text(), QString("&断开"));
+    QVERIFY(!shell.busy()->isVisible());
+    QCOMPARE(AllData::CurrentAddress, QString("127.0.0.2"));
+    QCOMPARE(AllData::NetAddress, QString("127.0.0.2"));
+    QVERIFY(shell.boxes.seen().isEmpty());
+
+    // The unit's state is the model's, and the window shows it.
+    QCOMPARE(AllData::fullState(), AllData::fullState(shell.unit.snapshot()));
+    QVERIFY(shell.action("modeActions3")->isChecked());
+    QVERIFY(shell.action("modeActions13")->isChecked());
+    QCOMPARE(shell.action("chargeAction")->text(), QString("充电开"));
+    shell.action("networkAction")->trigger();
+    auto *ip = findView<QLineEditIP>();
+    QVERIFY(ip);
+    QCOMPARE(ip->window()->findChild<QLineEditIP *>("lineEdit_IP")->text(), QString("10.9.8.7"));
+    QCOMPARE(ip->window()->findChild<QLineEditIP *>("lineEdit_gateway")->text(),
+             QString("10.9.0.1"));
+    shell.action("maxVolAction")->trigger();
+    QCOMPARE(findView<CS_Slider>() != nullptr, true);
+    QCOMPARE(AllData::MaxVol[20], 150);
+
+    // Disconnect: link-off, meters down at once, the entry usable 500 ms later.
+    AllData::MeterLevel[3][0] = 9;
+    shell.payloads.clear();
+    entry->trigger();
+    QCOMPARE(entry->text(), QString("&连接"));
+    QVERIFY(!entry->isEnabled());
+    QCOMPARE(AllData::MeterLevel[3][0], 0);
+    QVERIFY(AllData::CurrentAddress.isEmpty());
+    QVERIFY(shell.payloads.waitFor(hex("F000")));
+    QTRY_VERIFY_WITH_TIMEOUT(entry->isEnabled(), 1000);
+}
+
+void TestShellEndToEnd::userModesInTheUnitAndInFiles()
+{
+    Shell shell;
+    shell.unit.setState(seededState());
+    QVERIFY(shell.connect());
+
+    // Recall 3: meters off, recall, the unit's update reports, the state read again, meters.
+    shell.payloads.clear();
+    shell.action("modeActions2")->trigger();
+    QCOMPARE(shell.busy()->text(), QString("正在更新数据"));
+    QVERIFY(shell.action("modeActions2")->isChecked());
+    QVERIFY(shell.action("modeActions12")->isChecked());
+    QVERIFY(shell.payloads.waitFor(hex("FFF200")));
+    QVERIFY(shell.payloads.waitFor(hex("F57F")));
+    const auto recall = shell.payloads.payloads();
+    QCOMPARE(recall.mid(0, 2), QList<QByteArray>({hex("F500"), hex("F30103")}));
+    QCOMPARE(AllData::CurrentMode, 3);
+
+    // Store 5: the marks stay on 3.
+    shell.payloads.clear();
+    shell.boxes.clear();
+    shell.action("modeActions14")->trigger();
+    QVERIFY(shell.payloads.waitFor(hex("F30005")));
+    QCOMPARE(shell.boxes.seen().size(), 1);
+    QCOMPARE(shell.boxes.seen()[0].text, QString("保存完成!"));
+    QVERIFY(shell.action("modeActions12")->isChecked());
+    QVERIFY(!shell.action("modeActions14")->isChecked());
+
+    // Save to a file, change the unit, load the file: the unit holds the file's setting.
+    QDir().mkdir("data");
+    const QString file = shell.dir.path() + "/data/show.lmx";
+    DialogAnswerer dialogs;
+    dialogs.answerFileDialog(file);
+    shell.boxes.clear();
+    shell.action("saveToPcAction")->trigger();
+    QCOMPARE(shell.boxes.seen().size(), 1);
+    QCOMPARE(shell.boxes.seen()[0].text, QString("数据保存完成!"));
+    QFile saved(file);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray image = saved.readAll();
+    QCOMPARE(image.size(), 11258);
+    QCOMPARE(image, AllData::saveUserMode(2));
+
+    DeviceState changed = shell.unit.snapshot();
+    changed.AllChData[0].Vol = 7;
+    changed.AllChData[26].EqGain[3] = 200;
+    shell.unit.setState(changed);
+    shell.payloads.clear();
+    dialogs.answerFileDialog(file);
+    shell.action("loadFromPcAction")->trigger();
+    QCOMPARE(shell.busy()->text(), QString("正在更新数据"));
+    QVERIFY(shell.payloads.waitForCount(1));
+    // The model holds the file, and the unit holds what the file holds (the image carries no
+    // current mode: that stays the model's).
+    QCOMPARE(AllData::saveUserMode(2), image);
+    DeviceState fromFile;
+    QByteArray bytes = image;
+    QVERIFY(AllData::loadUserMode(fromFile, 2, bytes));
+    fromFile.CurrentMode = AllData::CurrentMode;
+    QTRY_COMPARE_WITH_TIMEOUT(AllData::fullState(shell.unit.snapshot()),
+                              AllData::fullState(fromFile), 2000);
+    QCOMPARE(shell.payloads.payloads().at(0).left(2), hex("F200"));
+
+    // A cut file and an unwritable place: their box, nothing sent.
+    QVERIFY(shell.payloads.waitFor(hex("F57F"))); // the load's update is over
+    const QString cut = shell.dir.path() + "/data/cut.lmx";
+    {
+        QFile f(cut);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(image.left(100));
+    }
+    shell.payloads.clear();
+    shell.boxes.clear();
+    dialogs.answerFileDialog(cut);
+    shell.action("loadFromPcAction")->trigger();
+    dialogs.answerFileDialog("/proc/show.lmx");
+    shell.action("saveToPcAction")->trigger();
+    QCOMPARE(shell.boxes.seen().size(), 2);
+    QCOMPARE(shell.boxes.seen()[0].text, QString("数据错误，请核对数据!"));
+    QCOMPARE(shell.boxes.seen()[1].text, QString("数据保存中，出现未知错误!"));
+    QVERIFY(shell.quietFor(300));
+}
+
+void TestShellEndToEnd::networkResetOverUdpUnlinks()
+{
+    Shell shell;
+    QVERIFY(shell.connect());
+    shell.action("networkAction")->trigger();
+    auto *page = findView<QLineEditIP>()->window();
+    page->findChild<QLineEditIP *>("lineEdit_IP")->setText("10.1.2.3");
+    shell.payloads.clear();
+    shell.boxes.clear();
+    QTest::mouseClick(page->findChild<QToolButton *>("toolButton_Reset"), Qt::LeftButton);
+    QCOMPARE(shell.boxes.seen().size(), 2);
+    QCOMPARE(shell.boxes.seen()[0].text, QString("当前网口连接，设置网络后会导致连接断开！"));
+    QCOMPARE(shell.boxes.seen()[1].title, QString("网络设置"));
+    QCOMPARE(shell.boxes.seen()[1].text, QString("设置成功"));
+    QVERIFY(shell.payloads.waitFor(hex("D1 0A010203 FFFFFF00 C0A80101")));
+    QVERIFY(shell.unit.snapshot().DeviceIp == "10.1.2.3");
+    QVERIFY(AllData::CurrentAddress.isEmpty());
+    QCOMPARE(shell.action("connectAction")->text(), QString("&连接"));
+    QVERIFY(shell.action("connectAction")->isEnabled());
+}
+
+void TestShellEndToEnd::targetAddressIsUsedByTheNextConnect()
+{
+    Shell shell;
+    SimUnit other(unitOptions("127.0.0.3"));
+    PayloadRecorder otherPayloads;
+    otherPayloads.attach(other);
+    QVERIFY(other.start());
+    DialogAnswerer dialogs;
+    dialogs.handler = [](QDialog *d) {
+        d->findChild<QLineEditIP *>("lineEdit_net")->setText("127.0.0.3");
+        d->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    };
+    shell.action("targetIpAction")->trigger();
+    QString ip;
+    readIni(QString::fromLatin1(kSettingsPath), "IP", ip);
+    QCOMPARE(ip, QString("127.0.0.3"));
+    shell.action("connectAction")->trigger();
+    QVERIFY(otherPayloads.waitFor(hex("F57F")));
+    QCOMPARE(AllData::CurrentAddress, QString("127.0.0.3"));
+    QCOMPARE(shell.payloads.count(), 0);
+}
+
+void TestShellEndToEnd::silentUnitOneTimeoutQueueDropped()
+{
+    Shell shell;
+    QVERIFY(shell.connect());
+    SimFaults silent;
+    silent.silent = true;
+    shell.unit.setFaults(silent);
+    shell.payloads.clear();
+    QElapsedTimer clock;
+    clock.start();
+    for (int ch = 0; ch < 5; ++ch) {
+        AllData::AllChData[ch].Vol = quint8(60 + ch);
+        MessageCtl m;
+        m.type = MT_VOL;
+        m.chType = CH_INPUT;
+        m.chIndex = quint8(ch);
+        shell.window.onMessageHandle(m);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(shell.boxes.seen().size(), 1, 5000);
+    QVERIFY2(clock.elapsed() >= 2500 && clock.elapsed() < 4000,
+             qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(shell.boxes.seen()[0].title, QString("通信"));
+    QCOMPARE(shell.boxes.seen()[0].text, QString("通信超时!"));
+    QVERIFY(AllData::CurrentAddress.isEmpty());
+    QVERIFY(shell.action("connectAction")->isEnabled());
+    // Only the first edit ever left; the other four were dropped with it.
+    QVERIFY(shell.quietFor(1000));
+    QCOMPARE(shell.boxes.seen().size(), 1);
+    // The link may have started the next frame before the drop reached it; nothing after.
+    QVERIFY(shell.payloads.startingWith(hex("010102")).isEmpty());
+    QVERIFY(shell.payloads.startingWith(hex("010103")).isEmpty());
+    QVERIFY(shell.payloads.startingWith(hex("010104")).isEmpty());
+
+    // Back to life: a quick reconnect.
+    shell.unit.setFaults(SimFaults());
+    QElapsedTimer again;
+    again.start();
+    QVERIFY(shell.connect(2000));
+    QVERIFY2(again.elapsed() < 1500, qPrintable(QString::number(again.elapsed())));
+}
+
+void TestShellEndToEnd::timeoutOfAnotherAddressChangesNothing()
+{
+    Shell shell;
+    QVERIFY(shell.connect());
+    // Nobody answers at 127.0.0.5; its frame is given up after its resends.
+    shell.window.sendCommandTo("127.0.0.5", MT_QUERY, 0xF7);
+    QTest::qWait(3600);
+    QVERIFY(shell.boxes.seen().isEmpty());
+    QCOMPARE(AllData::CurrentAddress, QString("127.0.0.2"));
+    QCOMPARE(shell.action("connectAction")->text(), QString("&断开"));
+    // The linked unit still takes edits.
+    AllData::AllChData[5].Vol = 42;
+    MessageCtl m;
+    m.type = MT_VOL;
+    m.chType = CH_INPUT;
+    m.chIndex = 5;
+    shell.window.onMessageHandle(m);
+    QTRY_COMPARE(int(shell.unit.snapshot().AllChData[5].Vol), 42);
+}
+
+void TestShellEndToEnd::dspUpdateHoldsTheMeters()
+{
+    Shell shell;
+    QVERIFY(shell.connect());
+    shell.payloads.clear();
+    shell.unit.sendDeviceStatus(0x00, 0x7E);
+    QTRY_COMPARE_WITH_TIMEOUT(shell.busy()->text(), QString("正在更新DSP"), 1000);
+    QVERIFY(shell.window.isDspUpdating());
+    QTest::qWait(200);
+    shell.unit.sendDeviceStatus(0x00, 0x7F);
+    QVERIFY(shell.payloads.waitFor(hex("FFF200")));
+    QVERIFY(shell.payloads.waitFor(hex("F57F")));
+    QVERIFY(!shell.window.isDspUpdating());
+}
+
+void TestShellEndToEnd::factoryReset()
+{
+    Shell shell;
+    QVERIFY(shell.connect());
+    shell.payloads.clear();
+    shell.boxes.setButton(QMessageBox::No);
+    shell.action("factoryResetAction")->trigger();
+    QCOMPARE(shell.boxes.seen().size(), 1);
+    QCOMPARE(shell.boxes.seen()[0].text, QString("恢复出厂设置 ？"));
+    QVERIFY(shell.quietFor(300));
+    shell.boxes.setButton(QMessageBox::Yes);
+    shell.action("factoryResetAction")->trigger();
+    QCOMPARE(shell.busy()->text(), QString("正在重置设置"));
+    QVERIFY(shell.payloads.waitFor(hex("F4FA")));
+    // The unit reports its update and the window reads the state again.
+    QVERIFY(shell.payloads.waitFor(hex("FFF200")));
+}
+
+void TestShellEndToEnd::charging()
+{
+    Shell shell;
+    QVERIFY(shell.connect());
+    QCOMPARE(shell.action("chargeAction")->text(), QString("充电关"));
+    shell.payloads.clear();
+    shell.action("chargeAction")->trigger();
+    QCOMPARE(shell.action("chargeAction")->text(), QString("充电开"));
+    QVERIFY(shell.payloads.waitFor(hex("D07F")));
+    QTRY_COMPARE(shell.unit.snapshot().ChargeState, 127);
+    shell.action("chargeAction")->trigger();
+    QVERIFY(shell.payloads.waitFor(hex("D000")));
+    QCOMPARE(shell.action("chargeAction")->text(), QString("充电关"));
+}
+
+void TestShellEndToEnd::levelLimitReachesTheUnit()
+{
+    Shell shell;
+    QVERIFY(shell.connect());
+    shell.action("maxVolAction")->trigger();
+    QLineEdit *edit = nullptr;
+    for (QWidget *w : QApplication::allWidgets()) {
+        if (w->objectName() == "lineEdit_Vol1")
+            edit = qobject_cast<QLineEdit *>(w);
+    }
+    QVERIFY(edit);
+    shell.payloads.clear();
+    QTest::mouseClick(edit, Qt::LeftButton);
+    edit->selectAll();
+    QTest::keyClicks(edit, "-10");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(AllData::MaxVol[20], 135);
+    QVERIFY(shell.payloads.waitFor(hex("D2 05 00 87")));
+    QTRY_COMPARE(shell.unit.snapshot().MaxVol[20], 135);
+}
+
+void TestShellEndToEnd::strangersChangeNothing()
+{
+    Shell shell;
+    // 127.0.0.3 was asked before (and refused), so the link listens to it from then on.
+    SimOptions refusing = unitOptions("127.0.0.3");
+    refusing.faults.rejectIdentity = true;
+    {
+        SimUnit other(refusing);
+        PayloadRecorder asked;
+        asked.attach(other);
+        QVERIFY(other.start());
+        shell.window.sendCommandTo("127.0.0.3", MT_QUERY, 0xF7);
+        QVERIFY(asked.waitFor(hex("FFF7")));
+        QTest::qWait(100); // its refusal has come back
+    }
+    shell.unit.setState(seededState());
+    QVERIFY(shell.connect());
+    const QByteArray model = AllData::fullState();
+    const QString ip = AllData::DeviceIp;
+
+    DeviceState rogueState;
+    for (int f = 0; f < AllData::ChannelCount; ++f)
+        rogueState.AllChData[f].Vol = 3;
+    const QList<QByteArray> says = {hex("F70000"),
+                                    hex("F200") + AllData::fullState(rogueState),
+                                    hex("F2F5") + QByteArray(32, char(9)),
+                                    hex("D1 01020304 FF000000 01020301"),
+                                    hex("D000"),
+                                    hex("F1007E")};
+    for (const char *from : {"127.0.0.9", "127.0.0.3"}) {
+        QUdpSocket rogue;
+        QVERIFY(rogue.bind(QHostAddress(QString::fromLatin1(from)), 0));
+        for (const QByteArray &p : says) {
+            const QByteArray frame = SimFrames::request(0, p);
+            for (int at = 0; at < frame.size(); at += 1000)
+                rogue.writeDatagram(frame.mid(at, 1000), QHostAddress::LocalHost, 8080);
+        }
+    }
+    QTest::qWait(500);
+    QCOMPARE(AllData::CurrentAddress, QString("127.0.0.2"));
+    QCOMPARE(AllData::fullState(), model);
+    QCOMPARE(AllData::DeviceIp, ip);
+    QCOMPARE(AllData::MeterLevel[0][0], 0);
+    QCOMPARE(shell.action("chargeAction")->text(), QString("充电开"));
+    QVERIFY(!shell.window.isDspUpdating());
+    QVERIFY(!shell.busy()->isVisible());
+}
+
+void TestShellEndToEnd::serialPortsInTurnAndResetWithoutWarning()
+{
+    SimOptions o = unitOptions();
+    o.serial = true;
+    Shell shell(o);
+    // The first port cannot be opened; the second is the unit's line.
+    SerialPortList::setTestPorts(
+        {QStringLiteral("/dev/tq40-no-such-port"), shell.unit.serialPath()});
+    QVERIFY(shell.connect(5000));
+    SerialPortList::setTestPorts({});
+    QCOMPARE(AllData::CurrentAddress, shell.unit.serialPath());
+    QVERIFY(AllData::NetAddress.isEmpty());
+
+    shell.action("networkAction")->trigger();
+    auto *page = findView<QLineEditIP>()->window();
+    page->findChild<QLineEditIP *>("lineEdit_IP")->setText("10.1.2.4");
+    shell.payloads.clear();
+    shell.boxes.clear();
+    QTest::mouseClick(page->findChild<QToolButton *>("toolButton_Reset"), Qt::LeftButton);
+    QCOMPARE(shell.boxes.seen().size(), 1); // no warning: the link is the serial line
+    QCOMPARE(shell.boxes.seen()[0].text, QString("设置成功"));
+    QVERIFY(shell.payloads.waitFor(hex("D1 0A010204 FFFFFF00 C0A80101")));
+    QVERIFY(!AllData::CurrentAddress.isEmpty());
+    QCOMPARE(shell.action("connectAction")->text(), QString("&断开"));
+}
+
+void TestShellEndToEnd::unitGoneAndBack_data()
+{
+    QTest::addColumn<bool>("serial");
+    QTest::newRow("udp") << false;
+    QTest::newRow("serial") << true;
+}
+
+void TestShellEndToEnd::unitGoneAndBack()
+{
+    QFETCH(bool, serial);
+    SimOptions o = unitOptions();
+    o.serial = serial;
+    Shell shell(o);
+    if (serial)
+        SerialPortList::setTestPorts({shell.unit.serialPath()});
+    QVERIFY(shell.connect(5000));
+    shell.unit.stop(); // cable pulled, or the unit switched off
+    AllData::AllChData[0].Vol = 99;
+    MessageCtl m;
+    m.type = MT_VOL;
+    m.chType = CH_INPUT;
+    shell.window.onMessageHandle(m);
+    QTRY_COMPARE_WITH_TIMEOUT(shell.boxes.seen().size(), 1, 5000);
+    QCOMPARE(shell.boxes.seen()[0].text, QString("通信超时!"));
+    QVERIFY(shell.action("connectAction")->isEnabled());
+
+    QVERIFY(shell.unit.start());
+    if (serial)
+        SerialPortList::setTestPorts({shell.unit.serialPath()}); // a new line
+    QVERIFY(shell.connect(5000));
+    SerialPortList::setTestPorts({});
+    QCOMPARE(shell.boxes.seen().size(), 1);
+}
+
+QTEST_MAIN(TestShellEndToEnd)
+#include "tst_shell_e2e.moc"

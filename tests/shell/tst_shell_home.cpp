@@ -1,0 +1,305 @@
+// The main window with its mixer page against a simulated unit over UDP: the page shows the
+// unit's state, faders dragged with QTest reach the unit (for both channels of a stereo link),
+// meters arrive and drop, the level limits pull a strip down, and the strips open the editors.
+// Mouse events go through the window system layer, so that moves carry the pressed button.
+#define QTEST_QPA_MOUSE_HANDLING
+#include "SHOW/channeleditor.h"
+#include "SHOW/channelstrip.h"
+#include "SHOW/homewindow.h"
+#include "SHOW/peqview.h"
+#include "communication/serialportlist.h"
+#include "controls/cs_slider.h"
+#include "controls/newvumeter1.h"
+#include "share/messagetype.h"
+#include "shellrig.h"
+#include "sim/simframes.h"
+
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QUdpSocket>
+
+namespace {
+
+// Scrolls the widget into view in every scroll area around it (the page is 1024 x 600; the
+// input faders lie below its fold).
+void reveal(QWidget *w)
+{
+    for (QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(p))
+            area->ensureWidgetVisible(w, 0, 0);
+    }
+    QApplication::processEvents();
+}
+
+// A drag of a vertical fader from its centre by dy pixels, in small steps.
+void drag(CS_Slider *fader, int dy)
+{
+    reveal(fader);
+    const QPoint from(fader->width() / 2, fader->height() / 2);
+    QTest::mousePress(fader, Qt::LeftButton, {}, from);
+    const int step = dy > 0 ? 4 : -4;
+    for (int d = step; std::abs(d) <= std::abs(dy); d += step)
+        QTest::mouseMove(fader, from + QPoint(0, d));
+    QTest::mouseRelease(fader, Qt::LeftButton, {}, from + QPoint(0, dy));
+}
+
+} // namespace
+
+class TestShellHome : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { SerialPortList::setTestPorts({}); }
+    void init() { AllData::CurrentAddress.clear(); }
+    void pageAtStart();
+    void pageShowsTheUnit();
+    void fadersReachTheUnit();
+    void metersArriveAndDrop();
+    void levelLimitPullsTheStripDown();
+    void stripOpensTheEditor();
+    void everyEditorOpens_data();
+    void everyEditorOpens();
+    void copyThroughTheDialog();
+
+private:
+    static HomeWindow *home(Shell &s) { return s.window.findChild<HomeWindow *>(); }
+    static CS_Slider *fader(Shell &s, int flat)
+    {
+        return home(s)->strip(flat)->findChild<CS_Slider *>("horizontalSlider_Vol");
+    }
+};
+
+void TestShellHome::pageAtStart()
+{
+    Shell shell;
+    HomeWindow *page = home(shell);
+    QVERIFY(page);
+    auto *sub = qobject_cast<QMdiSubWindow *>(page->parentWidget());
+    QVERIFY(sub);
+    QCOMPARE(sub->geometry(), QRect(0, 0, 1024, 600));
+    QCOMPARE(sub->windowFlags() & Qt::WindowType_Mask, Qt::SubWindow);
+    QVERIFY(sub->windowFlags() & Qt::WindowTitleHint);
+    QVERIFY(!(sub->windowFlags() & Qt::WindowSystemMenuHint));
+    QCOMPARE(shell.window.findChild<QMdiArea *>()->subWindowList(), QList<QMdiSubWindow *>{sub});
+    // Bound to the start-up defaults.
+    QCOMPARE(fader(shell, 0)->value(), int(AllData::AllChData[0].Vol));
+}
+
+void TestShellHome::pageShowsTheUnit()
+{
+    Shell shell;
+    shell.unit.setState(seededState());
+    QVERIFY(shell.connect());
+    for (int f = 0; f < AllData::ChannelCount; ++f)
+        QCOMPARE(fader(shell, f)->value(), 100 + f);
+}
+
+void TestShellHome::fadersReachTheUnit()
+{
+    Shell shell;
+    QVERIFY(shell.connect());
+    drag(fader(shell, 0), 40);
+    const int ch1 = AllData::AllChData[0].Vol;
+    QVERIFY(ch1 < 190);
+    QVERIFY(shell.payloads.waitFor(hex("010100") + char(ch1)));
+    QTRY_COMPARE(int(shell.unit.snapshot().AllChData[0].Vol), ch1);
+
+    // CH3 and CH4 linked on the page: a drag of CH3 moves both, at the unit too.
+    shell.boxes.setButton(QMessageBox::Yes);
+    QToolButton *link = home(shell)->findChild<QToolButton *>("toolButton_Link3");
+    QVERIFY(link);
+    reveal(link);
+    QTest::mouseClick(link, Qt::LeftButton);
+    QCOMPARE(AllData::linkedPartner(2), 3);
+    QTRY_COMPARE(shell.unit.snapshot().Link[2], 3);
+    drag(fader(shell, 2), -30);
+    const int ch3 = AllData::AllChData[2].Vol;
+    QVERIFY(ch3 > 190);
+    QCOMPARE(int(AllData::AllChData[3].Vol), ch3);
+    QCOMPARE(fader(shell, 3)->value(), ch3);
+    QTRY_COMPARE(int(shell.unit.snapshot().AllChData[2].Vol), ch3);
+    QTRY_COMPARE(int(shell.unit.snapshot().AllChData[3].Vol), ch3);
+
+    // Unlinked from the unit: the page moves, nothing is sent.
+    shell.action("connectAction")->trigger();
+    QTRY_VERIFY(shell.action("connectAction")->isEnabled());
+    shell.payloads.clear();
+    drag(fader(shell, 0), 30);
+    QVERIFY(int(AllData::AllChData[0].Vol) != ch1);
+    QVERIFY(shell.quietFor(300));
+}
+
+void TestShellHome::metersArriveAndDrop()
+{
+    SimOptions o = unitOptions();
+    o.meterRateHz = 20;
+    Shell shell(o);
+    QVERIFY(shell.connect());
+    NewVumeter1 *meter = home(shell)->monoMeter(0);
+    QVERIFY(meter);
+    QTRY_VERIFY_WITH_TIMEOUT(meter->leftLevel() > 0, 2000);
+
+    // Disconnect: the meters drop at once, and blocks that still come are ignored.
+    shell.action("connectAction")->trigger();
+    QCOMPARE(meter->leftLevel(), 0.0);
+    QCOMPARE(AllData::MeterLevel[0][0], 0);
+    QUdpSocket late;
+    QVERIFY(late.bind(QHostAddress("127.0.0.2"), 0));
+    const QByteArray block = SimFrames::request(0, hex("F2F5") + QByteArray(32, char(8)));
+    late.writeDatagram(block, QHostAddress::LocalHost, 8080);
+    QTest::qWait(300);
+    QCOMPARE(AllData::MeterLevel[0][0], 0);
+    QCOMPARE(meter->leftLevel(), 0.0);
+}
+
+void TestShellHome::levelLimitPullsTheStripDown()
+{
+    Shell shell;
+    DeviceState s = seededState();
+    s.AllChData[20].Vol = 200;
+    shell.unit.setState(s);
+    QVERIFY(shell.connect());
+    QCOMPARE(fader(shell, 20)->value(), 200);
+    shell.action("maxVolAction")->trigger();
+    CS_Slider *limit = nullptr;
+    for (QWidget *w : QApplication::allWidgets()) {
+        if (w->objectName() == "horizontalSlider_Vol" && w->window() == &shell.window &&
+            !home(shell)->isAncestorOf(w))
+            limit = qobject_cast<CS_Slider *>(w);
+    }
+    QVERIFY(limit);
+    shell.payloads.clear();
+    drag(limit, 60);
+    const int max = AllData::MaxVol[20];
+    QVERIFY(max < 200);
+    QVERIFY(!shell.payloads.startingWith(hex("D20500")).isEmpty());
+    QVERIFY(fader(shell, 20)->value() <= max);
+    QCOMPARE(int(AllData::AllChData[20].Vol), max);
+    QTRY_COMPARE(shell.unit.snapshot().MaxVol[20], max);
+}
+
+void TestShellHome::stripOpensTheEditor()
+{
+    Shell shell;
+    QVERIFY(shell.connect());
+    auto *area = shell.window.findChild<QMdiArea *>();
+    QToolButton *eq = home(shell)->strip(18)->findChild<QToolButton *>("toolButton_peq");
+    QVERIFY(eq);
+    reveal(eq);
+    QTest::mouseClick(eq, Qt::LeftButton);
+    PeqView *peq = shell.window.findChild<PeqView *>();
+    QVERIFY(peq && peq->isVisible());
+    QCOMPARE(peq->flatChannel(), 18);
+    QCOMPARE(peq->bandCount(), 5);
+    auto *sub = qobject_cast<QMdiSubWindow *>(peq->parentWidget());
+    QVERIFY(sub && sub->width() >= 850 && sub->height() == 600);
+    QVERIFY((sub->geometry().center() - area->geometry().center()).manhattanLength() <= 2);
+
+    // An edit in the editor reaches the unit.
+    shell.payloads.clear();
+    QTest::mouseClick(peq->findChild<QToolButton *>("toolButton_EQ_SW"), Qt::LeftButton);
+    const int on = AllData::AllChData[18].EqOn;
+    QTRY_COMPARE(int(shell.unit.snapshot().AllChData[18].EqOn), on);
+
+    // A full state refreshes it while open; closed, it leaves the area and is not refreshed.
+    DeviceState s = shell.unit.snapshot();
+    s.AllChData[18].EqGain[0] = 200;
+    shell.unit.setState(s);
+    shell.window.sendCommandTo(AllData::CurrentAddress, MT_QUERY, 0xF2, 0x00);
+    QTRY_COMPARE(peq->findChild<QSlider *>("verticalSlider_G1")->value(), 200);
+    sub->close();
+    QVERIFY(!area->subWindowList().contains(sub));
+    s.AllChData[18].EqGain[0] = 160;
+    shell.unit.setState(s);
+    shell.window.sendCommandTo(AllData::CurrentAddress, MT_QUERY, 0xF2, 0x00);
+    QTRY_COMPARE(int(AllData::AllChData[18].EqGain[0]), 160);
+    QCOMPARE(peq->findChild<QSlider *>("verticalSlider_G1")->value(), 200);
+}
+
+void TestShellHome::everyEditorOpens_data()
+{
+    QTest::addColumn<int>("flat");
+    QTest::addColumn<QString>("opener");
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("exact");
+    QTest::newRow("send") << 0 << "widget_send"
+                          << "SendWindows" << QSize(680, 340) << true;
+    QTest::newRow("gate") << 1 << "toolButton_gate"
+                          << "GateView" << QSize(620, 340) << true;
+    QTest::newRow("comp") << 2 << "toolButton_comp"
+                          << "CompView" << QSize(620, 340) << true;
+    QTest::newRow("eq") << 16 << "toolButton_peq"
+                        << "PeqView" << QSize(850, 600) << false;
+    QTest::newRow("effects") << 19 << "toolButton_mode"
+                             << "EffParam" << QSize(700, 380) << true;
+    QTest::newRow("bass") << 3 << "toolButton_bass"
+                          << "DynamicBassWindows" << QSize(300, 260) << true;
+    QTest::newRow("copy") << 4 << "toolButton_Copy"
+                          << "CopyWindows" << QSize(630, 200) << true;
+    QTest::newRow("cuts") << 21 << "toolButton_LHM"
+                          << "LHPassView" << QSize(300, 300) << false;
+    QTest::newRow("copy out") << 22 << "toolButton_copy"
+                              << "CopyOutView" << QSize(630, 200) << true;
+}
+
+void TestShellHome::everyEditorOpens()
+{
+    QFETCH(int, flat);
+    QFETCH(QString, opener);
+    QFETCH(QString, editor);
+    QFETCH(QSize, size);
+    QFETCH(bool, exact);
+    Shell shell;
+    auto *area = shell.window.findChild<QMdiArea *>();
+    QWidget *button = home(shell)->strip(flat)->findChild<QWidget *>(opener);
+    QVERIFY2(button, qPrintable(opener));
+    reveal(button);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5));
+    QMdiSubWindow *sub = area->activeSubWindow();
+    QVERIFY(sub && sub->widget());
+    QCOMPARE(QString(sub->widget()->metaObject()->className()), editor);
+    QVERIFY(sub->isVisible());
+    if (exact)
+        QCOMPARE(sub->size(), size);
+    else
+        QVERIFY(sub->width() >= size.width() && sub->height() >= size.height());
+    QVERIFY((sub->geometry().center() - area->geometry().center()).manhattanLength() <= 2);
+    auto *bound = qobject_cast<ChannelEditor *>(sub->widget());
+    QVERIFY(bound);
+    QCOMPARE(bound->flatChannel(), flat);
+    QCOMPARE(area->subWindowList().size(), 2); // the page and this editor
+    sub->close();
+    QVERIFY(!area->subWindowList().contains(sub));
+    QVERIFY(!sub->widget()->isVisible());
+}
+
+void TestShellHome::copyThroughTheDialog()
+{
+    Shell shell;
+    DeviceState s = seededState();
+    s.AllChData[0].GateThreshold = 77;
+    shell.unit.setState(s);
+    QVERIFY(shell.connect());
+    QWidget *copy = home(shell)->strip(0)->findChild<QWidget *>("toolButton_Copy");
+    reveal(copy);
+    QTest::mouseClick(copy, Qt::LeftButton);
+    QWidget *dialog = shell.window.findChild<QMdiArea *>()->activeSubWindow()->widget();
+    QTest::mouseClick(dialog->findChild<QToolButton *>("toolButton_5"), Qt::LeftButton);
+    shell.payloads.clear();
+    shell.boxes.clear();
+    QTest::mouseClick(dialog->findChild<QWidget *>("pushButton_OK"), Qt::LeftButton);
+    QCOMPARE(shell.boxes.seen().size(), 1);
+    QCOMPARE(shell.boxes.seen()[0].title, QString("通道复制"));
+    QCOMPARE(shell.boxes.seen()[0].text, QString("复制成功"));
+    QCOMPARE(int(AllData::AllChData[4].GateThreshold), 77);
+    QVERIFY(shell.payloads.waitFor(hex("F6 01 02 00 04")));
+    QTRY_COMPARE(int(shell.unit.snapshot().AllChData[4].GateThreshold), 77);
+}
+
+QTEST_MAIN(TestShellHome)
+#include "tst_shell_home.moc"
