@@ -24,7 +24,7 @@
 #include <cstddef>
 #include <cstring>
 
-Q_LOGGING_CATEGORY(lcHome, "tq.home")
+Q_LOGGING_CATEGORY(lcHome, "tq.view.home", QtInfoMsg)
 
 namespace {
 
@@ -433,6 +433,13 @@ void HomeWindow::allButtonLink(int n)
         qCDebug(lcHome) << "测试联调通道" << p;
         emitDataChange(MT_LINK, p, -1);
         emitDataChange(MT_STATE, p, 51);
+        // The channel block carries no dynamic bass: the partner's switch and both parameters
+        // go on their own, or the unit would keep the partner's old bass while its strip shows
+        // the copied one.
+        const ChannelKind *k = channelKindOfRecord(p);
+        if (k && p - k->firstRecord < k->bassChannels)
+            for (int sub = 1; sub <= 3; ++sub)
+                emitDataChange(MT_DYN_BASS, p, sub);
     } else {
         AllData::Link[n] = AllData::NotLinked;
         AllData::Link[p] = AllData::NotLinked;

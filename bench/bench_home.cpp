@@ -178,7 +178,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     Q_INIT_RESOURCE(resources);
     // The model's and the page's debug lines are off, as in a build without a console.
-    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false\ntq.home.debug=false"));
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false\ntq.view.home.debug=false"));
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
         if (type != QtDebugMsg && !text.startsWith(QLatin1String("QCssParser::parseColorValue")))
             fprintf(stderr, "%s\n", qPrintable(text));

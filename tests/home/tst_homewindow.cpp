@@ -549,14 +549,17 @@ void TstHomeWindow::linkAndUnlink()
     QCOMPARE(int(ch4.ToL), int(oldCh4.ToL));
     QCOMPARE(int(ch4.Vol), int(source.Vol));
     const QList<MessageCtl> sent = page.messages();
-    QCOMPARE(sent.size(), 2);
-    QCOMPARE(int(sent[0].type), int(MT_LINK));
-    QCOMPARE(int(sent[0].chIndex), 3);
-    QCOMPARE(int(sent[0].value), -1);
-    QCOMPARE(int(sent[1].type), int(MT_STATE));
-    QCOMPARE(int(sent[1].chType), int(CH_INPUT));
-    QCOMPARE(int(sent[1].chIndex), 3);
-    QCOMPARE(int(sent[1].value), 51);
+    // The link table, the channel block, and the dynamic bass the block does not carry:
+    // switch and both parameters.
+    const int types[][2] = {
+        {MT_LINK, -1}, {MT_STATE, 51}, {MT_DYN_BASS, 1}, {MT_DYN_BASS, 2}, {MT_DYN_BASS, 3}};
+    QCOMPARE(sent.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(int(sent[i].type), types[i][0]);
+        QCOMPARE(int(sent[i].value), types[i][1]);
+        QCOMPARE(int(sent[i].chType), int(CH_INPUT));
+        QCOMPARE(int(sent[i].chIndex), 3);
+    }
     QVERIFY(page.home.linkFrame(1)->styleSheet().endsWith("background-color: rgb(185, 107, 28);}"));
     QVERIFY(page.home.linkFrame(1)->styleSheet().startsWith("#frame_Link_2{"));
     stripcheck::channelStrip(page.home, CH4); // the echo of MT_LINK re-read the whole record
@@ -582,6 +585,15 @@ void TstHomeWindow::linkAndUnlink()
     }
     QCOMPARE(int(AllData::AllChData[0].Vol), 33);
     QCOMPARE(int(page.messages().value(0).chIndex), 0);
+
+    // Past CH8 the inputs have no dynamic bass: the link table and the block alone.
+    page.spy.clear();
+    {
+        BoxAnswer yes(QMessageBox::Yes);
+        click(child(&page.home, "toolButton_Link9"));
+    }
+    QCOMPARE(page.messages().size(), 2);
+    QCOMPARE(int(page.messages().value(1).type), int(MT_STATE));
 }
 
 // The link table comes from the unit and can hold any byte: only a value naming the

@@ -578,6 +578,19 @@ void TstStrips::sendBars()
     m.type = MT_SEND_LR;
     page.home.onMessageHandle(m);
     QCOMPARE(bar(FX1, "progressBar_ToMain")->value(), 123);
+
+    // A level past the bar's scale (any byte can come from the unit) shows as full scale,
+    // not as the level before it.
+    r.AuxSend[2] = 253;
+    m.chType = CH_INPUT;
+    m.chIndex = 2;
+    m.type = MT_SEND_37;
+    m.dstIndex = 2;
+    page.home.onMessageHandle(m);
+    QCOMPARE(bar(CH3, "progressBar_A3")->value(), 250);
+    r.OtgSend = 255;
+    page.home.refreshAll();
+    QCOMPARE(bar(CH3, "progressBar_OTG")->value(), 250);
 }
 
 // Messages for another index, types a strip does not list, and link or copy messages for the
