@@ -18,6 +18,7 @@
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleOption>
 #include <QTimer>
@@ -146,6 +147,14 @@ HomeWindow::HomeWindow(QWidget *parent)
     connect(linkGroup, &QButtonGroup::idClicked, this, &HomeWindow::allButtonLink);
 
     relayStrips();
+
+    // Qt leaves a scroll area's own style sheet off its scroll bars when a parent carries a
+    // style sheet as well (the page does): polish the bars again so that they take it.
+    for (QScrollArea *area : {ui->scrollArea_in, ui->scrollArea_main, ui->scrollArea_out})
+        for (QScrollBar *bar : {area->horizontalScrollBar(), area->verticalScrollBar()}) {
+            bar->style()->unpolish(bar);
+            bar->style()->polish(bar);
+        }
 }
 
 HomeWindow::~HomeWindow()

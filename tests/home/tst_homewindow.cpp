@@ -121,6 +121,7 @@ private slots:
     void dcaLinkedPartner();
     void dcaStrayLinkValue();
     void dcaMemberInTwoGroups();
+    void scrollBarsTakeTheirStyle();
 
 private:
     Page &livePage() { return pages.live(); }
@@ -723,6 +724,34 @@ void TstHomeWindow::dcaMemberInTwoGroups()
     QCOMPARE(int(AllData::DCA[1].Group[4]), 0);
     QVERIFY(!page.home.dcaStrip(1)->memberButton(4)->isEnabled());
     QVERIFY(page.home.dcaStrip(0)->memberButton(4)->isEnabled());
+}
+
+// The scroll areas' own style reaches their bars under the page's style sheet: 10 px bars
+// (5 px beside the main strip) with the orange handle.
+void TstHomeWindow::scrollBarsTakeTheirStyle()
+{
+    Page &page = livePage();
+    page.home.resize(1366, 768);
+    QApplication::processEvents();
+    const struct
+    {
+        const char *area;
+        int thickness;
+    } areas[] = {{"scrollArea_in", 10}, {"scrollArea_out", 10}, {"scrollArea_main", 5}};
+    for (const auto &a : areas) {
+        auto *area = child<QScrollArea>(&page.home, a.area);
+        QCOMPARE(area->verticalScrollBar()->sizeHint().width(), a.thickness);
+        if (a.thickness == 10) // the main strip's area scrolls only vertically
+            QCOMPARE(area->horizontalScrollBar()->sizeHint().height(), a.thickness);
+    }
+    QScrollBar *bar = child<QScrollArea>(&page.home, "scrollArea_in")->horizontalScrollBar();
+    QVERIFY(bar->isVisible());
+    const QImage img = bar->grab().toImage();
+    int orange = 0;
+    for (int x = 0; x < img.width(); ++x)
+        orange += img.pixelColor(x, img.height() / 2) == QColor(185, 107, 28);
+    QVERIFY2(orange > 10, qPrintable(QString::number(orange)));
+    page.home.resize(1900, 1000);
 }
 
 QTEST_MAIN(TstHomeWindow)
