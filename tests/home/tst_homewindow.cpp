@@ -122,6 +122,7 @@ private slots:
     void dcaStrayLinkValue();
     void dcaMemberInTwoGroups();
     void scrollBarsTakeTheirStyle();
+    void linkButtonTextsFit();
 
 private:
     Page &livePage() { return pages.live(); }
@@ -752,6 +753,20 @@ void TstHomeWindow::scrollBarsTakeTheirStyle()
         orange += img.pixelColor(x, img.height() / 2) == QColor(185, 107, 28);
     QVERIFY2(orange > 10, qPrintable(QString::number(orange)));
     page.home.resize(1900, 1000);
+}
+
+// The longest link-button texts (通道15<联调>通道16) fit their buttons inside the 1 px border.
+void TstHomeWindow::linkButtonTextsFit()
+{
+    Page &page = livePage();
+    for (int n = 1; n <= AllData::LinkCount; ++n) {
+        auto *b = child<QToolButton>(&page.home, qPrintable(QString("toolButton_Link%1").arg(n)));
+        QVERIFY2(b->fontMetrics().horizontalAdvance(b->text()) <= b->width() - 2 - 4,
+                 qPrintable(QString("%1: %2 px of %3")
+                                .arg(b->text())
+                                .arg(b->fontMetrics().horizontalAdvance(b->text()))
+                                .arg(b->width())));
+    }
 }
 
 QTEST_MAIN(TstHomeWindow)
