@@ -88,6 +88,21 @@ struct UnitPage
         return AllData::fullState() == AllData::fullState(s);
     }
 
+    // Nothing but the meters-on command (which the editor sends 500 ms after every state
+    // read) reached the unit during the next ms milliseconds.
+    bool nothingSentWithin(int ms)
+    {
+        const int before = rig.payloads().count();
+        QTest::qWait(ms);
+        const QList<QByteArray> got = rig.payloads().payloads().mid(before);
+        for (const QByteArray &payload : got)
+            if (payload != QByteArray::fromHex("f57f")) {
+                qWarning() << "the unit took" << payload.toHex(' ');
+                return false;
+            }
+        return true;
+    }
+
     template <typename T = QWidget> T *in(int flat, const char *name)
     {
         return child<T>(home.strip(flat), name);
@@ -402,7 +417,7 @@ void TstHomeUnit::effectBlockShown()
     // The other effect return is left as it was.
     QCOMPARE(p.in<QToolButton>(FX1, "toolButton_mode")->text(),
              EffectItem::presetText(seeded(FX1).FxParam.Preset));
-    QVERIFY(p.rig.noPayloadWithin(200));
+    QVERIFY(p.nothingSentWithin(200));
     QVERIFY(agree(p.rig.unit().snapshot()));
 }
 
@@ -490,7 +505,7 @@ void TstHomeUnit::declined()
     click(child(in, qPrintable(button)));
     QCOMPARE(p.answerer.seen().size(), 1);
     QCOMPARE(p.answerer.seen().first().text, question);
-    QVERIFY(p.rig.noPayloadWithin(300));
+    QVERIFY(p.nothingSentWithin(300));
     QCOMPARE(AllData::fullState(), AllData::fullState(seed()));
     stripcheck::page(p.home);
 }
