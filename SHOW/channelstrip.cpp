@@ -360,8 +360,10 @@ void ChannelStrip::setSendLevel(int destination, int level)
 {
     if (destination < 18 || destination >= 18 + int(sendBars.size()))
         return;
+    // A bar ignores a value outside its range and would go on showing the last one: a level
+    // beyond the scale from the unit shows as full scale.
     if (QProgressBar *bar = sendBars[destination - 18])
-        bar->setValue(level);
+        bar->setValue(qBound(bar->minimum(), level, bar->maximum()));
 }
 
 void ChannelStrip::setSendPreColor(int destination, int pre)

@@ -18,13 +18,14 @@
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleOption>
 #include <QTimer>
 #include <cstddef>
 #include <cstring>
 
-Q_LOGGING_CATEGORY(lcHome, "tq.home")
+Q_LOGGING_CATEGORY(lcHome, "tq.view.home", QtInfoMsg)
 
 namespace {
 
@@ -146,6 +147,14 @@ HomeWindow::HomeWindow(QWidget *parent)
     connect(linkGroup, &QButtonGroup::idClicked, this, &HomeWindow::allButtonLink);
 
     relayStrips();
+
+    // Qt leaves a scroll area's own style sheet off its scroll bars when a parent carries a
+    // style sheet as well (the page does): polish the bars again so that they take it.
+    for (QScrollArea *area : {ui->scrollArea_in, ui->scrollArea_main, ui->scrollArea_out})
+        for (QScrollBar *bar : {area->horizontalScrollBar(), area->verticalScrollBar()}) {
+            bar->style()->unpolish(bar);
+            bar->style()->polish(bar);
+        }
 }
 
 HomeWindow::~HomeWindow()
@@ -433,6 +442,13 @@ void HomeWindow::allButtonLink(int n)
         qCDebug(lcHome) << "测试联调通道" << p;
         emitDataChange(MT_LINK, p, -1);
         emitDataChange(MT_STATE, p, 51);
+        // The channel block carries no dynamic bass: the partner's switch and both parameters
+        // go on their own, or the unit would keep the partner's old bass while its strip shows
+        // the copied one.
+        const ChannelKind *k = channelKindOfRecord(p);
+        if (k && p - k->firstRecord < k->bassChannels)
+            for (int sub = 1; sub <= 3; ++sub)
+                emitDataChange(MT_DYN_BASS, p, sub);
     } else {
         AllData::Link[n] = AllData::NotLinked;
         AllData::Link[p] = AllData::NotLinked;

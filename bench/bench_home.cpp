@@ -1,17 +1,20 @@
 // Mixer page figures, offscreen: refreshing every strip after a full state (every field
 // changed, and unchanged), showing one meter block on the 27 meters beside the bare meters'
-// painting, a fader move down to the frame beside the codec's fader frame, and a DCA member
-// click with the member buttons of all four groups refreshed.
+// painting, a fader move through the change path to the send queue beside the codec's fader
+// frame, and a DCA member click with the member buttons of all four groups refreshed.
 #include "SHOW/dcaitem.h"
 #include "SHOW/homewindow.h"
+#include "communication/VrSendDatahandle.h"
 #include "controls/cs_slider.h"
 #include "controls/newvumeter1.h"
 #include "controls/newvumeter2.h"
 #include "share/comdata.h"
 #include "share/messagetype.h"
+#include "tests/support/homespine.h"
 #include "tests/views/variedstate.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLoggingCategory>
 #include <QToolButton>
@@ -32,10 +35,16 @@ void install(const DeviceState &s)
 struct Page
 {
     HomeWindow home;
+    QMetaObject::Connection echo;
+    QMetaObject::Connection loopBack()
+    {
+        return QObject::connect(&home, &HomeWindow::sigDataChange, &home,
+                                &HomeWindow::onMessageHandle);
+    }
     Page()
     {
         install(variedState());
-        QObject::connect(&home, &HomeWindow::sigDataChange, &home, &HomeWindow::onMessageHandle);
+        echo = loopBack();
         home.resize(1920, 1000);
         home.show();
         home.refreshAll();
@@ -128,27 +137,51 @@ void BM_BareMetersPainted(benchmark::State &state)
 }
 BENCHMARK(BM_BareMetersPainted)->Unit(benchmark::kMicrosecond);
 
-// A fader step on CH3: the model, the message, the strip's refresh from the echo, and the
-// frame for the queue.
-void BM_FaderMoveToFrame(benchmark::State &state)
+// A fader step as the user makes it, through the application's change path: the model, the
+// message, the frame handed to the send queue, and the strip's refresh from the path's echo.
+// Arg 0: CH5 alone (one frame); arg 1: CH3, stereo-linked to CH4 (two frames, two strips).
+// The queue is idle before each step, as between two steps of a hand (some hundred a second
+// at most); only the GUI thread's part is timed, the queue's thread takes the frame after.
+void BM_FaderMoveThroughChangePath(benchmark::State &state)
 {
     Page &page = Page::instance();
-    CS_Slider *fader = page.home.strip(2)->findChild<CS_Slider *>("horizontalSlider_Vol");
-    ComData frame;
-    const QMetaObject::Connection c =
-        QObject::connect(&page.home, &HomeWindow::sigDataChange, [&frame](const MessageCtl &m) {
-            AllData::buildFrame(frame, m.type, m.chType, m.chIndex, -1, -1);
-        });
+    QObject::disconnect(page.echo);
+    ChangePath path;
+    ReplyDispatcher dispatcher(path);
+    connectHome(page.home, path, dispatcher);
+    VrSendDatahandle *queue = VrSendDatahandle::getInstance();
+    QObject::connect(&path, &ChangePath::sigDisposeData, queue, &VrSendDatahandle::onDisposeData);
+    AllData::CurrentAddress = QStringLiteral("127.0.0.2");
+    const auto drain = [queue] {
+        QMetaObject::invokeMethod(
+            queue, [] {}, Qt::BlockingQueuedConnection);
+    };
+    CS_Slider *fader =
+        page.home.strip(state.range(0) ? 2 : 4)->findChild<CS_Slider *>("horizontalSlider_Vol");
+    QElapsedTimer clock;
     int v = 100;
     for (auto _ : state) {
         v = v == 100 ? 101 : 100;
+        clock.start();
         fader->setValue(v);
         emit fader->sliderMoved(v);
-        benchmark::DoNotOptimize(frame.data.size());
+        state.SetIterationTime(double(clock.nsecsElapsed()) * 1e-9);
+        drain();
     }
-    QObject::disconnect(c);
+    AllData::CurrentAddress.clear();
+    {
+        QMutexLocker lock(&sendQueueMutex);
+        sendQueue.clear();
+        sendQueueKeys.clear();
+    }
+    QObject::disconnect(&page.home, nullptr, &path, nullptr);
+    page.echo = page.loopBack();
 }
-BENCHMARK(BM_FaderMoveToFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FaderMoveThroughChangePath)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_CodecFaderFrame(benchmark::State &state)
 {
@@ -178,7 +211,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     Q_INIT_RESOURCE(resources);
     // The model's and the page's debug lines are off, as in a build without a console.
-    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false\ntq.home.debug=false"));
+    QLoggingCategory::setFilterRules(
+        QStringLiteral("default.debug=false\ntq.view.home.debug=false"));
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
         if (type != QtDebugMsg && !text.startsWith(QLatin1String("QCssParser::parseColorValue")))
             fprintf(stderr, "%s\n", qPrintable(text));

@@ -1,6 +1,7 @@
 #include "controls/cs_slider.h"
 
 #include <QCursor>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -105,6 +106,41 @@ QString CS_Slider::valueText(int v) const
         return "+" + fmt((v - 120) / 10.0);
     }
     return QString();
+}
+
+int CS_Slider::scaleLineY(const QStyleOptionSlider &opt, int i) const
+{
+    const int half = subRect(opt, QStyle::SC_SliderHandle).height() / 2;
+    return valueToPixelPos(opt, scaleValues.at(i)) + half;
+}
+
+QList<int> CS_Slider::legibleScaleLabels() const
+{
+    const QStyleOptionSlider opt = styleOption();
+    const int count = int(qMin(scaleValues.size(), scaleTexts.size()));
+    QList<int> order;
+    for (int i = 0; i < count; ++i)
+        if (scaleValues.at(i) == homeValue)
+            order.append(i);
+    for (int i = 0; i < count; ++i)
+        if (scaleValues.at(i) != homeValue)
+            order.append(i);
+    // Labels stand on their lines; two overlap when their lines are closer than a text height.
+    const QFontMetrics fm(font());
+    const int textHeight = fm.ascent() + fm.descent();
+    QList<int> shown;
+    QList<int> placedY;
+    for (int i : order) {
+        const int y = scaleLineY(opt, i);
+        bool clear = true;
+        for (int other : placedY)
+            clear = clear && qAbs(y - other) >= textHeight;
+        if (clear) {
+            shown.append(i);
+            placedY.append(y);
+        }
+    }
+    return shown;
 }
 
 QRect CS_Slider::handleRect() const
@@ -253,14 +289,13 @@ void CS_Slider::paintEvent(QPaintEvent *)
     if (tickPosition() == QSlider::TicksBothSides && orientation() == Qt::Vertical &&
         !scaleValues.isEmpty()) {
         p.setPen(QColor(255, 255, 255));
-        const int half = h.height() / 2;
         for (int i = 0; i < scaleValues.size(); ++i) {
-            const int y = valueToPixelPos(opt, scaleValues.at(i)) + half;
+            const int y = scaleLineY(opt, i);
             // Through the pixel centres, so that the antialiased line stays one crisp row.
             p.drawLine(QLineF(0, y + 0.5, width(), y + 0.5));
-            if (i < scaleTexts.size())
-                p.drawText(QPointF(0.0, y - 2), scaleTexts.at(i));
         }
+        for (int i : legibleScaleLabels())
+            p.drawText(QPointF(0.0, scaleLineY(opt, i) - 2), scaleTexts.at(i));
     }
 
     // The style's own tick marks are never drawn: the scale above replaces them.

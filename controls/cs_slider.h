@@ -41,6 +41,10 @@ public:
     // Drawn dB scale of a vertical fader with ticks on both sides: a line and a label per value.
     QList<int> scaleValues;
     QStringList scaleTexts;
+    // The labels drawn at the present height, by index: the one at homeValue first, then the
+    // others in list order, each only where it keeps clear of those already placed. A short
+    // fader shows fewer labels rather than a smudge of digits; every line is drawn.
+    QList<int> legibleScaleLabels() const;
     // Target of a long press; -1 makes a long press auto-repeat page steps instead.
     int homeValue = 190;
     bool showValueText = false;
@@ -70,6 +74,8 @@ private:
     // Groove length minus handle length along the slider: the handle's travel.
     int span(const QStyleOptionSlider &opt) const;
     QRect handleRect() const;
+    // The row of the scale line of scaleValues[i].
+    int scaleLineY(const QStyleOptionSlider &opt, int i) const;
     int along(const QPoint &p) const { return orientation() == Qt::Horizontal ? p.x() : p.y(); }
     // +1 when the point lies on the maximum side of the handle's centre, -1 on the minimum
     // side, 0 on the centre.

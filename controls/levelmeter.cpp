@@ -14,8 +14,10 @@ LevelMeter::LevelMeter(QWidget *parent, const QColor &bg, const QString &label, 
 
 void LevelMeter::setColorBg(const QColor &c)
 {
+    if (c == colorBg)
+        return;
     colorBg = c;
-    update();
+    restyle();
 }
 
 void LevelMeter::setColorValue(const QColor &c)
@@ -26,14 +28,18 @@ void LevelMeter::setColorValue(const QColor &c)
 
 void LevelMeter::setColorHigh(const QColor &c)
 {
+    if (c == colorHigh)
+        return;
     colorHigh = c;
-    update();
+    restyle();
 }
 
 void LevelMeter::setColorLow(const QColor &c)
 {
+    if (c == colorLow)
+        return;
     colorLow = c;
-    update();
+    restyle();
 }
 
 void LevelMeter::setValueDim(int pointSize)
@@ -51,43 +57,70 @@ double LevelMeter::clamped(double v) const
     return v;
 }
 
+// A level that stays as it was needs no repaint (silent channels, most of the time).
 void LevelMeter::setLeftValue(double v)
 {
-    leftValue = clamped(v);
+    const double c = clamped(v);
+    if (c == leftValue)
+        return;
+    leftValue = c;
     update();
 }
 
 void LevelMeter::setRightValue(double v)
 {
-    rightValue = clamped(v);
+    const double c = clamped(v);
+    if (c == rightValue)
+        return;
+    rightValue = c;
     update();
 }
 
+// The segment lines follow the top of the range: a new range draws them again.
 void LevelMeter::setMinValue(double v)
 {
+    const double oldMax = maxValue;
     if (v > maxValue) {
         minValue = maxValue;
         maxValue = v;
     } else {
         minValue = v;
     }
-    update();
+    if (maxValue != oldMax)
+        restyle();
+    else
+        update();
 }
 
 void LevelMeter::setMaxValue(double v)
 {
+    const double oldMax = maxValue;
     if (v < minValue) {
         maxValue = minValue;
         minValue = v;
     } else {
         maxValue = v;
     }
-    update();
+    if (maxValue != oldMax)
+        restyle();
+    else
+        update();
 }
 
 void LevelMeter::setText(const QString &label)
 {
+    if (label == text)
+        return;
     text = label;
+    // Shown with the next repaint, which the next level update brings.
+    under = QPixmap();
+}
+
+void LevelMeter::restyle()
+{
+    under = QPixmap();
+    over = QPixmap();
+    update();
 }
 
 double LevelMeter::fill(double level) const
@@ -107,16 +140,51 @@ void LevelMeter::beginPaint(QPainter &p)
     p.setRenderHint(QPainter::Antialiasing);
 }
 
-void LevelMeter::paintEvent(QPaintEvent *)
+void LevelMeter::renderKept(qreal ratio)
 {
+    const auto fresh = [&] {
+        QPixmap pixmap(size() * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        return pixmap;
+    };
+    const auto begin = [](QPainter &p, QPixmap &on) {
+        p.begin(&on);
+        p.setWindow(LogicalWindow);
+        p.setRenderHint(QPainter::Antialiasing);
+    };
+    under = fresh();
     {
         QPainter p;
-        beginPaint(p);
+        begin(p, under);
         drawFrame(p);
     }
+    {
+        QPainter p;
+        begin(p, under);
+        drawBarBack(p);
+    }
+    over = fresh();
     QPainter p;
-    beginPaint(p);
-    drawBar(p);
+    begin(p, over);
+    drawBarFront(p);
+}
+
+void LevelMeter::paintEvent(QPaintEvent *)
+{
+    if (width() <= 0 || height() <= 0)
+        return;
+    const qreal ratio = devicePixelRatioF();
+    if (under.isNull() || over.isNull() || under.size() != size() * ratio ||
+        under.devicePixelRatio() != ratio)
+        renderKept(ratio);
+    QPainter p(this);
+    p.drawPixmap(0, 0, under);
+    p.setWindow(LogicalWindow);
+    p.setRenderHint(QPainter::Antialiasing);
+    drawLevel(p);
+    p.setViewTransformEnabled(false);
+    p.drawPixmap(0, 0, over);
 }
 
 void LevelMeter::drawBody(QPainter &p, int radius) const
@@ -147,28 +215,36 @@ QBrush LevelMeter::barBrush(int height) const
     return QBrush(g);
 }
 
-void LevelMeter::drawSegmentedBars(QPainter &p, const Column *columns, const double *levels,
-                                   int count)
+namespace {
+constexpr int SegmentTop = 15;
+} // namespace
+
+void LevelMeter::drawSegmentBars(QPainter &p, const Column *columns, int count) const
 {
-    constexpr int top = 15;
-    const QPen initialPen = p.pen();
     p.setBrush(barBrush(500));
     for (int c = 0; c < count; ++c)
-        p.drawRect(QRectF(columns[c].x, top, columns[c].width, barHeight));
+        p.drawRect(QRectF(columns[c].x, SegmentTop, columns[c].width, barHeight));
+}
 
+void LevelMeter::drawSegmentMasks(QPainter &p, const Column *columns, const double *levels,
+                                  int count) const
+{
     p.setBrush(QColor(40, 40, 40, 225));
     for (int c = 0; c < count; ++c)
-        p.drawRect(QRectF(columns[c].x, top, columns[c].maskWidth, barHeight - fill(levels[c])));
+        p.drawRect(
+            QRectF(columns[c].x, SegmentTop, columns[c].maskWidth, barHeight - fill(levels[c])));
+}
 
+void LevelMeter::drawSegmentLines(QPainter &p, const Column *columns, int count) const
+{
     // One line per unit of the scale's top value; never more lines than the bar has units.
     p.setPen(QPen(QColor(20, 20, 20), 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     const double lines = qMin(maxValue, double(barHeight));
     for (int i = 1; i <= lines; ++i) {
-        const int y = int(top + barHeight - barHeight / maxValue * i);
+        const int y = int(SegmentTop + barHeight - barHeight / maxValue * i);
         for (int c = 0; c < count; ++c)
             p.drawLine(columns[c].lineFrom, y, columns[c].lineTo, y);
     }
-    p.setPen(initialPen);
 }
 
 void LevelMeter::drawValueBox()

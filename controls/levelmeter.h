@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -9,11 +10,25 @@ class QPainter;
 // Common part of the painted level meters: the value and range slots and the drawing scheme.
 // Every drawing step works in a logical 100 x 540 window stretched over the widget, so a meter
 // looks the same at any size.
+//
+// What does not move with the level (body, label, the lit bar, the segment lines) is drawn
+// once per size and look into two pictures the meter keeps; a repaint lays the level's dark
+// masks between them, which is all that changes 20 times a second.
 class LevelMeter : public QWidget
 {
     Q_OBJECT
 
 public:
+    // One bar of a segmented meter: bar rectangle x/width, mask width, segment line span.
+    struct Column
+    {
+        int x;
+        int width;
+        int maskWidth;
+        int lineFrom;
+        int lineTo;
+    };
+
     QSize sizeHint() const override { return QSize(100, 540); }
     QSize minimumSizeHint() const override { return QSize(10, 54); }
 
@@ -45,8 +60,16 @@ protected:
     LevelMeter(QWidget *parent, const QColor &bg, const QString &label, int barHeight);
 
     void paintEvent(QPaintEvent *e) override;
+    // Under the level, kept: the body and label, then (with a painter of its own) the bar as a
+    // full level lights it.
     virtual void drawFrame(QPainter &p) = 0;
-    virtual void drawBar(QPainter &p) = 0;
+    virtual void drawBarBack(QPainter &p) = 0;
+    // Every repaint: the dark masks over the part of the bar the levels leave unlit.
+    virtual void drawLevel(QPainter &p) = 0;
+    // Over the level, kept: the segment lines.
+    virtual void drawBarFront(QPainter &) {}
+    // The kept pictures are drawn again with the next repaint (after a change of look).
+    void restyle();
 
     // Painter set up with the logical window and antialiasing.
     void beginPaint(QPainter &p);
@@ -59,17 +82,11 @@ protected:
     // Top-red to bottom-green gradient over a bar of the given logical height.
     QBrush barBrush(int height) const;
 
-    // One bar of a segmented meter: bar rectangle x/width, mask width, segment line span.
-    struct Column
-    {
-        int x;
-        int width;
-        int maskWidth;
-        int lineFrom;
-        int lineTo;
-    };
-    // Bars of the given columns, their masks for the given levels and the segment lines.
-    void drawSegmentedBars(QPainter &p, const Column *columns, const double *levels, int count);
+    // The lit bars of the given columns, their masks for the given levels, the segment lines.
+    void drawSegmentBars(QPainter &p, const Column *columns, int count) const;
+    void drawSegmentMasks(QPainter &p, const Column *columns, const double *levels,
+                          int count) const;
+    void drawSegmentLines(QPainter &p, const Column *columns, int count) const;
 
     // Readout box with the level as a number; not part of the normal painting.
     void drawValueBox();
@@ -89,5 +106,8 @@ protected:
 
 private:
     double clamped(double v) const;
+    void renderKept(qreal ratio);
     const int barHeight;
+    QPixmap under;
+    QPixmap over;
 };

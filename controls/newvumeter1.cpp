@@ -13,8 +13,21 @@ void NewVumeter1::drawFrame(QPainter &p)
     drawLabel(p, QRect(20, 475, 60, 50), 38);
 }
 
-void NewVumeter1::drawBar(QPainter &p)
+namespace {
+const LevelMeter::Column kColumn{17, 65, 65, 21, 79};
+} // namespace
+
+void NewVumeter1::drawBarBack(QPainter &p)
 {
-    static const Column column{17, 65, 65, 21, 79};
-    drawSegmentedBars(p, &column, &leftValue, 1);
+    drawSegmentBars(p, &kColumn, 1);
+}
+
+void NewVumeter1::drawLevel(QPainter &p)
+{
+    drawSegmentMasks(p, &kColumn, &leftValue, 1);
+}
+
+void NewVumeter1::drawBarFront(QPainter &p)
+{
+    drawSegmentLines(p, &kColumn, 1);
 }

@@ -12,5 +12,7 @@ public:
 
 protected:
     void drawFrame(QPainter &p) override;
-    void drawBar(QPainter &p) override;
+    void drawBarBack(QPainter &p) override;
+    void drawLevel(QPainter &p) override;
+    void drawBarFront(QPainter &p) override;
 };

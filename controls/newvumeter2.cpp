@@ -9,8 +9,10 @@ NewVumeter2::NewVumeter2(QWidget *parent)
 
 void NewVumeter2::setFont(int pointSize)
 {
+    if (pointSize == fontSize)
+        return;
     fontSize = pointSize;
-    update();
+    restyle();
 }
 
 void NewVumeter2::drawFrame(QPainter &p)
@@ -19,9 +21,22 @@ void NewVumeter2::drawFrame(QPainter &p)
     drawLabel(p, QRect(20, 465, 60, 70), fontSize);
 }
 
-void NewVumeter2::drawBar(QPainter &p)
+namespace {
+const LevelMeter::Column kColumns[] = {{17, 31, 30, 21, 44}, {50, 31, 30, 52, 79}};
+} // namespace
+
+void NewVumeter2::drawBarBack(QPainter &p)
 {
-    static const Column columns[] = {{17, 31, 30, 21, 44}, {50, 31, 30, 52, 79}};
+    drawSegmentBars(p, kColumns, 2);
+}
+
+void NewVumeter2::drawLevel(QPainter &p)
+{
     const double levels[] = {leftValue, rightValue};
-    drawSegmentedBars(p, columns, levels, 2);
+    drawSegmentMasks(p, kColumns, levels, 2);
+}
+
+void NewVumeter2::drawBarFront(QPainter &p)
+{
+    drawSegmentLines(p, kColumns, 2);
 }

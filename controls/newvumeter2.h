@@ -18,7 +18,9 @@ public slots:
 
 protected:
     void drawFrame(QPainter &p) override;
-    void drawBar(QPainter &p) override;
+    void drawBarBack(QPainter &p) override;
+    void drawLevel(QPainter &p) override;
+    void drawBarFront(QPainter &p) override;
 
 private:
     int fontSize = 38;

@@ -16,10 +16,14 @@ void Vumeter2::drawFrame(QPainter &p)
     drawBody(p, 5);
 }
 
-void Vumeter2::drawBar(QPainter &p)
+void Vumeter2::drawBarBack(QPainter &p)
 {
     p.setBrush(barBrush(BarHeight));
     p.drawRoundedRect(QRect(20, 10, 60, BarHeight), 5, 5, Qt::RelativeSize);
+}
+
+void Vumeter2::drawLevel(QPainter &p)
+{
     p.setBrush(QColor(30, 30, 30));
     p.drawRoundedRect(QRectF(20, 10, 60, BarHeight - fill(leftValue)), 5, 5, Qt::RelativeSize);
 }

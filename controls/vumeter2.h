@@ -12,5 +12,6 @@ public:
 
 protected:
     void drawFrame(QPainter &p) override;
-    void drawBar(QPainter &p) override;
+    void drawBarBack(QPainter &p) override;
+    void drawLevel(QPainter &p) override;
 };

@@ -112,6 +112,7 @@ private slots:
     void wheelAndKeysEmitSliderMoved();
     void scaleIsDrawnOnlyOnVerticalTicksBothSides_data();
     void scaleIsDrawnOnlyOnVerticalTicksBothSides();
+    void shortFaderLeavesOutCrowdedLabels();
     void zeroBarRunsFromHomeToTheHandle_data();
     void zeroBarRunsFromHomeToTheHandle();
     void valueText_data();
@@ -402,6 +403,33 @@ void TestCsSlider::wheelAndKeysEmitSliderMoved()
     QTest::keyClick(s, Qt::Key_Shift);
     QTest::keyRelease(s, Qt::Key_Tab);
     QCOMPARE(rig.movedValues(), (QList<int>{249, 249}));
+}
+
+// A fader too short for all ten labels draws those that keep clear of one another, the 0 dB
+// mark among them; the lines all stay. At full height every label is drawn.
+void TestCsSlider::shortFaderLeavesOutCrowdedLabels()
+{
+    QWidget back;
+    back.resize(80, 260);
+    Fader s(&back);
+    s.setRange(0, 250);
+    s.setTickPosition(QSlider::TicksBothSides);
+    s.setStyleSheet(FaderStyle);
+    s.scaleValues = {160, 135, 110, 85, 60, 35, 0, 190, 215, 250};
+    s.scaleTexts = QStringList{"-5", "-10", "-20", "-30", "-40", "-50", "-120", "0", "5", "10"};
+    s.setGeometry(0, 0, 60, 250);
+    QCOMPARE(s.legibleScaleLabels().size(), 10);
+
+    s.setGeometry(0, 0, 60, 120);
+    const QList<int> shown = s.legibleScaleLabels();
+    QVERIFY2(shown.size() >= 3 && shown.size() < 10, qPrintable(QString::number(shown.size())));
+    QCOMPARE(s.scaleTexts.at(shown.first()), QString("0"));
+    const QFontMetrics fm(s.font());
+    for (int a : shown)
+        for (int b : shown)
+            if (a != b)
+                QVERIFY(qAbs(s.centreOfValue(s.scaleValues.at(a)) -
+                             s.centreOfValue(s.scaleValues.at(b))) >= fm.ascent() + fm.descent());
 }
 
 void TestCsSlider::scaleIsDrawnOnlyOnVerticalTicksBothSides_data()

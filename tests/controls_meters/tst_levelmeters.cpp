@@ -3,6 +3,7 @@
 #include "controls/vumeter2.h"
 
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -60,6 +61,7 @@ private slots:
     void emptyRangeDrawsAnEmptyBar();
     void staleLevelShowsAtTheRangeEnd_data();
     void staleLevelShowsAtTheRangeEnd();
+    void keptPicturesFollowEveryChange();
 };
 
 void TestLevelMeters::levelsAreClamped_data()
@@ -268,6 +270,47 @@ void TestLevelMeters::staleLevelShowsAtTheRangeEnd()
     QVERIFY(clamped.leftLevel() != level);
 
     QCOMPARE(stale.grab().toImage(), clamped.grab().toImage());
+}
+
+// A meter keeps what does not move with the level: after each change of label, range, colour,
+// label size or size it looks exactly like a meter made with those settings.
+void TestLevelMeters::keptPicturesFollowEveryChange()
+{
+    struct Settings
+    {
+        QString label = QStringLiteral("C1");
+        double max = 11;
+        QColor high = QColor(255, 0, 0);
+        int labelSize = 38;
+        QSize size = QSize(100, 540);
+    } now;
+    const auto apply = [](NewVumeter2 &m, const Settings &s) {
+        m.resize(s.size);
+        m.setMinValue(0);
+        m.setMaxValue(s.max);
+        m.setText(s.label);
+        m.setColorHigh(s.high);
+        m.setFont(s.labelSize);
+        m.setLeftValue(7);
+        m.setRightValue(3);
+    };
+    NewVumeter2 kept;
+    apply(kept, now);
+    const QImage first = kept.grab().toImage();
+    const QList<std::function<void()>> changes = {
+        [&] { now.label = QStringLiteral("B1"); }, [&] { now.max = 20; },
+        [&] { now.high = QColor(0, 0, 255); },     [&] { now.labelSize = 20; },
+        [&] { now.size = QSize(40, 200); },
+    };
+    for (int i = 0; i < changes.size(); ++i) {
+        changes[i]();
+        apply(kept, now);
+        NewVumeter2 fresh;
+        apply(fresh, now);
+        const QImage got = kept.grab().toImage();
+        QVERIFY2(got == fresh.grab().toImage(), qPrintable(QString("change %1").arg(i)));
+        QVERIFY(got != first);
+    }
 }
 
 QTEST_MAIN(TestLevelMeters)

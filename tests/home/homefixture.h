@@ -26,7 +26,8 @@ namespace homefixture {
 // strips apply many times.
 inline void quietLog()
 {
-    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false\ntq.home.debug=false"));
+    QLoggingCategory::setFilterRules(
+        QStringLiteral("default.debug=false\ntq.view.home.debug=false"));
     static QtMessageHandler previous = nullptr;
     previous = qInstallMessageHandler(
         [](QtMsgType type, const QMessageLogContext &context, const QString &text) {

@@ -46,9 +46,10 @@ inline void switchLook(QWidget *strip, const char *button, int value, Look on)
         QCOMPARE(w<QToolButton>(strip, button)->styleSheet(), sheet(value != 0 ? on : Look::Off));
 }
 
+// The bars' scale is 0..250; a level beyond it shows as full scale.
 inline void bar(QWidget *strip, const char *name, int value)
 {
-    QCOMPARE(w<QProgressBar>(strip, name)->value(), value);
+    QCOMPARE(w<QProgressBar>(strip, name)->value(), qMin(value, 250));
 }
 
 inline QString preColour(int pre)

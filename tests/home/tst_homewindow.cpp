@@ -121,6 +121,8 @@ private slots:
     void dcaLinkedPartner();
     void dcaStrayLinkValue();
     void dcaMemberInTwoGroups();
+    void scrollBarsTakeTheirStyle();
+    void linkButtonTextsFit();
 
 private:
     Page &livePage() { return pages.live(); }
@@ -549,14 +551,17 @@ void TstHomeWindow::linkAndUnlink()
     QCOMPARE(int(ch4.ToL), int(oldCh4.ToL));
     QCOMPARE(int(ch4.Vol), int(source.Vol));
     const QList<MessageCtl> sent = page.messages();
-    QCOMPARE(sent.size(), 2);
-    QCOMPARE(int(sent[0].type), int(MT_LINK));
-    QCOMPARE(int(sent[0].chIndex), 3);
-    QCOMPARE(int(sent[0].value), -1);
-    QCOMPARE(int(sent[1].type), int(MT_STATE));
-    QCOMPARE(int(sent[1].chType), int(CH_INPUT));
-    QCOMPARE(int(sent[1].chIndex), 3);
-    QCOMPARE(int(sent[1].value), 51);
+    // The link table, the channel block, and the dynamic bass the block does not carry:
+    // switch and both parameters.
+    const int types[][2] = {
+        {MT_LINK, -1}, {MT_STATE, 51}, {MT_DYN_BASS, 1}, {MT_DYN_BASS, 2}, {MT_DYN_BASS, 3}};
+    QCOMPARE(sent.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(int(sent[i].type), types[i][0]);
+        QCOMPARE(int(sent[i].value), types[i][1]);
+        QCOMPARE(int(sent[i].chType), int(CH_INPUT));
+        QCOMPARE(int(sent[i].chIndex), 3);
+    }
     QVERIFY(page.home.linkFrame(1)->styleSheet().endsWith("background-color: rgb(185, 107, 28);}"));
     QVERIFY(page.home.linkFrame(1)->styleSheet().startsWith("#frame_Link_2{"));
     stripcheck::channelStrip(page.home, CH4); // the echo of MT_LINK re-read the whole record
@@ -582,6 +587,15 @@ void TstHomeWindow::linkAndUnlink()
     }
     QCOMPARE(int(AllData::AllChData[0].Vol), 33);
     QCOMPARE(int(page.messages().value(0).chIndex), 0);
+
+    // Past CH8 the inputs have no dynamic bass: the link table and the block alone.
+    page.spy.clear();
+    {
+        BoxAnswer yes(QMessageBox::Yes);
+        click(child(&page.home, "toolButton_Link9"));
+    }
+    QCOMPARE(page.messages().size(), 2);
+    QCOMPARE(int(page.messages().value(1).type), int(MT_STATE));
 }
 
 // The link table comes from the unit and can hold any byte: only a value naming the
@@ -711,6 +725,48 @@ void TstHomeWindow::dcaMemberInTwoGroups()
     QCOMPARE(int(AllData::DCA[1].Group[4]), 0);
     QVERIFY(!page.home.dcaStrip(1)->memberButton(4)->isEnabled());
     QVERIFY(page.home.dcaStrip(0)->memberButton(4)->isEnabled());
+}
+
+// The scroll areas' own style reaches their bars under the page's style sheet: 10 px bars
+// (5 px beside the main strip) with the orange handle.
+void TstHomeWindow::scrollBarsTakeTheirStyle()
+{
+    Page &page = livePage();
+    page.home.resize(1366, 768);
+    QApplication::processEvents();
+    const struct
+    {
+        const char *area;
+        int thickness;
+    } areas[] = {{"scrollArea_in", 10}, {"scrollArea_out", 10}, {"scrollArea_main", 5}};
+    for (const auto &a : areas) {
+        auto *area = child<QScrollArea>(&page.home, a.area);
+        QCOMPARE(area->verticalScrollBar()->sizeHint().width(), a.thickness);
+        if (a.thickness == 10) // the main strip's area scrolls only vertically
+            QCOMPARE(area->horizontalScrollBar()->sizeHint().height(), a.thickness);
+    }
+    QScrollBar *bar = child<QScrollArea>(&page.home, "scrollArea_in")->horizontalScrollBar();
+    QVERIFY(bar->isVisible());
+    const QImage img = bar->grab().toImage();
+    int orange = 0;
+    for (int x = 0; x < img.width(); ++x)
+        orange += img.pixelColor(x, img.height() / 2) == QColor(185, 107, 28);
+    QVERIFY2(orange > 10, qPrintable(QString::number(orange)));
+    page.home.resize(1900, 1000);
+}
+
+// The longest link-button texts (通道15<联调>通道16) fit their buttons inside the 1 px border.
+void TstHomeWindow::linkButtonTextsFit()
+{
+    Page &page = livePage();
+    for (int n = 1; n <= AllData::LinkCount; ++n) {
+        auto *b = child<QToolButton>(&page.home, qPrintable(QString("toolButton_Link%1").arg(n)));
+        QVERIFY2(b->fontMetrics().horizontalAdvance(b->text()) <= b->width() - 2 - 4,
+                 qPrintable(QString("%1: %2 px of %3")
+                                .arg(b->text())
+                                .arg(b->fontMetrics().horizontalAdvance(b->text()))
+                                .arg(b->width())));
+    }
 }
 
 QTEST_MAIN(TstHomeWindow)

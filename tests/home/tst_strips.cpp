@@ -77,6 +77,7 @@ private slots:
     void panelClickTolerance();
     void inputTexts();
     void dcaStrip();
+    void longestDelayTextsFit();
 
 private:
     // The page of the tests, bound again by each test; tests that need the page without the
@@ -578,6 +579,19 @@ void TstStrips::sendBars()
     m.type = MT_SEND_LR;
     page.home.onMessageHandle(m);
     QCOMPARE(bar(FX1, "progressBar_ToMain")->value(), 123);
+
+    // A level past the bar's scale (any byte can come from the unit) shows as full scale,
+    // not as the level before it.
+    r.AuxSend[2] = 253;
+    m.chType = CH_INPUT;
+    m.chIndex = 2;
+    m.type = MT_SEND_37;
+    m.dstIndex = 2;
+    page.home.onMessageHandle(m);
+    QCOMPARE(bar(CH3, "progressBar_A3")->value(), 250);
+    r.OtgSend = 255;
+    page.home.refreshAll();
+    QCOMPARE(bar(CH3, "progressBar_OTG")->value(), 250);
 }
 
 // Messages for another index, types a strip does not list, and link or copy messages for the
@@ -760,6 +774,29 @@ void TstStrips::dcaStrip()
     QCOMPARE(e->text(), QString("-∞"));
     QTest::mouseClick(e, Qt::LeftButton);
     QCOMPARE(e->text(), QString("-120.0"));
+}
+
+// The longest delay texts, 100 ms, fit their fields whole: a line edit scrolls a text that is
+// too wide and cuts off its first character. The field's border and margins take 3 px a side.
+void TstStrips::longestDelayTextsFit()
+{
+    for (ChData &r : AllData::AllChData)
+        r.Delay = r.DelayR = 4800;
+    Page &page = livePage();
+    QList<QLineEdit *> fields;
+    for (int f = A1; f < MAIN; ++f)
+        fields << page.in<QLineEdit>(f, "lineEdit_Delay");
+    fields << page.in<QLineEdit>(MAIN, "lineEdit_DelayL")
+           << page.in<QLineEdit>(MAIN, "lineEdit_DelayR");
+    for (QLineEdit *e : fields) {
+        QVERIFY(e->text().contains("100.00ms"));
+        QVERIFY2(e->fontMetrics().horizontalAdvance(e->text()) <= e->width() - 6,
+                 qPrintable(QString("%1 %2: %3 px of %4, %5 pt")
+                                .arg(e->objectName(), e->text())
+                                .arg(e->fontMetrics().horizontalAdvance(e->text()))
+                                .arg(e->width())
+                                .arg(e->font().pointSizeF())));
+    }
 }
 
 QTEST_MAIN(TstStrips)

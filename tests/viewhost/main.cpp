@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QHash>
 #include <QHostAddress>
 #include <QTest>
 #include <QWidget>
@@ -30,6 +31,8 @@ void say(FILE *to, const QString &line)
     fflush(to);
 }
 
+constexpr int ReadyForShotMs = 5000;
+
 bool isLoopback(const QString &text)
 {
     bool ok = false;
@@ -37,10 +40,55 @@ bool isLoopback(const QString &text)
     return ok && (v4 >> 24) == 127;
 }
 
+// A warning that comes again and again (a style sheet applied to every strip) is shown once;
+// how often it came is told at the end.
+QtMessageHandler qtHandler = nullptr;
+QHash<QString, int> warningCounts;
+
+void onceEach(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg && warningCounts[text]++ > 0)
+        return;
+    qtHandler(type, context, text);
+}
+
+void sayRepeats()
+{
+    for (auto it = warningCounts.cbegin(); it != warningCounts.cend(); ++it)
+        if (it.value() > 1)
+            say(stderr, QStringLiteral("(%1 times in all: %2)").arg(it.value()).arg(it.key()));
+}
+
+// Without a display a picture, the list and the help still work: they need no window on
+// screen. A window does, and says so instead of aborting in the platform plugin.
+bool needsNoScreen(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "--shot" || a.startsWith("--shot=") || a == "--list" || a == "-h" ||
+            a == "--help" || a == "--help-all")
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    const bool noDisplay = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+                           qEnvironmentVariableIsEmpty("DISPLAY") &&
+                           qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (noDisplay) {
+        if (!needsNoScreen(argc, argv)) {
+            fputs("tq40-viewhost: no display to open a window on; give --shot file.png, or run "
+                  "it under xvfb-run\n",
+                  stderr);
+            return 2;
+        }
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    qtHandler = qInstallMessageHandler(onceEach);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tq40-viewhost"));
 
@@ -69,8 +117,11 @@ int main(int argc, char **argv)
     parser.process(app);
 
     if (parser.isSet(listOpt)) {
+        int width = 0;
         for (const ViewRegistry::Entry &e : ViewRegistry::entries())
-            say(stdout, QStringLiteral("%1  %2").arg(e.name, e.description));
+            width = qMax(width, int(e.name.size()));
+        for (const ViewRegistry::Entry &e : ViewRegistry::entries())
+            say(stdout, QStringLiteral("%1  %2").arg(e.name, -width).arg(e.description));
         return 0;
     }
     const QString unit = parser.value(unitOpt);
@@ -103,6 +154,7 @@ int main(int argc, char **argv)
     AllData::applyStartupDefaults();
     SpineLink spine;
     ViewHostContext context{spine.changePath(), spine.dispatcher(), words};
+    context.offline = parser.isSet(offlineOpt);
     std::unique_ptr<QWidget> view(entry->create(context));
     if (!view) {
         say(stderr, QStringLiteral("the view %1 could not be made").arg(entry->name));
@@ -124,7 +176,13 @@ int main(int argc, char **argv)
 
     int result = 0;
     if (parser.isSet(shotOpt)) {
+        if (context.readyForShot && !QTest::qWaitFor(context.readyForShot, ReadyForShotMs))
+            say(stderr, QStringLiteral("the view was not ready for its picture within %1 ms; "
+                                       "taking it as it is")
+                            .arg(ReadyForShotMs));
         QTest::qWait(parser.value(waitOpt).toInt());
+        if (context.beforeShot)
+            context.beforeShot();
         const QString file = parser.value(shotOpt);
         if (view->grab().save(file, "PNG")) {
             say(stdout, QStringLiteral("saved %1").arg(file));
@@ -137,5 +195,6 @@ int main(int argc, char **argv)
     }
     view.reset();
     spine.unlink();
+    sayRepeats();
     return result;
 }

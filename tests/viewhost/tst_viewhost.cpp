@@ -97,6 +97,36 @@ private slots:
         for (const char *seen : {"ff f7", "ff f2 00", "f5 7f", "f0 00"})
             QVERIFY2(log.contains(seen), qPrintable(QString("%1 in\n%2").arg(seen, log)));
     }
+
+    // The mixer page: offline with the varied state and a channel outlined; linked, the unit
+    // takes the varied state, the page shows it read back, and the frames are logged.
+    void homeShots()
+    {
+        QTemporaryDir dir;
+        const QString offline = dir.filePath("offline.png"), linked = dir.filePath("linked.png");
+        Run r = host({"--offline", "--shot", offline, "--size", "1366x768", "home", "varied",
+                      "select", "fx2"});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(QImage(offline).size(), QSize(1366, 768));
+
+        r = host({"--offline", "--shot", offline, "home", "select", "ch17"});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("select wants ch1..ch16"), qPrintable(r.err));
+
+        QProcess sim;
+        sim.start(qEnvironmentVariable("TQ_SIM_BIN"), {"--no-serial"});
+        QVERIFY(sim.waitForStarted());
+        QVERIFY(sim.waitForReadyRead(5000));
+        r = host({"--shot", linked, "--size", "1366x768", "home", "varied", "select", "a4"});
+        sim.terminate();
+        sim.waitForFinished(5000);
+        QCOMPARE(r.code, 0);
+        QVERIFY2(!r.err.contains("not ready"), qPrintable(r.err));
+        for (const char *seen : {"linked 127.0.0.2", "giving the unit the varied state",
+                                 "frame to 127.0.0.2: f2 00 ", "frame to 127.0.0.2: f5 7f"})
+            QVERIFY2(r.out.contains(seen), qPrintable(QString("%1 in\n%2").arg(seen, r.out)));
+        QCOMPARE(QImage(linked).size(), QSize(1366, 768));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestViewHost)

@@ -11,12 +11,17 @@ class ReplyDispatcher;
 
 // What a view's factory gets from tq40-viewhost: the spine the host has wired to the link, to
 // connect the view to as the main window will, and the command-line words after the view's
-// name.
+// name. A view that needs more than the state read before its picture (meters that have moved,
+// a state it gave the unit) sets readyForShot: the host waits until it returns true (for a few
+// seconds at most). beforeShot runs just before the grab (to outline a channel, say).
 struct ViewHostContext
 {
     ChangePath &changePath;
     ReplyDispatcher &dispatcher;
     QStringList arguments;
+    bool offline = false; // --offline: no unit will be linked
+    std::function<bool()> readyForShot = {};
+    std::function<void()> beforeShot = {};
 };
 
 // Builds the view (without parent) and connects it; null when it cannot.
