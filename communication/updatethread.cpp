@@ -4,9 +4,12 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QMetaEnum>
 #include <QThread>
 #include <QTimer>
+
+Q_LOGGING_CATEGORY(lcUpdate, "tq.update", QtInfoMsg)
 
 UpdateThread::UpdateThread(QObject *parent) : QObject(parent)
 {
@@ -113,8 +116,8 @@ void UpdateThread::onSerialError(QSerialPort::SerialPortError code)
     // interrupt nothing.
     if (code == QSerialPort::NoError || !serialPort || !serialPort->isOpen() || retryCount == 0)
         return;
-    qDebug() << "UpdateThread::onSerialError"
-             << QMetaEnum::fromType<QSerialPort::SerialPortError>().valueToKey(code);
+    qCDebug(lcUpdate) << "UpdateThread::onSerialError"
+                      << QMetaEnum::fromType<QSerialPort::SerialPortError>().valueToKey(code);
     // An open port only reports errors when the line is gone (a read or write failed, the
     // adapter was pulled); repeating on it would raise the same error again and again.
     // The port is closed once its own signal has returned.

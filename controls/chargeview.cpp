@@ -1,4 +1,5 @@
 #include "controls/chargeview.h"
+#include "controls/controlslog.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -103,8 +104,8 @@ void ChargeView::mouseReleaseEvent(QMouseEvent *event)
 {
     if (!isClick(pressPos, event->localPos().toPoint()))
         return;
-    qDebug() << "ui->toolButton->isChecked()" << ui->toolButton->isChecked();
+    qCDebug(lcControls) << "ui->toolButton->isChecked()" << ui->toolButton->isChecked();
     ui->toolButton->setChecked(!ui->toolButton->isChecked());
-    qDebug() << "ui->toolButton->isChecked()" << ui->toolButton->isChecked();
+    qCDebug(lcControls) << "ui->toolButton->isChecked()" << ui->toolButton->isChecked();
     emit sigCheckedChange(ui->toolButton->isChecked());
 }

@@ -1,4 +1,5 @@
 #include "controls/dabout.h"
+#include "controls/controlslog.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -23,7 +24,7 @@ DAbout::DAbout(QWidget *parent, const QString &text, const QString &title)
     ui->verticalLayout->addWidget(ui->textBrowser);
 
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    qDebug() << "DAbout::DAbout" << text << title;
+    qCDebug(lcControls) << "DAbout::DAbout" << text << title;
     setWindowTitle(title);
     ui->textBrowser->setText(text);
 }

@@ -1,4 +1,5 @@
 #include "controls/itemdelegate.h"
+#include "controls/controlslog.h"
 
 #include <QDebug>
 
@@ -6,7 +7,7 @@ ItemDelegate::ItemDelegate() : QItemDelegate(nullptr) {}
 
 ItemDelegate::~ItemDelegate()
 {
-    qDebug() << "delegate is not existed";
+    qCDebug(lcControls) << "delegate is not existed";
 }
 
 void ItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,

@@ -1,4 +1,5 @@
 #include "controls/lplineedit.h"
+#include "controls/controlslog.h"
 
 #include <QDebug>
 
@@ -6,13 +7,13 @@ LpLineEdit::LpLineEdit(QWidget *parent) : QLineEdit(parent) {}
 
 void LpLineEdit::setPrefixText(const QString &text)
 {
-    qDebug() << "LpLineEdit::setPrefixText";
+    qCDebug(lcControls) << "LpLineEdit::setPrefixText";
     prefixText = text;
 }
 
 void LpLineEdit::setSuffixText(const QString &text)
 {
-    qDebug() << "LpLineEdit::setSuffixText";
+    qCDebug(lcControls) << "LpLineEdit::setSuffixText";
     suffixText = text;
 }
 
@@ -29,14 +30,14 @@ void LpLineEdit::showValue(Formatter formatter)
 
 void LpLineEdit::mousePressEvent(QMouseEvent *event)
 {
-    qDebug() << "LpLineEdit::mousePressEvent";
+    qCDebug(lcControls) << "LpLineEdit::mousePressEvent";
     showValue(editFormatter);
     QLineEdit::mousePressEvent(event);
 }
 
 void LpLineEdit::focusOutEvent(QFocusEvent *event)
 {
-    qDebug() << "LpLineEdit::focusOutEvent";
+    qCDebug(lcControls) << "LpLineEdit::focusOutEvent";
     showValue(focusOutFormatter);
     QLineEdit::focusOutEvent(event);
 }

@@ -74,6 +74,13 @@ bool needsNoScreen(int argc, char **argv)
 
 } // namespace
 
+// The images of the static widget library's bundle (knobs, arrows) for every view; outside any
+// namespace, as the macro requires.
+static void initResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
 int main(int argc, char **argv)
 {
     const bool noDisplay = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
@@ -91,6 +98,7 @@ int main(int argc, char **argv)
     qtHandler = qInstallMessageHandler(onceEach);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tq40-viewhost"));
+    initResources();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromLatin1(Description));

@@ -7,7 +7,6 @@ namespace {
 const ViewRegistrar registrar("copy-out",
                               "the output copy dialog (source A1, or the aux named; pick=A3,A4)",
                               [](ViewHostContext &c) -> QWidget * {
-                                  initEditorResources();
                                   const quint16 word = editorhost::channelArgument(
                                       c.arguments, channelWord(CH_AUX, 0));
                                   auto *view = new CopyOutView;

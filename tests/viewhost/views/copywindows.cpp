@@ -9,7 +9,6 @@ namespace {
 const ViewRegistrar registrar(
     "copy", "the channel copy dialog (source CH1, or the input named; pick=CH5,CH6)",
     [](ViewHostContext &c) -> QWidget * {
-        initEditorResources();
         const quint16 word = editorhost::channelArgument(c.arguments, channelWord(CH_INPUT, 0));
         auto *view = new CopyWindows;
         editorhost::connectEditor(view, c);

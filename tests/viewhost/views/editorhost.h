@@ -23,13 +23,6 @@
 #include <QRegularExpression>
 #include <cstddef>
 
-// The resource bundle of the static GUI library (fader knobs, combo arrows); outside any
-// namespace, as the macro requires.
-inline void initEditorResources()
-{
-    Q_INIT_RESOURCE(resources);
-}
-
 namespace editorhost {
 
 // The channel word of a name, or 0.
@@ -176,7 +169,6 @@ template <class Editor> void connectRefreshingEditor(Editor *e, ViewHostContext 
 // command line, connected, in its sub-window of the given fixed size.
 template <class Editor> QWidget *makeEditor(ViewHostContext &c, quint16 fallback, QSize size)
 {
-    initEditorResources();
     const quint16 word = channelArgument(c.arguments, fallback);
     applyPresets(c.arguments, word);
     auto *view = new Editor;

@@ -14,12 +14,6 @@
 #include <QComboBox>
 #include <QTabWidget>
 
-// The knob images live in the static tq_gui's bundle, which a program registers itself.
-static void loadImages()
-{
-    Q_INIT_RESOURCE(resources);
-}
-
 namespace {
 
 struct Words
@@ -100,7 +94,6 @@ const ViewRegistrar
 
 const ViewRegistrar effUserMode(
     "effusermode", "the effect mode page of FX1 or FX2", [](ViewHostContext &c) -> QWidget * {
-        loadImages();
         auto *view = new EffUserMode;
         view->resize(680, 308);
         const Words w = parse(c.arguments);

@@ -29,12 +29,6 @@
 #include <cstring>
 #include <memory>
 
-// Outside any namespace: the resource bundle of the static widget library.
-static void initResources()
-{
-    Q_INIT_RESOURCE(resources);
-}
-
 namespace {
 
 void logLine(const QString &line, FILE *to = stdout)
@@ -141,7 +135,6 @@ void installVaried(bool withMeters)
 
 QWidget *makeHome(ViewHostContext &c)
 {
-    initResources();
     auto session = std::make_shared<Session>();
     session->varied = hasWord(c.arguments, "varied");
     const int at = c.arguments.indexOf(QStringLiteral("select"));

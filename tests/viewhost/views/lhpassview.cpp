@@ -7,7 +7,6 @@ namespace {
 
 const ViewRegistrar registrar("cuts", "the low and high cut editor (CH1, or the channel named)",
                               [](ViewHostContext &c) -> QWidget * {
-                                  initEditorResources();
                                   const quint16 word = editorhost::channelArgument(
                                       c.arguments, channelWord(CH_INPUT, 0));
                                   editorhost::applyPresets(c.arguments, word);

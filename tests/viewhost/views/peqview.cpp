@@ -13,12 +13,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-// Outside any namespace: the resource bundle of the static widget library.
-static void initResources()
-{
-    Q_INIT_RESOURCE(resources);
-}
-
 namespace {
 
 const struct
@@ -53,7 +47,6 @@ void fillLook(ChData &r, bool eqOn)
 
 QWidget *makePeq(ViewHostContext &c)
 {
-    initResources();
     ChType type = CH_INPUT;
     for (const auto &k : kKindWords)
         if (hasWord(c.arguments, k.word))
