@@ -14,7 +14,7 @@ namespace {
 
 const char kHighlightSheet[] =
     "QPushButton{   border: 1px solid rgb(100,100,100);   border-radius: 3px;   color: "
-    "rgb(255,127,39);   background-color: rgb(83, 26, 26,0);}QPushButton:hover{   color: "
+    "rgb(255,127,39);   background-color: rgba(83, 26, 26, 0);}QPushButton:hover{   color: "
     "rgb(255,255,255);}QPushButton:pressed{   border: 1px solid rgb(180,180,180);}";
 
 constexpr int kModeButtons = 42;

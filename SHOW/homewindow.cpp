@@ -267,7 +267,7 @@ void HomeWindow::refreshLinkFrames()
             QStringLiteral("#") + linkFrames[k]->objectName() + QStringLiteral("{") + blanks +
                 QStringLiteral("border:0px;") + blanks +
                 (linked ? QStringLiteral("background-color: rgb(185, 107, 28);}")
-                        : QStringLiteral("background-color: rgb(185, 107, 28, 0);}")));
+                        : QStringLiteral("background-color: rgba(185, 107, 28, 0);}")));
     }
 }
 

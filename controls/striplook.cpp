@@ -13,7 +13,7 @@ QString styleSheet(Look look)
     case Look::Off:
         return QStringLiteral(
             "QToolButton{    border: 1px solid rgb(40,40,40);    border-radius: 3px;    color: "
-            "rgb(150,150,150);    background-color: rgb(83, 26, 26,0);}QToolButton:hover{    "
+            "rgb(150,150,150);    background-color: rgba(83, 26, 26, 0);}QToolButton:hover{    "
             "border: 1px solid rgb(150,150,150);}QToolButton:pressed{    border: 1px solid "
             "rgb(150,150,150);} QLabel{color:rgb(0,0,0);}");
     case Look::On:

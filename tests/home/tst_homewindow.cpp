@@ -314,7 +314,7 @@ void TstHomeWindow::fullStateShown()
     QCOMPARE(child<QLabel>(page.home.strip(18), "label_Param4")->text(), QString("双延时+混响"));
     QCOMPARE(child<QLabel>(page.home.strip(19), "label_Param5")->text(), QString("颤音效果"));
     QVERIFY(page.home.linkFrame(1)->styleSheet().endsWith("rgb(185, 107, 28);}"));
-    QVERIFY(page.home.linkFrame(0)->styleSheet().endsWith("rgb(185, 107, 28, 0);}"));
+    QVERIFY(page.home.linkFrame(0)->styleSheet().endsWith("rgba(185, 107, 28, 0);}"));
     QCOMPARE(page.spy.count(), 0);
 
     // The effect block of FX2 carries the modes that the full state does not.
@@ -576,7 +576,7 @@ void TstHomeWindow::linkAndUnlink()
     QCOMPARE(AllData::Link[3], AllData::NotLinked);
     QCOMPARE(modelBytes().left(sizeof(AllData::AllChData)), records);
     QCOMPARE(int(page.only().type), int(MT_LINK));
-    QVERIFY(page.home.linkFrame(1)->styleSheet().endsWith("rgb(185, 107, 28, 0);}"));
+    QVERIFY(page.home.linkFrame(1)->styleSheet().endsWith("rgba(185, 107, 28, 0);}"));
 
     // From the second button of a pair the copy goes the other way.
     page.spy.clear();
@@ -607,8 +607,8 @@ void TstHomeWindow::linkIgnoresStrayLinkValues()
     AllData::Link[4] = 100; // past every table
     AllData::Link[6] = 7;   // half of a pair: counts by the first channel
     Page &page = livePage();
-    QVERIFY(page.home.linkFrame(0)->styleSheet().endsWith("rgb(185, 107, 28, 0);}"));
-    QVERIFY(page.home.linkFrame(2)->styleSheet().endsWith("rgb(185, 107, 28, 0);}"));
+    QVERIFY(page.home.linkFrame(0)->styleSheet().endsWith("rgba(185, 107, 28, 0);}"));
+    QVERIFY(page.home.linkFrame(2)->styleSheet().endsWith("rgba(185, 107, 28, 0);}"));
     QVERIFY(page.home.linkFrame(3)->styleSheet().endsWith("rgb(185, 107, 28);}"));
     // A stray value counts as not linked: the click links the pair.
     AllData::AllChData[4].Vol = 44;

@@ -89,7 +89,7 @@ private:
 // The six looks are the literals every strip and editor shares.
 void TstStrips::styleLiterals()
 {
-    QCOMPARE(look(Look::Off).size(), 284);
+    QCOMPARE(look(Look::Off).size(), 286);
     QCOMPARE(look(Look::On).size(), 280);
     QCOMPARE(look(Look::Mute).size(), 257);
     QCOMPARE(look(Look::Phase).size(), 258);

@@ -564,8 +564,8 @@ void TstConversions::setSwitchButton()
     QCOMPARE(button.text(), QStringLiteral("关"));
     QCOMPARE(button.styleSheet(),
              QStringLiteral("QToolButton{    border: 1px solid rgb(40,40,40);    border-radius: "
-                            "3px;    color: rgb(150,150,150);    background-color: rgb(83, 26, "
-                            "26,0);}QToolButton:hover{    border: 1px solid "
+                            "3px;    color: rgb(150,150,150);    background-color: rgba(83, 26, "
+                            "26, 0);}QToolButton:hover{    border: 1px solid "
                             "rgb(150,150,150);}QToolButton:pressed{    border: 1px solid "
                             "rgb(150,150,150);} QLabel{color:rgb(0,0,0);}"));
 }
