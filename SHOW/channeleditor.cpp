@@ -1,5 +1,7 @@
 #include "SHOW/channeleditor.h"
 
+#include "controls/cs_slider.h"
+
 #include "share/channel.h"
 #include "share/messagetype.h"
 
@@ -168,8 +170,16 @@ void ChannelEditor::fillRow(const ValueRow &row)
 {
     const int raw = recordByte(row.offset);
     row.label->setText(row.text(raw) + QString::fromUtf8(row.suffix));
-    const QSignalBlocker block(row.slider);
-    row.slider->setValue(raw);
+    showSliderValue(row.slider, raw);
+}
+
+void ChannelEditor::showSliderValue(QAbstractSlider *slider, int value)
+{
+    // A slider the user holds stays under the hand; its next step stores what it shows.
+    if (CS_Slider::heldByUser(slider))
+        return;
+    const QSignalBlocker block(slider);
+    slider->setValue(value);
 }
 
 bool ChannelEditor::takeRow(const ValueRow &row, int v)

@@ -123,6 +123,8 @@ protected:
     // Label and slider from the record; the label shows the byte even where the slider's
     // narrower range stops.
     void fillRow(const ValueRow &row);
+    // Sets a slider from the model without a signal, unless the user holds it.
+    static void showSliderValue(QAbstractSlider *slider, int value);
     // A user move to v: label, then the field; false (nothing done) before the first
     // setChannel. The caller sends (sendRow) once it has done its own step.
     bool takeRow(const ValueRow &row, int v);

@@ -169,6 +169,7 @@ void ChannelStrip::setChannelData(quint8 type, quint8 index, ChData r)
 {
     bind(type, index);
     updateName();
+    const RecordRefresh refresh(this);
     showRecord(r);
 }
 
@@ -300,7 +301,7 @@ void ChannelStrip::setVolume(int v)
     if (w.volumeEdit)
         w.volumeEdit->setText(volumeText(v));
     if (w.fader)
-        w.fader->setValue(v);
+        moveSlider(w.fader, v);
 }
 
 // Every switch counts any value other than 0 as on, as the toggles do.
@@ -342,11 +343,18 @@ void ChannelStrip::setBassOn(int v)
     StripLook::apply(w.bass, v != 0 ? Look::On : Look::Off);
 }
 
+void ChannelStrip::moveSlider(QSlider *slider, int value)
+{
+    if (refreshingRecord && CS_Slider::heldByUser(slider))
+        return;
+    slider->setValue(value);
+}
+
 void ChannelStrip::setPan(int p)
 {
     if (!w.pan)
         return;
-    w.pan->setValue(p);
+    moveSlider(w.pan, p);
     w.panLabel->setText(QStringLiteral("声像:") + AllData::panText(p));
 }
 

@@ -15,6 +15,7 @@ class CS_Slider;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QSlider;
 class QToolButton;
 
 // What every strip of the mixer page shares. A strip is bound to one channel (kind and index,
@@ -113,6 +114,22 @@ protected:
 
     // Stores the binding only.
     void bind(quint8 type, quint8 index);
+    // Sets a fader from the model, except one the user holds while the whole record is being
+    // shown again (a state from the unit): that one stays under the hand. A strip's own echo
+    // still moves it, which is what holds an output fader at its level limit.
+    void moveSlider(QSlider *slider, int value);
+    // Marks the strip as showing a whole record for its lifetime.
+    class RecordRefresh
+    {
+    public:
+        explicit RecordRefresh(ChannelStrip *s) : strip(s) { strip->refreshingRecord = true; }
+        ~RecordRefresh() { strip->refreshingRecord = false; }
+        RecordRefresh(const RecordRefresh &) = delete;
+        RecordRefresh &operator=(const RecordRefresh &) = delete;
+
+    private:
+        ChannelStrip *strip;
+    };
     // Shows every common field the strip has; strips add their own.
     virtual void showRecord(const ChData &r);
     // Re-reads the field a handled message names; strips handle their own types first.
@@ -183,6 +200,7 @@ protected:
     Widgets w;
 
 private:
+    bool refreshingRecord = false;
     template <typename T> T *named(const char *name) const;
     void findSendBars();
     struct WatchedEdit

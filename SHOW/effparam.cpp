@@ -19,14 +19,6 @@ QString plainNumber(int raw)
     return QString::number(raw);
 }
 
-// Whether the user's hand is on the slider: a CS_Slider handles the mouse itself, so its base
-// class never sees the press and only isHeld() tells.
-bool heldByUser(const QSlider *slider)
-{
-    const auto *fader = qobject_cast<const CS_Slider *>(slider);
-    return slider->isSliderDown() || (fader && fader->isHeld());
-}
-
 } // namespace
 
 EffParam::EffParam(QWidget *parent)
@@ -207,7 +199,7 @@ void EffParam::showValue(const SliderBinding &b)
 {
     const int raw = fxSectionBytes(fx(), b.section)[b.byte];
     // A slider the user holds stays under the pointer; its next step stores it anyway.
-    if (!heldByUser(b.slider))
+    if (!CS_Slider::heldByUser(b.slider))
         b.slider->setValue(raw);
     b.label->setText(b.text(raw));
 }

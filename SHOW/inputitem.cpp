@@ -45,13 +45,13 @@ QString InputItem::gainText(int step)
 
 void InputItem::setGain(int g)
 {
-    ui->horizontalSlider_GAIN->setValue(g);
+    moveSlider(ui->horizontalSlider_GAIN, g);
     ui->label_GAIN->setText(gainText(g));
 }
 
 void InputItem::setFeedback(int m)
 {
-    ui->horizontalSlider_MF->setValue(m);
+    moveSlider(ui->horizontalSlider_MF, m);
     ui->label_MF->setText(QStringLiteral("反馈:") + AllData::feedbackText(m));
 }
 

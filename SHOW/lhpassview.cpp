@@ -99,9 +99,8 @@ void LHPassView::fill()
 void LHPassView::onEqSizeChange()
 {
     // Before the chart's first layout the positions are -1, which the sliders show as 0.
-    const QSignalBlocker blockHigh(ui->slider_H_F), blockLow(ui->slider_L_F);
-    ui->slider_H_F->setValue(ui->chartWidget->cutFreqToSlider(1));
-    ui->slider_L_F->setValue(ui->chartWidget->cutFreqToSlider(0));
+    showSliderValue(ui->slider_H_F, ui->chartWidget->cutFreqToSlider(1));
+    showSliderValue(ui->slider_L_F, ui->chartWidget->cutFreqToSlider(0));
 }
 
 void LHPassView::dragged(int side, int hz)

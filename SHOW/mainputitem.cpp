@@ -42,7 +42,7 @@ void MainputItem::holdAtLimit(int requested, int stored)
 
 void MainputItem::setBalance(int b)
 {
-    ui->horizontalSlider_Balance->setValue(b);
+    moveSlider(ui->horizontalSlider_Balance, b);
     ui->label_Balance->setText(QStringLiteral("平衡：") + AllData::panText(b));
 }
 
@@ -50,14 +50,14 @@ void MainputItem::setDelayL(int d)
 {
     ui->lineEdit_DelayL->setText(QStringLiteral("左延时:") + AllData::delayText(d) +
                                  QStringLiteral("ms"));
-    ui->horizontalSlider_Delay->setValue(d);
+    moveSlider(ui->horizontalSlider_Delay, d);
 }
 
 void MainputItem::setDelayR(int d)
 {
     ui->lineEdit_DelayR->setText(QStringLiteral("右延时:") + AllData::delayText(d) +
                                  QStringLiteral("ms"));
-    ui->horizontalSlider_Delay_2->setValue(d);
+    moveSlider(ui->horizontalSlider_Delay_2, d);
 }
 
 void MainputItem::showRecord(const ChData &r)

@@ -30,7 +30,7 @@ int OutputItem::limitVolume(int v) const
 void OutputItem::setDelay(int d)
 {
     ui->lineEdit_Delay->setText(delayRestText(d));
-    ui->horizontalSlider_Delay->setValue(d);
+    moveSlider(ui->horizontalSlider_Delay, d);
 }
 
 void OutputItem::showRecord(const ChData &r)

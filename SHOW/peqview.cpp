@@ -150,8 +150,7 @@ void PeqView::fill()
         row.gain->setText(gainText(AllData::gainToDb(r.EqGain[b])));
         row.freq->setText(QString::number(r.EqFreq[b]));
         row.q->setValue(r.EqQ[b] / 10.0);
-        if (!row.slider->isHeld()) // a fader the user holds stays under the hand
-            row.slider->setValue(r.EqGain[b]);
+        showSliderValue(row.slider, r.EqGain[b]);
         row.type->setCurrentIndex(r.EqType[b]);
     }
     showSwitch(ui->toolButton_EQ_SW, *switchRule(Editor::Peq));

@@ -104,8 +104,7 @@ void SendWindows::fill()
         if (!shown)
             continue;
         const int level = recordByte(r.offset);
-        const QSignalBlocker block(r.fader);
-        r.fader->setValue(level);
+        showSliderValue(r.fader, level);
         AllData::setFaderText(r.box, level);
     }
     for (int n = 0; n < kAuxCount; ++n)

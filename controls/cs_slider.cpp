@@ -173,6 +173,12 @@ bool CS_Slider::beyondHandleTowardMinimum(const QPoint &p) const
     return along(p) < (horizontal ? h.left() : h.top());
 }
 
+bool CS_Slider::heldByUser(const QAbstractSlider *slider)
+{
+    const auto *fader = qobject_cast<const CS_Slider *>(slider);
+    return slider->isSliderDown() || (fader && fader->isHeld());
+}
+
 void CS_Slider::setAndReport(int v)
 {
     setValue(v);

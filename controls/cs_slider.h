@@ -29,6 +29,8 @@ public:
     // True between a mouse press and its release. The base class never sees the press, so
     // isSliderDown() stays false; refreshes ask this before moving a fader under the hand.
     bool isHeld() const { return held; }
+    // Whether the user's hand is on any slider: isHeld() for a fader, isSliderDown() otherwise.
+    static bool heldByUser(const QAbstractSlider *slider);
 
 private:
     QTimer *longPressTimer;

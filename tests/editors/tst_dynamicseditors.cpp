@@ -73,6 +73,7 @@ private slots:
     void longPressOnNarrowSliderChangesNothing();
     void keysTheSliderIgnoresWriteNothing();
     void gateClearChannel();
+    void refreshLeavesAHeldSlider();
 };
 
 void TstDynamicsEditors::sliderMoves_data()
@@ -352,6 +353,29 @@ void TstDynamicsEditors::gateClearChannel()
     QCOMPARE(spy.count(), 0);
     QCOMPARE(int(AllData::AllChData[3].GateOn), 0);
     QCOMPARE(int(AllData::AllChData[0].GateOn), 0);
+}
+
+// A refresh (a state from the unit) while the hand holds a slider: the label shows the unit's
+// value, the slider stays under the hand; let go, the next refresh moves it.
+void TstDynamicsEditors::refreshLeavesAHeldSlider()
+{
+    AllData::AllChData[2].CompThreshold = 40;
+    CompView e;
+    e.setChannel(channelWord(CH_INPUT, 2));
+    e.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    auto *threshold = child<CS_Slider>(&e, "thresholdPassSlider");
+    const QPoint on = threshold->rect().center();
+    QTest::mousePress(threshold, Qt::LeftButton, {}, on);
+    const int held = threshold->value();
+    AllData::AllChData[2].CompThreshold = held == 10 ? 60 : 10;
+    e.refresh();
+    QCOMPARE(threshold->value(), held);
+    QCOMPARE(child<QLabel>(&e, "thresholdlabel")->text(),
+             AllData::offset50Text(AllData::AllChData[2].CompThreshold) + "dB");
+    QTest::mouseRelease(threshold, Qt::LeftButton, {}, on + QPoint(0, 3));
+    e.refresh();
+    QCOMPARE(threshold->value(), int(AllData::AllChData[2].CompThreshold));
 }
 
 QTEST_MAIN(TstDynamicsEditors)

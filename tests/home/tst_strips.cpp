@@ -222,6 +222,23 @@ void TstStrips::faderDragAndRefresh()
     static_cast<ChannelStrip *>(page.strip(CH3))->setVolume(30);
     QCOMPARE(fader->value(), 30);
     QCOMPARE(page.spy.count(), 0);
+
+    // A state from the unit while the hand holds the fader: the text follows the unit, the
+    // fader stays under the hand; once let go, the next state moves it.
+    auto *strip = static_cast<ChannelStrip *>(page.strip(CH3));
+    const QPoint handle = fader->rect().center();
+    QTest::mousePress(fader, Qt::LeftButton, {}, handle);
+    QVERIFY(fader->isHeld());
+    ChData fromUnit = AllData::AllChData[CH3];
+    fromUnit.Vol = 200;
+    strip->setChannelData(CH_INPUT, 2, fromUnit);
+    QCOMPARE(fader->value(), 30);
+    QCOMPARE(page.in<QLineEdit>(CH3, "lineEdit")->text(), AllData::faderToDbText(200) + "dB");
+    QTest::mouseRelease(fader, Qt::LeftButton, {}, handle + QPoint(0, 5));
+    QVERIFY(!fader->isHeld());
+    strip->setChannelData(CH_INPUT, 2, fromUnit);
+    QCOMPARE(fader->value(), 200);
+    QCOMPARE(page.spy.count(), 0);
 }
 
 // Aux and main levels stay at their maximum: the aux through the echo, the main at once.
