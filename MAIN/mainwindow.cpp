@@ -42,6 +42,8 @@
 #include <QSaveFile>
 #include <QTimer>
 
+#include <algorithm>
+
 float appFontPointSize = 0;
 
 void registerMetaTypes()
@@ -892,7 +894,13 @@ void MainWindow::closeEvent(QCloseEvent *event)
     sendCommandTo(AllData::CurrentAddress, MT_CONNECT, 0);
     QTimer::singleShot(CloseDelayMs, this, [this] { emit sigCloseDevice(); });
     mdiArea->closeAllSubWindows();
-    if (mdiArea->currentSubWindow())
+    // Only a sub-window that refused to close keeps the window open. The area's current
+    // sub-window tells nothing here: while the window is inactive it names a closed one, and
+    // the window stayed open with its mixer page gone.
+    const auto subs = mdiArea->subWindowList();
+    const bool refused = std::any_of(subs.cbegin(), subs.cend(),
+                                     [](QMdiSubWindow *sub) { return !sub->isHidden(); });
+    if (refused)
         event->ignore();
     else
         event->accept();

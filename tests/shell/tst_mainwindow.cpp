@@ -99,6 +99,7 @@ private slots:
     void userModeFileFailures();
     void silentUnitTimesOutOnce();
     void rejectingUnitGivesConnectTimeout();
+    void closesWhileAnotherWindowIsActive();
 };
 
 void TestMainWindow::initTestCase()
@@ -523,6 +524,23 @@ void TestMainWindow::rejectingUnitGivesConnectTimeout()
                        QHostAddress::LocalHost, 8080);
     QTest::qWait(300);
     QVERIFY(AllData::CurrentAddress.isEmpty());
+}
+
+// Closed from outside while another window has the focus (a task bar, a window manager): the
+// window closes, it is not left open without its mixer page.
+void TestMainWindow::closesWhileAnotherWindowIsActive()
+{
+    ShellDir dir;
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    action(w, "maxVolAction")->trigger(); // a page that stays in the area, hidden, once closed
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QTRY_VERIFY(!w.isActiveWindow());
+    QVERIFY(w.close());
+    QVERIFY(!w.isVisible());
 }
 
 QTEST_MAIN(TestMainWindow)
