@@ -8,6 +8,7 @@
 #include "controls/qprogressindicator.h"
 #include "dialoganswerer.h"
 #include "messageboxanswerer.h"
+#include "payloadrecorder.h"
 #include "share/alldata.h"
 #include "shellfixture.h"
 #include "sim/simframes.h"
@@ -99,6 +100,7 @@ private slots:
     void userModeFileFailures();
     void silentUnitTimesOutOnce();
     void rejectingUnitGivesConnectTimeout();
+    void rejectingUnitReportsChangeNothing();
     void closesWhileAnotherWindowIsActive();
 };
 
@@ -524,6 +526,35 @@ void TestMainWindow::rejectingUnitGivesConnectTimeout()
                        QHostAddress::LocalHost, 8080);
     QTest::qWait(300);
     QVERIFY(AllData::CurrentAddress.isEmpty());
+}
+
+// A unit that refuses the link but reports a DSP update and its end while it is asked: its
+// reports neither cancel the connect's wait nor have its state read into the model.
+void TestMainWindow::rejectingUnitReportsChangeNothing()
+{
+    ShellDir dir;
+    SimOptions o = unitOptions();
+    o.faults.rejectIdentity = true;
+    SimUnit unit(o);
+    PayloadRecorder payloads;
+    payloads.attach(unit);
+    QVERIFY(unit.start());
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    MessageBoxAnswerer answerer;
+    QAction *connect = action(w, "connectAction");
+    connect->trigger();
+    QVERIFY(payloads.waitFor(QByteArray::fromHex("FFF7")));
+    unit.sendDeviceStatus(0x00, 0x7E);
+    QTest::qWait(200);
+    unit.sendDeviceStatus(0x00, 0x7F);
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seen().size(), 1, 6000);
+    QCOMPARE(answerer.seen()[0].text, QString("连接超时!"));
+    QVERIFY(connect->isEnabled());
+    QCOMPARE(connect->text(), QString("&连接"));
+    QVERIFY(AllData::CurrentAddress.isEmpty());
+    QCOMPARE(payloads.payloads(), QList<QByteArray>({QByteArray::fromHex("FFF7")}));
 }
 
 // Closed from outside while another window has the focus (a task bar, a window manager): the
