@@ -42,6 +42,8 @@
 #include <QSaveFile>
 #include <QTimer>
 
+#include <algorithm>
+
 float appFontPointSize = 0;
 
 void registerMetaTypes()
@@ -373,8 +375,10 @@ void MainWindow::onReadyRead(const QString &address, const QByteArray &payload)
 
 void MainWindow::onLinked(const QString &address)
 {
-    // The wait for the identity is over: its time-out must not report a failed connect.
-    busyCallback = nullptr;
+    // The wait for the identity is over; a fresh one bounds the state read, so that a unit
+    // whose state never comes in a readable form does not leave the entry disabled for good.
+    busyCallback = &MainWindow::stateReadTimedOut;
+    busyTimer->start(StateReadWaitMs);
     replyDispatcher_.setConnectingAddress(QString());
     // A network reset unlinks the unit only when it is reached over the network.
     const bool network = QHostAddress(address).protocol() == QAbstractSocket::IPv4Protocol;
@@ -524,6 +528,17 @@ void MainWindow::TimerNetwrokConnect()
     replyDispatcher_.setConnectingAddress(QString());
     QMessageBox::information(this, tr("网络联机"), tr("连接超时!"), QMessageBox::Ok);
     endConnectAttempt();
+}
+
+void MainWindow::stateReadTimedOut()
+{
+    // Linked, but the page would show settings the unit does not hold: the unit is let go
+    // again as by a disconnect, and the connect reported as failed.
+    if (!AllData::CurrentAddress.isEmpty())
+        onConnect();
+    else
+        connectAction->setEnabled(true);
+    QMessageBox::information(this, tr("网络联机"), tr("连接超时!"), QMessageBox::Ok);
 }
 
 void MainWindow::onWriteTimeout(const QString &address, const QByteArray &)
@@ -892,7 +907,13 @@ void MainWindow::closeEvent(QCloseEvent *event)
     sendCommandTo(AllData::CurrentAddress, MT_CONNECT, 0);
     QTimer::singleShot(CloseDelayMs, this, [this] { emit sigCloseDevice(); });
     mdiArea->closeAllSubWindows();
-    if (mdiArea->currentSubWindow())
+    // Only a sub-window that refused to close keeps the window open. The area's current
+    // sub-window tells nothing here: while the window is inactive it names a closed one, and
+    // the window stayed open with its mixer page gone.
+    const auto subs = mdiArea->subWindowList();
+    const bool refused = std::any_of(subs.cbegin(), subs.cend(),
+                                     [](QMdiSubWindow *sub) { return !sub->isHidden(); });
+    if (refused)
         event->ignore();
     else
         event->accept();

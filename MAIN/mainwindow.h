@@ -155,6 +155,8 @@ private:
     // Asks address for its unit's identity; its accepting answer links it.
     void queryIdentity(const QString &address);
     void endConnectAttempt();
+    // The unit accepted but its state was not read in time.
+    void stateReadTimedOut();
     void showBusy(int ms, const QString &text, Callback callback);
     void hideBusy();
     bool requireLink();

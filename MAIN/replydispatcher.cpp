@@ -75,9 +75,9 @@ void ReplyDispatcher::setEffectEditorShown(std::function<bool()> shown)
 
 bool ReplyDispatcher::fromUnit(const QString &address) const
 {
-    if (address.isEmpty())
-        return false;
-    return address == AllData::CurrentAddress || address == connecting_;
+    // A unit being asked has not accepted yet: its reports would drop the connect's wait (and
+    // with it the time-out box and the usable entry) or read its state into the model.
+    return !address.isEmpty() && address == AllData::CurrentAddress;
 }
 
 void ReplyDispatcher::onReadyRead(const QString &address, const QByteArray &payload)

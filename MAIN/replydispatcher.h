@@ -15,8 +15,8 @@ class QTimer;
 // end of a connect (the identity answer, the state read, the meters switched on) and sends
 // what that needs through the change path.
 //
-// Only the unit being connected (connectingAddress) and the linked unit
-// (AllData::CurrentAddress) are listened to: anything else on the network changes nothing.
+// Only the linked unit (AllData::CurrentAddress) is listened to, and the unit being connected
+// (connectingAddress) for its identity answer: anything else on the network changes nothing.
 // Runs in the GUI thread; the link's signal reaches onReadyRead queued.
 class ReplyDispatcher : public QObject
 {

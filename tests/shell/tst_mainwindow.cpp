@@ -8,8 +8,10 @@
 #include "controls/qprogressindicator.h"
 #include "dialoganswerer.h"
 #include "messageboxanswerer.h"
+#include "payloadrecorder.h"
 #include "share/alldata.h"
 #include "shellfixture.h"
+#include "sim/simframereader.h"
 #include "sim/simframes.h"
 #include "sim/simunit.h"
 
@@ -99,6 +101,9 @@ private slots:
     void userModeFileFailures();
     void silentUnitTimesOutOnce();
     void rejectingUnitGivesConnectTimeout();
+    void rejectingUnitReportsChangeNothing();
+    void closesWhileAnotherWindowIsActive();
+    void unreadableStateEndsTheConnect();
 };
 
 void TestMainWindow::initTestCase()
@@ -523,6 +528,98 @@ void TestMainWindow::rejectingUnitGivesConnectTimeout()
                        QHostAddress::LocalHost, 8080);
     QTest::qWait(300);
     QVERIFY(AllData::CurrentAddress.isEmpty());
+}
+
+// A unit that refuses the link but reports a DSP update and its end while it is asked: its
+// reports neither cancel the connect's wait nor have its state read into the model.
+void TestMainWindow::rejectingUnitReportsChangeNothing()
+{
+    ShellDir dir;
+    SimOptions o = unitOptions();
+    o.faults.rejectIdentity = true;
+    SimUnit unit(o);
+    PayloadRecorder payloads;
+    payloads.attach(unit);
+    QVERIFY(unit.start());
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    MessageBoxAnswerer answerer;
+    QAction *connect = action(w, "connectAction");
+    connect->trigger();
+    QVERIFY(payloads.waitFor(QByteArray::fromHex("FFF7")));
+    unit.sendDeviceStatus(0x00, 0x7E);
+    QTest::qWait(200);
+    unit.sendDeviceStatus(0x00, 0x7F);
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seen().size(), 1, 6000);
+    QCOMPARE(answerer.seen()[0].text, QString("连接超时!"));
+    QVERIFY(connect->isEnabled());
+    QCOMPARE(connect->text(), QString("&连接"));
+    QVERIFY(AllData::CurrentAddress.isEmpty());
+    QCOMPARE(payloads.payloads(), QList<QByteArray>({QByteArray::fromHex("FFF7")}));
+}
+
+// Closed from outside while another window has the focus (a task bar, a window manager): the
+// window closes, it is not left open without its mixer page.
+void TestMainWindow::closesWhileAnotherWindowIsActive()
+{
+    ShellDir dir;
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    action(w, "maxVolAction")->trigger(); // a page that stays in the area, hidden, once closed
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QTRY_VERIFY(!w.isActiveWindow());
+    QVERIFY(w.close());
+    QVERIFY(!w.isVisible());
+}
+
+// A unit that accepts the link but answers the state query with a block too short to read:
+// the connect ends as failed, unlinked, and the entry is usable (it stayed disabled for good).
+void TestMainWindow::unreadableStateEndsTheConnect()
+{
+    ShellDir dir;
+    QUdpSocket unit;
+    QVERIFY(unit.bind(QHostAddress("127.0.0.2"), 8080,
+                      QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
+    SimFrameReader reader;
+    QList<QByteArray> taken;
+    QObject::connect(&unit, &QUdpSocket::readyRead, &unit, [&] {
+        while (unit.hasPendingDatagrams()) {
+            QByteArray datagram(int(unit.pendingDatagramSize()), 0);
+            QHostAddress from;
+            quint16 port = 0;
+            unit.readDatagram(datagram.data(), datagram.size(), &from, &port);
+            for (const SimFrameReader::Frame &f : reader.feed(datagram)) {
+                if (f.isAck)
+                    continue;
+                taken << f.payload;
+                QByteArray answer;
+                if (f.payload == QByteArray::fromHex("FFF7"))
+                    answer = QByteArray::fromHex("F70000");
+                else if (f.payload == QByteArray::fromHex("FFF200"))
+                    answer = QByteArray::fromHex("F200") + QByteArray(10, 0);
+                unit.writeDatagram(SimFrames::reply(f.seq, answer), from, port);
+            }
+        }
+    });
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    MessageBoxAnswerer answerer;
+    QAction *connect = action(w, "connectAction");
+    connect->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!AllData::CurrentAddress.isEmpty(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(connect->isEnabled(), 6000);
+    QCOMPARE(connect->text(), QString("&连接"));
+    QVERIFY(AllData::CurrentAddress.isEmpty());
+    QVERIFY(!busy(w)->isVisible());
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen()[0].title, QString("网络联机"));
+    QCOMPARE(answerer.seen()[0].text, QString("连接超时!"));
+    QTRY_COMPARE(taken.last(), QByteArray::fromHex("F000")); // the unit is told, too
 }
 
 QTEST_MAIN(TestMainWindow)
