@@ -295,6 +295,8 @@ void TestChangePath::linkedInputMirrors()
     rec(3).Phase = 0x7F;
     rig.changePath().onMessageHandle(message(MT_PHASE, CH_INPUT, 3));
     QVERIFY(rig.waitUnit([](const DeviceState &s) { return s.AllChData[3].Phase == 0x7F; }));
+    // The partner's own frame follows; let it land before the next count starts.
+    QVERIFY(rig.payloads().waitForCount(4));
 
     // Aux, main, DCA, an unlinked input, the link table and a copy: one frame each.
     rig.payloads().clear();
