@@ -101,15 +101,15 @@ void TestQLineEditIP::isAddress_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("valid");
-    QTest::newRow("plain") << "10.1.2.3" << true;
+    QTest::newRow("plain") << "127.1.2.3" << true;
     QTest::newRow("bounds") << "0.0.0.255" << true;
     QTest::newRow("leading zero") << "127.000.0.002" << true;
-    QTest::newRow("empty octet") << "192.168..1" << false;
+    QTest::newRow("empty octet") << "127.0..1" << false;
     QTest::newRow("all empty") << "..." << false;
-    QTest::newRow("256") << "10.1.2.256" << false;
-    QTest::newRow("three parts") << "10.1.2" << false;
-    QTest::newRow("five parts") << "10.1.2.3.4" << false;
-    QTest::newRow("four digits") << "10.1.2.0255" << false;
+    QTest::newRow("256") << "127.1.2.256" << false;
+    QTest::newRow("three parts") << "127.1.2" << false;
+    QTest::newRow("five parts") << "127.1.2.3.4" << false;
+    QTest::newRow("four digits") << "127.1.2.0255" << false;
     QTest::newRow("sign") << "10.1.+2.3" << false;
     QTest::newRow("blank") << "10.1. 2.3" << false;
     QTest::newRow("empty") << "" << false;

@@ -46,9 +46,9 @@ inline DeviceState seededState()
     s.MaxVol[20] = 150;
     s.CurrentMode = 4;
     s.ChargeState = 127;
-    s.DeviceIp = QStringLiteral("10.9.8.7");
+    s.DeviceIp = QStringLiteral("127.9.8.7");
     s.NetMask = QStringLiteral("255.255.0.0");
-    s.Gateway = QStringLiteral("10.9.0.1");
+    s.Gateway = QStringLiteral("127.9.0.1");
     return s;
 }
 

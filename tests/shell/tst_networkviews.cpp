@@ -89,8 +89,8 @@ void TestNetworkViews::resetWritesModel()
     page.setValues(AllData::DeviceIp, AllData::NetMask, AllData::Gateway);
     page.show();
     QSignalSpy resets(&page, &NetworkSet::sigNetworkReset);
-    typeAddress(field(&page, "lineEdit_IP"), "10.1.2.3");
-    typeAddress(field(&page, "lineEdit_gateway"), "10.1.2.254");
+    typeAddress(field(&page, "lineEdit_IP"), "127.1.2.3");
+    typeAddress(field(&page, "lineEdit_gateway"), "127.1.2.254");
     MessageBoxAnswerer answerer;
     QTest::mouseClick(page.findChild<QToolButton *>("toolButton_Reset"), Qt::LeftButton);
     QCOMPARE(answerer.seen().size(), boxes);
@@ -99,9 +99,9 @@ void TestNetworkViews::resetWritesModel()
         QCOMPARE(answerer.seen().at(0).text, QString("当前网口连接，设置网络后会导致连接断开！"));
     }
     QCOMPARE(resets.count(), reset ? 1 : 0);
-    QCOMPARE(AllData::DeviceIp, QString(reset ? "10.1.2.3" : "192.168.1.88"));
+    QCOMPARE(AllData::DeviceIp, QString(reset ? "127.1.2.3" : "192.168.1.88"));
     QCOMPARE(AllData::NetMask, QString("255.255.255.0"));
-    QCOMPARE(AllData::Gateway, QString(reset ? "10.1.2.254" : "192.168.1.1"));
+    QCOMPARE(AllData::Gateway, QString(reset ? "127.1.2.254" : "192.168.1.1"));
 }
 
 void TestNetworkViews::resetRefusesIncompleteAddress_data()
@@ -109,11 +109,11 @@ void TestNetworkViews::resetRefusesIncompleteAddress_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
     QTest::newRow("address with empty octet") << "lineEdit_IP"
-                                              << "192.168..1";
+                                              << "127.0..1";
     QTest::newRow("mask emptied") << "lineEdit_Mask"
                                   << "";
     QTest::newRow("gateway 3 octets") << "lineEdit_gateway"
-                                      << "10.0.1";
+                                      << "127.0.1";
 }
 
 void TestNetworkViews::resetRefusesIncompleteAddress()
@@ -142,14 +142,14 @@ void TestNetworkViews::resetRefusesIncompleteAddress()
 void TestNetworkViews::refreshOnlyAsks()
 {
     NetworkSet page;
-    page.setValues("10.0.0.1", "255.0.0.0", "10.0.0.254");
+    page.setValues("127.0.0.10", "255.0.0.0", "127.0.0.254");
     page.show();
     QSignalSpy refreshes(&page, &NetworkSet::sigNetworkRefresh);
     QSignalSpy resets(&page, &NetworkSet::sigNetworkReset);
     QTest::mouseClick(page.findChild<QToolButton *>("toolButton_Refresh"), Qt::LeftButton);
     QCOMPARE(refreshes.count(), 1);
     QCOMPARE(resets.count(), 0);
-    QCOMPARE(field(&page, "lineEdit_IP")->text(), QString("10.0.0.1"));
+    QCOMPARE(field(&page, "lineEdit_IP")->text(), QString("127.0.0.10"));
     QCOMPARE(AllData::DeviceIp, QString("192.168.1.88"));
 }
 
@@ -216,7 +216,7 @@ void TestNetworkViews::dialogRefusesIncompleteAddress()
     bool stayedOpen = false;
     runDialog(target, [&](NetWorkDialog *d) {
         auto *edit = d->findChild<QLineEditIP *>("lineEdit_net");
-        edit->setText("192.168..1");
+        edit->setText("127.0..1");
         QTest::mouseClick(button(d, QDialogButtonBox::Ok), Qt::LeftButton);
         // The box has been answered inside the click; the dialog is still there.
         stayedOpen = d->isVisible();

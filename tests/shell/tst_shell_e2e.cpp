@@ -97,9 +97,9 @@ void TestShellEndToEnd::connectReadsTheUnit()
     shell.action("networkAction")->trigger();
     auto *ip = findView<QLineEditIP>();
     QVERIFY(ip);
-    QCOMPARE(ip->window()->findChild<QLineEditIP *>("lineEdit_IP")->text(), QString("10.9.8.7"));
+    QCOMPARE(ip->window()->findChild<QLineEditIP *>("lineEdit_IP")->text(), QString("127.9.8.7"));
     QCOMPARE(ip->window()->findChild<QLineEditIP *>("lineEdit_gateway")->text(),
-             QString("10.9.0.1"));
+             QString("127.9.0.1"));
     shell.action("maxVolAction")->trigger();
     QCOMPARE(findView<CS_Slider>() != nullptr, true);
     QCOMPARE(AllData::MaxVol[20], 150);
@@ -205,7 +205,7 @@ void TestShellEndToEnd::networkResetOverUdpUnlinks()
     QVERIFY(shell.connect());
     shell.action("networkAction")->trigger();
     auto *page = findView<QLineEditIP>()->window();
-    page->findChild<QLineEditIP *>("lineEdit_IP")->setText("10.1.2.3");
+    page->findChild<QLineEditIP *>("lineEdit_IP")->setText("127.1.2.3");
     shell.payloads.clear();
     shell.boxes.clear();
     QTest::mouseClick(page->findChild<QToolButton *>("toolButton_Reset"), Qt::LeftButton);
@@ -213,8 +213,8 @@ void TestShellEndToEnd::networkResetOverUdpUnlinks()
     QCOMPARE(shell.boxes.seen()[0].text, QString("当前网口连接，设置网络后会导致连接断开！"));
     QCOMPARE(shell.boxes.seen()[1].title, QString("网络设置"));
     QCOMPARE(shell.boxes.seen()[1].text, QString("设置成功"));
-    QVERIFY(shell.payloads.waitFor(hex("D1 0A010203 FFFFFF00 C0A80101")));
-    QVERIFY(shell.unit.snapshot().DeviceIp == "10.1.2.3");
+    QVERIFY(shell.payloads.waitFor(hex("D1 7F010203 FFFFFF00 C0A80101")));
+    QVERIFY(shell.unit.snapshot().DeviceIp == "127.1.2.3");
     QVERIFY(AllData::CurrentAddress.isEmpty());
     QCOMPARE(shell.action("connectAction")->text(), QString("&连接"));
     QVERIFY(shell.action("connectAction")->isEnabled());
@@ -435,13 +435,13 @@ void TestShellEndToEnd::serialPortsInTurnAndResetWithoutWarning()
 
     shell.action("networkAction")->trigger();
     auto *page = findView<QLineEditIP>()->window();
-    page->findChild<QLineEditIP *>("lineEdit_IP")->setText("10.1.2.4");
+    page->findChild<QLineEditIP *>("lineEdit_IP")->setText("127.1.2.4");
     shell.payloads.clear();
     shell.boxes.clear();
     QTest::mouseClick(page->findChild<QToolButton *>("toolButton_Reset"), Qt::LeftButton);
     QCOMPARE(shell.boxes.seen().size(), 1); // no warning: the link is the serial line
     QCOMPARE(shell.boxes.seen()[0].text, QString("设置成功"));
-    QVERIFY(shell.payloads.waitFor(hex("D1 0A010204 FFFFFF00 C0A80101")));
+    QVERIFY(shell.payloads.waitFor(hex("D1 7F010204 FFFFFF00 C0A80101")));
     QVERIFY(!AllData::CurrentAddress.isEmpty());
     QCOMPARE(shell.action("connectAction")->text(), QString("&断开"));
 }
