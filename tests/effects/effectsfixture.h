@@ -3,10 +3,9 @@
 // messages an editor emitted.
 
 #include "share/alldata.h"
+#include "share/fxsections.h"
 #include "share/messagectl.h"
 
-#include <QMessageBox>
-#include <QPointer>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStyle>
@@ -155,30 +154,15 @@ inline MessageCtl message(const QSignalSpy &spy, int i)
     return spy.at(i).at(0).value<MessageCtl>();
 }
 
-// Answers every message box that opens (information, about, question) and keeps its text.
-class BoxRecorder : public QObject
+// One row per reverb type (selector 3) and per modulation type (selector 4).
+inline void addTypeRows()
 {
-public:
-    BoxRecorder()
-    {
-        timer.setInterval(5);
-        connect(&timer, &QTimer::timeout, this, [this] {
-            for (QWidget *w : QApplication::topLevelWidgets()) {
-                auto *box = qobject_cast<QMessageBox *>(w);
-                if (box && box->isVisible() && !seen.contains(box)) {
-                    seen.append(box);
-                    texts.append(box->text());
-                    box->done(QMessageBox::Ok);
-                }
-            }
-        });
-        timer.start();
-    }
-    QStringList texts;
-
-private:
-    QTimer timer;
-    QList<QPointer<QMessageBox>> seen;
-};
+    QTest::addColumn<int>("selector");
+    QTest::addColumn<int>("type");
+    for (int t = 0; t < ReverbTypeCount; ++t)
+        QTest::newRow(qPrintable(QString("reverb %1").arg(t))) << 3 << t;
+    for (int t = 0; t < ModeFxTypeCount; ++t)
+        QTest::newRow(qPrintable(QString("modulation %1").arg(t))) << 4 << t;
+}
 
 } // namespace fxtest

@@ -202,12 +202,7 @@ void TstEffectsUnit::sliderStep()
 
 void TstEffectsUnit::typeOnTheWire_data()
 {
-    QTest::addColumn<int>("selector");
-    QTest::addColumn<int>("type");
-    for (int t = 0; t < ReverbTypeCount; ++t)
-        QTest::newRow(qPrintable(QString("reverb %1").arg(t))) << 3 << t;
-    for (int t = 0; t < ModeFxTypeCount; ++t)
-        QTest::newRow(qPrintable(QString("modulation %1").arg(t))) << 4 << t;
+    addTypeRows();
 }
 
 // A type chosen by keyboard sends its type byte and nothing else; the unit loads the same

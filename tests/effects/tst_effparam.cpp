@@ -287,12 +287,7 @@ void TstEffParam::labels()
 
 void TstEffParam::typeByKeyboard_data()
 {
-    QTest::addColumn<int>("selector");
-    QTest::addColumn<int>("type");
-    for (int t = 0; t < ReverbTypeCount; ++t)
-        QTest::newRow(qPrintable(QString("reverb %1").arg(t))) << 3 << t;
-    for (int t = 0; t < ModeFxTypeCount; ++t)
-        QTest::newRow(qPrintable(QString("modulation %1").arg(t))) << 4 << t;
+    addTypeRows();
 }
 
 // Each type chosen with the arrow keys: its defaults in the model and the sliders, its

@@ -3,6 +3,7 @@
 #include "SHOW/effparam.h"
 #include "SHOW/effusermode.h"
 #include "effectsfixture.h"
+#include "messageboxanswerer.h"
 #include "share/messagetype.h"
 
 #include <QPushButton>
@@ -65,7 +66,7 @@ private:
     void click(const char *name) { QTest::mouseClick(button(name), Qt::LeftButton); }
 
     EffUserMode *page = nullptr;
-    BoxRecorder *boxes = nullptr;
+    MessageBoxAnswerer *boxes = nullptr;
 };
 
 void TstEffUserMode::init()
@@ -77,7 +78,7 @@ void TstEffUserMode::init()
     page->resize(680, 308);
     page->show();
     QVERIFY(QTest::qWaitForWindowExposed(page));
-    boxes = new BoxRecorder;
+    boxes = new MessageBoxAnswerer(QMessageBox::Ok);
 }
 
 void TstEffUserMode::cleanup()
@@ -192,14 +193,14 @@ void TstEffUserMode::recall()
                      .arg(fxOf(1).Preset);
     });
     connect(page, &EffUserMode::sigFxText, this, [&](int mode, int flat) {
-        order << QString("text %1 %2 boxes %3").arg(mode).arg(flat).arg(boxes->texts.size());
+        order << QString("text %1 %2 boxes %3").arg(mode).arg(flat).arg(boxes->texts().size());
     });
     click("Btn_House1");
     click("Btn_LoadMode");
     QCOMPARE(fxOf(1).Preset, quint8(41));
     QCOMPARE(order, QStringList({QString("msg %1 4 1 1 preset 41").arg(MT_FX_RECALL),
                                  "text 41 19 boxes 0"}));
-    QCOMPARE(boxes->texts, QStringList{"调用完成!"});
+    QCOMPARE(boxes->texts(), QStringList{"调用完成!"});
 }
 
 void TstEffUserMode::store()
@@ -219,7 +220,7 @@ void TstEffUserMode::store()
     QCOMPARE(m.value, 0);
     QCOMPARE(fxOf(0).Preset, quint8(1));
     QCOMPARE(text.count(), 0);
-    QCOMPARE(boxes->texts, QStringList{"保存完成!"});
+    QCOMPARE(boxes->texts(), QStringList{"保存完成!"});
 }
 
 // A mode of the other tab, or none: a box, nothing written or sent.
@@ -239,7 +240,7 @@ void TstEffUserMode::refusals()
     click("Mode2");
     tabs()->setCurrentIndex(0);
     click("Btn_LoadMode"); // a user mode on the preset tab
-    QCOMPARE(boxes->texts, QStringList({"请先选中需要调用的模式!", "请先选中需要调用的模式!",
+    QCOMPARE(boxes->texts(), QStringList({"请先选中需要调用的模式!", "请先选中需要调用的模式!",
                                         "请先选中需要保存的模式!", "请先选中需要调用的模式!"}));
     QCOMPARE(sent.count(), 0);
     QCOMPARE(fxOf(0).Preset, quint8(0));
@@ -258,7 +259,7 @@ void TstEffUserMode::unlinked()
     click("Mode7");
     click("Btn_LoadMode");
     click("Btn_SaveMode");
-    QCOMPARE(boxes->texts, QStringList({"网络未连接!", "网络未连接!"}));
+    QCOMPARE(boxes->texts(), QStringList({"网络未连接!", "网络未连接!"}));
     QCOMPARE(fxOf(1).Preset, quint8(25));
     QCOMPARE(AllData::FxSaveSlot, 0);
     QCOMPARE(sent.count(), 0);
@@ -278,7 +279,7 @@ void TstEffUserMode::selectionFollowsReturn()
     QCOMPARE(highlightedCount(), 0);
     QSignalSpy sent(page, &ChannelEditor::sigDataChange);
     click("Btn_LoadMode");
-    QCOMPARE(boxes->texts, QStringList{"请先选中需要调用的模式!"});
+    QCOMPARE(boxes->texts(), QStringList{"请先选中需要调用的模式!"});
     QCOMPARE(sent.count(), 0);
 
     bind(0, 5);
@@ -322,7 +323,7 @@ void TstEffUserMode::relayedByEditor()
     QCOMPARE(text.at(0).at(0).toInt(), 41);
     QCOMPARE(text.at(0).at(1).toInt(), 19);
     QCOMPARE(editor.findChild<QToolButton *>("toolButton_mode")->text(), QString("PARTY HOUSE1"));
-    QCOMPARE(boxes->texts, QStringList{"调用完成!"});
+    QCOMPARE(boxes->texts(), QStringList{"调用完成!"});
 }
 
 QTEST_MAIN(TstEffUserMode)

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 // Answers the message boxes a test brings up: every few milliseconds it looks for a visible
@@ -29,6 +30,14 @@ public:
 
     void setButton(QMessageBox::StandardButton button) { button_ = button; }
     const QList<Seen> &seen() const { return seen_; }
+    // The texts of the boxes seen, in order.
+    QStringList texts() const
+    {
+        QStringList t;
+        for (const Seen &s : seen_)
+            t << s.text;
+        return t;
+    }
     void clear() { seen_.clear(); }
 
 private:
