@@ -29,10 +29,11 @@ void randomBlock(FxParamData &fx, std::mt19937 &rng)
     fx.Mode[4] = quint8(byte(rng) % ModeFxTypeCount);
 }
 
-// A shown editor bound alternately to both returns, on the page of each request.
-void BM_SetChannelShown(benchmark::State &state)
+// A shown editor bound alternately to both returns, on the page of each request; with
+// paint, each binding is followed by its repaint.
+void setChannelLoop(benchmark::State &state, unsigned seed, bool paint)
 {
-    std::mt19937 rng(7);
+    std::mt19937 rng(seed);
     randomBlock(AllData::AllChData[18].FxParam, rng);
     randomBlock(AllData::AllChData[19].FxParam, rng);
     EffParam editor;
@@ -42,28 +43,22 @@ void BM_SetChannelShown(benchmark::State &state)
     int n = 0;
     for (auto _ : state) {
         editor.setChannel(channelWord(CH_FX, quint8(n & 1)), n % 6 - 1);
+        if (paint)
+            editor.repaint();
         ++n;
     }
     QApplication::processEvents();
 }
+
+void BM_SetChannelShown(benchmark::State &state)
+{
+    setChannelLoop(state, 7, false);
+}
 BENCHMARK(BM_SetChannelShown)->Unit(benchmark::kMicrosecond);
 
-// The same with the repaint that follows it.
 void BM_SetChannelAndPaint(benchmark::State &state)
 {
-    std::mt19937 rng(8);
-    randomBlock(AllData::AllChData[18].FxParam, rng);
-    randomBlock(AllData::AllChData[19].FxParam, rng);
-    EffParam editor;
-    editor.resize(680, 340);
-    editor.show();
-    QApplication::processEvents();
-    int n = 0;
-    for (auto _ : state) {
-        editor.setChannel(channelWord(CH_FX, quint8(n & 1)), n % 6 - 1);
-        editor.repaint();
-        ++n;
-    }
+    setChannelLoop(state, 8, true);
 }
 BENCHMARK(BM_SetChannelAndPaint)->Unit(benchmark::kMicrosecond);
 
