@@ -172,12 +172,17 @@ MessageCtl forChannel(const MessageCtl &msg, int flat)
 
 } // namespace
 
-ChangePath::ChangePath(QObject *parent) : QObject(parent)
+void registerMetaTypes()
 {
     // Frames cross to the send queue's thread by copy; the signal names the type by reference.
     qRegisterMetaType<ComData>("ComData");
     qRegisterMetaType<ComData>("ComData&");
     qRegisterMetaType<MessageCtl>("MessageCtl");
+}
+
+ChangePath::ChangePath(QObject *parent) : QObject(parent)
+{
+    registerMetaTypes();
 }
 
 void ChangePath::setCopyEditorShown(std::function<bool()> shown)

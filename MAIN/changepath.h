@@ -7,6 +7,9 @@
 #include <QString>
 #include <functional>
 
+// The value types that cross threads in queued signals (the change path registers them too).
+void registerMetaTypes();
+
 // Where every edit of every view ends: applies a channel copy, turns the message into a
 // command for the unit, mirrors it to the stereo-link partner and tells the views what
 // changed. Also the one way any command leaves for the unit (sendCommand, sendCommandTo).

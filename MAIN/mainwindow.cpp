@@ -46,14 +46,6 @@
 
 float appFontPointSize = 0;
 
-void registerMetaTypes()
-{
-    // Frames cross to the send-queue thread as "ComData&" (the signal's own spelling).
-    qRegisterMetaType<ComData>("ComData&");
-    qRegisterMetaType<ComData>("ComData");
-    qRegisterMetaType<MessageCtl>("MessageCtl");
-}
-
 namespace {
 
 using communication::CommunicationExecute;
@@ -93,7 +85,6 @@ MainWindow::MainWindow()
       busyTimer(nullptr)
 {
     Q_INIT_RESOURCE(resources);
-    registerMetaTypes();
     // The window's style sheet before any child exists: set last, it would restyle every
     // widget of the page and the editors a second time (a fifth of the start-up).
     setStyleSheet(QStringLiteral("color: rgb(0,0,0);"));

@@ -34,9 +34,6 @@ class QTimer;
 // Point size of the application font when main started; the menus use it.
 extern float appFontPointSize;
 
-// The value types that cross threads in queued signals.
-void registerMetaTypes();
-
 // The one top-level window: the document area with the mixer page and the editor windows,
 // the menus, the busy overlay, the connect sequence and the menu commands. It owns the views
 // and wires them to the model and the link.
@@ -52,8 +49,6 @@ public:
     static constexpr int PortOpenWaitMs = 4000;
     static constexpr int NetworkWaitMs = 4000;
     static constexpr int IdentityWaitMs = 10000;
-    static constexpr int DataUpdateWaitMs = 20000;
-    static constexpr int DspUpdateWaitMs = 8000;
     static constexpr int StateReadWaitMs = 4000;
     static constexpr int CommandWaitMs = 4000;
     static constexpr int CloseDelayMs = 500;

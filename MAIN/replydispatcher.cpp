@@ -2,7 +2,6 @@
 
 #include "MAIN/changepath.h"
 #include "share/alldata.h"
-#include "share/channelkinds.h"
 #include "share/devicecommand.h"
 #include "share/messagetype.h"
 
@@ -128,13 +127,13 @@ void ReplyDispatcher::deviceStatus(const QString &address, const QByteArray &bod
         return;
     const quint8 what = at(body, 0), how = at(body, 1);
     if (what == kDspUpdate && how == kInProgress) {
-        emit sigShowBusy(8000, tr("正在更新DSP"));
+        emit sigShowBusy(DspUpdateWaitMs, tr("正在更新DSP"));
         dspUpdating_ = true;
     } else if (what == kDspUpdate && how == kDone) {
         dspUpdating_ = false;
         queryFullState(address);
     } else if (what == kDataUpdate && how == kInProgress) {
-        emit sigShowBusy(20000, tr("正在更新数据"));
+        emit sigShowBusy(DataUpdateWaitMs, tr("正在更新数据"));
     } else if (what == kDataUpdate && how == kDone) {
         queryFullState(address);
     }
@@ -182,7 +181,7 @@ void ReplyDispatcher::fullState(const QByteArray &block)
     emit sigSetCurrentMode(AllData::CurrentMode);
     emit sigRefreshOpenEditors();
     emit sigConnectActionText(tr("&断开"));
-    emit sigShowBusy(4000, tr("数据更新完成"));
+    emit sigShowBusy(StateDoneShowMs, tr("数据更新完成"));
     settleTimer_->start();
 }
 
@@ -193,10 +192,10 @@ void ReplyDispatcher::effectBlock(const QByteArray &block)
     if (block.size() < 1 + size)
         return;
     const int n = at(block, 0);
-    const ChannelKind *fx = channelKind(CH_FX);
-    if (n >= fx->count)
+    const int record = AllData::recordNumber(CH_FX, n);
+    if (record < 0)
         return;
-    std::memcpy(&AllData::AllChData[fx->firstRecord + n].FxParam, block.constData() + 1, size);
+    std::memcpy(&AllData::AllChData[record].FxParam, block.constData() + 1, size);
     if (effectEditorShown_ && effectEditorShown_())
         emit sigRefreshEffectEditor();
     // The effect strip shows the mode name whether the editor is open or not.

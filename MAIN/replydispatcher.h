@@ -25,6 +25,10 @@ public:
     explicit ReplyDispatcher(ChangePath &path, QObject *parent = nullptr);
 
     static constexpr int MetersOnDelayMs = 500;
+    // How long the busy texts the unit's reports bring stay up at the most.
+    static constexpr int DspUpdateWaitMs = 8000;
+    static constexpr int DataUpdateWaitMs = 20000;
+    static constexpr int StateDoneShowMs = 4000;
 
     // The address the connect sequence is asking for its identity: its F7 00 00 links it.
     // Set before the query goes out, cleared (empty) by the connect sequence when it ends.

@@ -449,9 +449,7 @@ void ChannelStrip::toggleRoute(quint8 ChData::*field)
     if (!r)
         return;
     r->*field = r->*field != 0 ? 0 : 127;
-    quint8 type = 0, index = 0;
-    splitChannel(channelKind(CH_MAIN)->firstRecord, type, index);
-    emitDestChange(MT_SEND_LR, word(), channelWord(type, index));
+    emitDestChange(MT_SEND_LR, word(), channelWord(CH_MAIN, 0));
 }
 
 void ChannelStrip::toggleMute()
@@ -469,6 +467,12 @@ void ChannelStrip::storeVolume(int v)
 {
     if (ChData *r = record())
         r->Vol = quint8(v);
+}
+
+int ChannelStrip::limitVolume(int v) const
+{
+    const ChannelKind *k = channelKind(chType);
+    return k && k->levelLimit ? qMin(v, AllData::MaxVol[flatChannel]) : v;
 }
 
 void ChannelStrip::holdAtLimit(int, int) {}

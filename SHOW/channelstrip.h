@@ -151,7 +151,8 @@ protected:
     // Volume: the model field, the limit, and the two edit paths.
     virtual int volume() const;
     virtual void storeVolume(int v);
-    virtual int limitVolume(int v) const { return v; }
+    // Held below the channel's maximum level where its kind has one (aux and main).
+    int limitVolume(int v) const;
     // Called before a limited level is stored (the main strip sets its fader back at once).
     virtual void holdAtLimit(int requested, int stored);
     void moveVolume(int v);

@@ -116,7 +116,6 @@ void DcaItem::allButtonDCA(int f)
     if (!g || f < 0 || f >= AllData::ChannelCount)
         return;
     g->Group[f] = g->Group[f] != 0 ? 0 : 127;
-    quint8 type = 0, index = 0;
     const int p = AllData::linkedPartner(f);
     if (p >= 0) {
         // A linked pair belongs to one group together: the partner follows, and leaves the
@@ -129,15 +128,13 @@ void DcaItem::allButtonDCA(int f)
                 left[h] = true;
             }
         }
-        splitChannel(p, type, index);
-        const quint16 partner = channelWord(type, index);
+        const quint16 partner = flatChannelWord(p);
         emitDestChange(MT_DCA_ASSIGN, word(), partner);
         for (int h = 0; h < AllData::DcaCount; ++h)
             if (left[h])
                 emitDestChange(MT_DCA_ASSIGN, channelWord(CH_DCA, quint8(h)), partner);
     }
-    splitChannel(f, type, index);
-    emitDestChange(MT_DCA_ASSIGN, word(), channelWord(type, index));
+    emitDestChange(MT_DCA_ASSIGN, word(), flatChannelWord(f));
 }
 
 void DcaItem::on_toolButton_delete_clicked()

@@ -8,25 +8,6 @@
 
 namespace {
 
-// The on switch of a section is the first byte of its block.
-quint8 *sectionSwitch(FxParamData &fx, int section)
-{
-    switch (section) {
-    case 0:
-        return &fx.WahWah[0];
-    case 1:
-        return &fx.Distortion[0];
-    case 2:
-        return &fx.PitchShift[0];
-    case 3:
-        return &fx.ReverbDelay[0];
-    case 4:
-        return &fx.ModeFx[0];
-    default:
-        return nullptr;
-    }
-}
-
 struct Section
 {
     const char *title;
@@ -108,7 +89,8 @@ void EffectItem::updateFxSwitches()
     if (!r)
         return;
     for (int i = 0; i < SectionCount; ++i)
-        AllData::setSwitchButton(*sectionSwitch(r->FxParam, i) != 0,
+        // The on switch of a section is the first byte of its block.
+        AllData::setSwitchButton(*fxSectionBytes(r->FxParam, FX_WAHWAH + i) != 0,
                                  qobject_cast<QToolButton *>(fxSwitchGroup->button(i)));
 }
 
@@ -132,12 +114,17 @@ void EffectItem::updateFxSectionText(int section)
     params[section]->setText(mode < s.modeCount ? tr(s.modes[mode]) : QString());
 }
 
-void EffectItem::showRecord(const ChData &r)
+void EffectItem::showFx()
 {
-    ChannelStrip::showRecord(r);
     updateFxSwitches();
     for (int i = 0; i < SectionCount; ++i)
         updateFxSectionText(i);
+}
+
+void EffectItem::showRecord(const ChData &r)
+{
+    ChannelStrip::showRecord(r);
+    showFx();
 }
 
 void EffectItem::showMessage(const MessageCtl &m)
@@ -149,9 +136,7 @@ void EffectItem::showMessage(const MessageCtl &m)
     case MT_FX:
         // The unit's effect data can change every mode, the wah and pitch modes included.
         updateNameAndPreset();
-        updateFxSwitches();
-        for (int i = 0; i < SectionCount; ++i)
-            updateFxSectionText(i);
+        showFx();
         break;
     case MT_FX_MODE:
         updateFxSectionText(3);
@@ -171,10 +156,12 @@ void EffectItem::on_toolButton_mode_clicked()
 void EffectItem::allButtonSW(int section)
 {
     ChData *r = record();
-    quint8 *on = r ? sectionSwitch(r->FxParam, section) : nullptr;
+    quint8 *on = r && section >= 0 && section < SectionCount
+                     ? fxSectionBytes(r->FxParam, FX_WAHWAH + section)
+                     : nullptr;
     if (!on)
         return;
     *on = *on != 0 ? 0 : 127;
     // The switch shows its new state when the message comes back.
-    emitOwn(MT_FX_BLOCK2, section + 3);
+    emitOwn(MT_FX_BLOCK2, FX_WAHWAH + section);
 }

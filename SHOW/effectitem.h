@@ -44,6 +44,9 @@ private slots:
     void allButtonSW(int section);
 
 private:
+    // The section switches and the five section texts.
+    void showFx();
+
     Ui::EffectItem *ui;
     QButtonGroup *fxSwitchGroup;
 };

@@ -29,11 +29,6 @@ void MainputItem::updateName()
     ui->label_name->setText(AllData::chTypeName(channelType()));
 }
 
-int MainputItem::limitVolume(int v) const
-{
-    return qMin(v, AllData::MaxVol[flat()]);
-}
-
 void MainputItem::holdAtLimit(int requested, int stored)
 {
     if (stored < requested)

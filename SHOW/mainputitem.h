@@ -24,7 +24,6 @@ public:
 protected:
     void showRecord(const ChData &r) override;
     void showMessage(const MessageCtl &m) override;
-    int limitVolume(int v) const override;
     // A level above the limit sets fader and text back at once, before the echo does again.
     void holdAtLimit(int requested, int stored) override;
 

@@ -22,11 +22,6 @@ OutputItem::~OutputItem()
     delete ui;
 }
 
-int OutputItem::limitVolume(int v) const
-{
-    return qMin(v, AllData::MaxVol[flat()]);
-}
-
 void OutputItem::setDelay(int d)
 {
     ui->lineEdit_Delay->setText(delayRestText(d));

@@ -21,8 +21,6 @@ public:
 protected:
     void showRecord(const ChData &r) override;
     void showMessage(const MessageCtl &m) override;
-    // The fader may not pass the limit; the message's echo sets fader and text back to it.
-    int limitVolume(int v) const override;
 
 private slots:
     void on_horizontalSlider_Delay_sliderMoved(int v);

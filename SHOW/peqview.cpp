@@ -298,7 +298,7 @@ void PeqView::on_toolButton_Reset_clicked()
         ChData &r = record();
         applyDefaults(r, n == 5 ? kDefaults5 : kDefaults15, n);
         // Band types, the switch and the cuts stay; a linked input's partner follows.
-        const int partner = channelType() == CH_INPUT ? AllData::linkedPartner(flatChannel()) : -1;
+        const int partner = AllData::linkedPartner(flatChannel());
         if (partner >= 0) {
             ChData &p = AllData::AllChData[partner];
             for (int b = 0; b < MaxBands; ++b) {

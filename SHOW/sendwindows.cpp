@@ -20,13 +20,6 @@ const char *const kPreSheet =
     "rgb(255,255,255);    background-color: rgb(160, 51, 51);}QToolButton:hover{    "
     "background-color: rgb(180, 58, 58);}QToolButton:pressed{    background-color: rgb(180, 58, "
     "58);}";
-quint16 destinationWord(int number)
-{
-    quint8 type = 0, index = 0;
-    splitChannel(number, type, index);
-    return channelWord(type, index);
-}
-
 } // namespace
 
 SendWindows::SendWindows(QWidget *parent)
@@ -130,7 +123,7 @@ void SendWindows::all_SliderValue_slot(int row)
     const int level = r->fader->value();
     recordByte(r->offset) = quint8(level);
     AllData::setFaderText(r->box, level);
-    sendDataChange(r->type, channelWord(), destinationWord(row));
+    sendDataChange(r->type, channelWord(), flatChannelWord(row));
 }
 
 void SendWindows::allButtonSlot_SW(int id)
@@ -141,7 +134,7 @@ void SendWindows::allButtonSlot_SW(int id)
     quint8 &pre = record().AuxSendPre[n];
     pre = pre != 0 ? 0 : 127;
     setPreButton(id, pre != 0);
-    sendDataChange(MT_SEND_PRE_SET, channelWord(), destinationWord(id));
+    sendDataChange(MT_SEND_PRE_SET, channelWord(), flatChannelWord(id));
 }
 
 void SendWindows::sendDataChange(qint16 type, quint16 source, quint16 destination)

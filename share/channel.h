@@ -25,3 +25,11 @@ inline quint16 channelWord(quint8 type, quint8 index)
 {
     return quint16(type | (index << 8));
 }
+
+// flat channel -> channel word (0 above 31).
+inline quint16 flatChannelWord(int flat)
+{
+    quint8 type = 0, index = 0;
+    splitChannel(flat, type, index);
+    return channelWord(type, index);
+}
