@@ -3,6 +3,7 @@
 #include "MAIN/mainwindow.h"
 #include "SHOW/networkset.h"
 #include "SHOW/peqview.h"
+#include "communication/communicationexecute.h"
 #include "communication/serialportlist.h"
 #include "controls/qlineeditip.h"
 #include "controls/qprogressindicator.h"
@@ -522,11 +523,14 @@ void TestMainWindow::rejectingUnitGivesConnectTimeout()
     QVERIFY(AllData::CurrentAddress.isEmpty());
 
     // An acceptance after the user was told there is no unit links nothing.
+    using communication::CommunicationExecute;
+    QSignalSpy heard(CommunicationExecute::getInstance(), &CommunicationExecute::sigReadyRead);
     QUdpSocket late;
     QVERIFY(late.bind(QHostAddress("127.0.0.2"), 0));
     late.writeDatagram(SimFrames::request(0, QByteArray::fromHex("F70000")),
                        QHostAddress::LocalHost, 8080);
-    QTest::qWait(300);
+    QTRY_VERIFY(heard.count() >= 1); // it did reach the window
+    QTest::qWait(100);
     QVERIFY(AllData::CurrentAddress.isEmpty());
 }
 

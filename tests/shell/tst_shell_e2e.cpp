@@ -3,6 +3,7 @@
 // settings, the target address, time-outs, the unit's status reports, factory reset, charging,
 // the level limits and strangers on the network.
 #include "MAIN/mainwindow.h"
+#include "SHOW/maxvolview.h"
 #include "communication/communicationexecute.h"
 #include "communication/serialportlist.h"
 #include "controls/cs_slider.h"
@@ -103,6 +104,9 @@ void TestShellEndToEnd::connectReadsTheUnit()
     shell.action("maxVolAction")->trigger();
     QCOMPARE(findView<CS_Slider>() != nullptr, true);
     QCOMPARE(AllData::MaxVol[20], 150);
+    auto *levels = findView<MaxVolView>();
+    QVERIFY(levels && levels->isVisible());
+    QCOMPARE(levels->sliderOf(20)->value(), 150);
 
     // Disconnect: link-off, meters down at once, the entry usable 500 ms later.
     AllData::MeterLevel[3][0] = 9;
@@ -311,7 +315,8 @@ void TestShellEndToEnd::dspUpdateHoldsTheMeters()
     shell.unit.sendDeviceStatus(0x00, 0x7E);
     QTRY_COMPARE_WITH_TIMEOUT(shell.busy()->text(), QString("正在更新DSP"), 1000);
     QVERIFY(shell.window.isDspUpdating());
-    QTest::qWait(200);
+    // Nothing goes to a unit busy with its update.
+    QVERIFY(shell.quietFor(200));
     shell.unit.sendDeviceStatus(0x00, 0x7F);
     QVERIFY(shell.payloads.waitFor(hex("FFF200")));
     QVERIFY(shell.payloads.waitFor(hex("F57F")));

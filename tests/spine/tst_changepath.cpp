@@ -234,6 +234,7 @@ void TestChangePath::everyMessageReachesTheUnit()
          bytes("F9 01 00 C8 C8 C8 C8 C8 C8 C8 C8 C8 C8 C8 C8 C8 C8")},
     };
 
+    const int start = rig.payloads().count();
     for (const Row &row : rows) {
         const int before = rig.payloads().count();
         row.edit();
@@ -245,6 +246,9 @@ void TestChangePath::everyMessageReachesTheUnit()
                      row.name, QString(rig.payloads().payloads().at(before).toHex(' ')))));
         QVERIFY2(QTest::qWaitFor([&] { return unitEqualsModel(rig); }, 2000), row.name);
     }
+    // One frame per edit, none late.
+    QVERIFY(rig.noPayloadWithin(100));
+    QCOMPARE(rig.payloads().count(), start + int(rows.size()));
     // The stored effect mode holds the return's effect under its own number.
     FxParamData stored = rec(18).FxParam;
     stored.Preset = 25;
