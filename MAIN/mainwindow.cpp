@@ -22,6 +22,7 @@
 #include "controls/qprogressindicator.h"
 #include "share/alldata.h"
 #include "share/channelkinds.h"
+#include "share/devicecommand.h"
 #include "share/inisettings.h"
 #include "share/messagetype.h"
 
@@ -57,9 +58,6 @@ const char *const kModeFileDir = "data";
 // Title of the boxes that say a command needs a linked unit.
 const char *const kBareModelName = "TQ40-2";
 constexpr int kModeCount = 10;
-constexpr quint8 kIdentity = 0xF7;
-constexpr quint8 kFullState = 0xF2;
-constexpr quint8 kNetworkInfo = 0xD1;
 constexpr int kFactoryReset = 250;
 constexpr int kChargeCommand = 255;
 
@@ -459,20 +457,19 @@ void MainWindow::connectNextDevice()
     if (!serialPorts.isEmpty()) {
         tryNextPort();
     } else if (!targetIp.isEmpty()) {
-        showBusy(NetworkWaitMs, tr("网络联机<%1>，获取型号").arg(targetIp),
-                 &MainWindow::TimerNetwrokConnect);
-        queryIdentity(targetIp);
+        queryIdentity(targetIp, NetworkWaitMs, tr("网络联机<%1>，获取型号").arg(targetIp));
     } else {
         // Nothing to try: the entry must stay usable.
         connectAction->setEnabled(true);
     }
 }
 
-void MainWindow::queryIdentity(const QString &address)
+void MainWindow::queryIdentity(const QString &address, int waitMs, const QString &busyText)
 {
+    showBusy(waitMs, busyText, &MainWindow::TimerNetwrokConnect);
     // Only the unit asked may link itself with its answer.
     replyDispatcher_.setConnectingAddress(address);
-    sendCommandTo(address, MT_QUERY, kIdentity);
+    sendCommandTo(address, MT_QUERY, CMD_DEVICE_INFO);
 }
 
 void MainWindow::endConnectAttempt()
@@ -487,18 +484,15 @@ void MainWindow::onDeviceStatus(const QString &status)
         if (!serialPorts.isEmpty()) {
             tryNextPort();
         } else if (!targetIp.isEmpty()) {
-            showBusy(NetworkWaitMs, tr("网络联机，获取型号"), &MainWindow::TimerNetwrokConnect);
-            queryIdentity(targetIp);
+            queryIdentity(targetIp, NetworkWaitMs, tr("网络联机，获取型号"));
         } else {
             endConnectAttempt();
         }
     } else if (status.contains(QLatin1String("SERIAL_INIT_DONE"))) {
         if (!serialPortName.isEmpty()) {
-            showBusy(IdentityWaitMs, tr("串口联机，获取型号"), &MainWindow::TimerNetwrokConnect);
-            queryIdentity(serialPortName);
+            queryIdentity(serialPortName, IdentityWaitMs, tr("串口联机，获取型号"));
         } else if (!targetIp.isEmpty()) {
-            showBusy(NetworkWaitMs, tr("网络联机，获取型号"), &MainWindow::TimerNetwrokConnect);
-            queryIdentity(targetIp);
+            queryIdentity(targetIp, NetworkWaitMs, tr("网络联机，获取型号"));
         }
     }
 }
@@ -509,8 +503,7 @@ void MainWindow::TimerSerialConnect()
         endConnectAttempt();
         return;
     }
-    showBusy(IdentityWaitMs, tr("网络联机，获取型号"), &MainWindow::TimerNetwrokConnect);
-    queryIdentity(targetIp);
+    queryIdentity(targetIp, IdentityWaitMs, tr("网络联机，获取型号"));
 }
 
 void MainWindow::TimerNetwrokConnect()
@@ -676,7 +669,7 @@ void MainWindow::onCheckedChange()
 
 void MainWindow::updateChargeAction()
 {
-    chargeAction->setText(AllData::ChargeState != 0 ? tr("充电开") : tr("充电关"));
+    chargeAction->setText(ReplyDispatcher::chargeText());
 }
 
 void MainWindow::onUpdate()
@@ -713,7 +706,7 @@ void MainWindow::onSetMaxVol()
 
 void MainWindow::onNetworkRefresh()
 {
-    sendCommand(MT_QUERY, kFullState, kNetworkInfo);
+    sendCommand(MT_QUERY, CMD_STATE, CMD_NETWORK);
 }
 
 void MainWindow::onNetworkReset()
@@ -895,7 +888,7 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    sendCommandTo(AllData::CurrentAddress, MT_CONNECT, 0);
+    sendCommand(MT_CONNECT, 0); // link-off, when a unit is linked
     QTimer::singleShot(CloseDelayMs, this, [this] { emit sigCloseDevice(); });
     mdiArea->closeAllSubWindows();
     // Only a sub-window that refused to close keeps the window open. The area's current

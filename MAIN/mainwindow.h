@@ -147,8 +147,9 @@ private:
     void onLinked(const QString &address);
     void connectNextDevice();
     void tryNextPort();
-    // Asks address for its unit's identity; its accepting answer links it.
-    void queryIdentity(const QString &address);
+    // Shows the wait for the answer, then asks address for its unit's identity; its
+    // accepting answer links it.
+    void queryIdentity(const QString &address, int waitMs, const QString &busyText);
     void endConnectAttempt();
     // The unit accepted but its state was not read in time.
     void stateReadTimedOut();

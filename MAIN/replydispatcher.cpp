@@ -210,7 +210,12 @@ void ReplyDispatcher::charge(const QByteArray &body)
 {
     if (!body.isEmpty())
         AllData::ChargeState = qint8(at(body, 0));
-    emit sigChargeText(AllData::ChargeState != 0 ? tr("充电开") : tr("充电关"));
+    emit sigChargeText(chargeText());
+}
+
+QString ReplyDispatcher::chargeText()
+{
+    return AllData::ChargeState != 0 ? tr("充电开") : tr("充电关");
 }
 
 void ReplyDispatcher::networkInfo(const QByteArray &body)

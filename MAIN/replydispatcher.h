@@ -35,6 +35,9 @@ public:
     void setConnectingAddress(const QString &address);
     QString connectingAddress() const { return connecting_; }
 
+    // The charge entry's text for the model's charge state.
+    static QString chargeText();
+
     // The unit reported a DSP update: the meters are not switched on while set. The user-mode
     // recall sets it too.
     bool dspUpdating() const { return dspUpdating_; }

@@ -70,9 +70,7 @@ void AllData::applyStartupDefaults()
         }
         MaxVol[n] = 250;
     }
-    const ChannelKind *fx = channelKind(CH_FX);
-    for (int n = fx->firstRecord; n < fx->firstRecord + fx->count; ++n)
-        AllChData[n].FxParam.Preset = 1;
+    forEachRecordOf(CH_FX, [](int n) { AllChData[n].FxParam.Preset = 1; });
 }
 
 // ---- channel-kind names

@@ -346,17 +346,10 @@ constexpr Section kSections[] = {
     {CH_FX, kFxParam, kNone},         {CH_AUX, kAux, kNone},         {CH_MAIN, kMain, kNone},
 };
 
-template <typename F> void forEachRecord(const Section &sec, F f)
-{
-    const ChannelKind *kind = channelKind(sec.kind);
-    for (int n = kind->firstRecord; n < kind->firstRecord + kind->count; ++n)
-        f(n);
-}
-
 template <typename S> void writeFullState(const S &s, quint8 *out)
 {
     for (const Section &sec : kSections) {
-        forEachRecord(sec, [&](int n) {
+        forEachRecordOf(sec.kind, [&](int n) {
             out = writeBlock(out, s.AllChData[n], sec.main);
             out = writeBlock(out, s.AllChData[n], sec.tail);
         });
@@ -371,9 +364,7 @@ template <typename S> void writeFullState(const S &s, quint8 *out)
     }
     for (int partner : s.Link)
         *out++ = quint8(partner);
-    const ChannelKind *fx = channelKind(CH_FX);
-    for (int n = fx->firstRecord; n < fx->firstRecord + fx->count; ++n)
-        *out++ = s.AllChData[n].FxParam.Preset;
+    forEachRecordOf(CH_FX, [&](int n) { *out++ = s.AllChData[n].FxParam.Preset; });
     *out++ = quint8(s.CurrentMode);
     for (int n = kFirstMaxVol; n < AllData::ChannelCount; ++n)
         *out++ = quint8(s.MaxVol[n]);
@@ -382,7 +373,7 @@ template <typename S> void writeFullState(const S &s, quint8 *out)
 template <typename S> void readFullState(S &s, const quint8 *in)
 {
     for (const Section &sec : kSections) {
-        forEachRecord(sec, [&](int n) {
+        forEachRecordOf(sec.kind, [&](int n) {
             in = readBlock(in, s.AllChData[n], sec.main);
             in = readBlock(in, s.AllChData[n], sec.tail);
         });
@@ -397,9 +388,7 @@ template <typename S> void readFullState(S &s, const quint8 *in)
     }
     for (int &partner : s.Link)
         partner = *in++;
-    const ChannelKind *fx = channelKind(CH_FX);
-    for (int n = fx->firstRecord; n < fx->firstRecord + fx->count; ++n)
-        s.AllChData[n].FxParam.Preset = *in++;
+    forEachRecordOf(CH_FX, [&](int n) { s.AllChData[n].FxParam.Preset = *in++; });
     s.CurrentMode = *in++;
     for (int n = kFirstMaxVol; n < AllData::ChannelCount; ++n)
         s.MaxVol[n] = *in++;

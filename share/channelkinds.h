@@ -28,3 +28,11 @@ const ChannelKind *channelKinds(int &count);
 const ChannelKind *channelKind(int type);
 // The row of the kind that owns record 0..26, or nullptr outside.
 const ChannelKind *channelKindOfRecord(int record);
+
+// Calls f(record) for each record of a kind with records, in order.
+template <typename F> void forEachRecordOf(int type, F f)
+{
+    if (const ChannelKind *kind = channelKind(type))
+        for (int n = kind->firstRecord; n < kind->firstRecord + kind->count; ++n)
+            f(n);
+}
