@@ -400,13 +400,7 @@ void ChannelStrip::emitDataChange(int type, int kind, int index, int value)
 
 void ChannelStrip::emitDestChange(int type, quint16 channel, quint16 destination)
 {
-    MessageCtl m;
-    m.type = qint16(type);
-    m.chType = quint8(channel & 0xFF);
-    m.chIndex = quint8(channel >> 8);
-    m.dstType = quint8(destination & 0xFF);
-    m.dstIndex = quint8(destination >> 8);
-    emit sigDataChange(m);
+    emit sigDataChange(destinationMessage(type, channel, destination));
 }
 
 void ChannelStrip::emitOwn(int type, int value)

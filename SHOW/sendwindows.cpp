@@ -139,11 +139,5 @@ void SendWindows::allButtonSlot_SW(int id)
 
 void SendWindows::sendDataChange(qint16 type, quint16 source, quint16 destination)
 {
-    MessageCtl m;
-    m.type = type;
-    m.chType = quint8(source & 0xFF);
-    m.chIndex = quint8(source >> 8);
-    m.dstType = quint8(destination & 0xFF);
-    m.dstIndex = quint8(destination >> 8);
-    emit sigDataChange(m);
+    emit sigDataChange(destinationMessage(type, source, destination));
 }

@@ -146,8 +146,11 @@ void BM_ReverbTimeDrag(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         dragTo(slider, 0, 150, clock);
-        rig.waitUnit(
-            [](const DeviceState &s) { return s.AllChData[18].FxParam.ReverbDelay[4] == 0; });
+        if (!rig.waitUnit(
+                [](const DeviceState &s) { return s.AllChData[18].FxParam.ReverbDelay[4] == 0; })) {
+            state.SkipWithError("the unit did not reach the start value");
+            break;
+        }
         QTest::qWait(60);
         rig.payloads().clear();
         state.ResumeTiming();

@@ -125,9 +125,7 @@ QString CommunicationExecute::currentPortName() const
 
 QByteArray CommunicationExecute::makeAck(quint8 seq)
 {
-    QByteArray ack = framing::replyMarker();
-    ack.append(char(seq));
-    return ack;
+    return framing::ack(seq);
 }
 
 QString CommunicationExecute::ipv4String(const QHostAddress &address)

@@ -557,8 +557,7 @@ quint8 AllData::nextSeq()
 void AllData::buildFrame(ComData &frame, int type, int a, int b, int c, int d)
 {
     const quint8 seq = nextSeq();
-    frame.ack = framing::replyMarker();
-    frame.ack.append(char(seq));
+    frame.ack = framing::ack(seq);
 
     const QByteArray payload = buildPayload(type, a, b, c, d);
     const int n = payload.size();

@@ -21,6 +21,13 @@ constexpr int MaxFrameSize = HeaderSize + MaxPayload + 1;
 const QByteArray &requestMarker(); // AD 21 56: a command, from the PC or a report of the unit
 const QByteArray &replyMarker();   // FD 32 E2: the unit's answer, the PC's acknowledgement
 
+// The acknowledgement of frame seq: the reply marker and the number. The PC acknowledges with
+// exactly these bytes; the unit's answer to the PC's frame begins with them.
+inline QByteArray ack(quint8 seq)
+{
+    return replyMarker() + char(seq);
+}
+
 // Sum of the bytes modulo 256; 0 for none.
 quint8 sum(const char *data, int size);
 inline quint8 sum(const QByteArray &bytes)

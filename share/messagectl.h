@@ -16,3 +16,16 @@ struct MessageCtl
     QList<QVariant> list;
 };
 Q_DECLARE_METATYPE(MessageCtl)
+
+// A notice about a source channel and a destination, both given as channel words (low byte
+// kind, high byte index): sends, routing, DCA membership.
+inline MessageCtl destinationMessage(int type, quint16 source, quint16 destination)
+{
+    MessageCtl m;
+    m.type = qint16(type);
+    m.chType = quint8(source & 0xFF);
+    m.chIndex = quint8(source >> 8);
+    m.dstType = quint8(destination & 0xFF);
+    m.dstIndex = quint8(destination >> 8);
+    return m;
+}
