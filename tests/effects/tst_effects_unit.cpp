@@ -10,6 +10,7 @@
 #include "share/messagetype.h"
 #include "sim/simdevice.h"
 #include "spinerig.h"
+#include "testbytes.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -22,11 +23,6 @@
 using namespace fxtest;
 
 namespace {
-
-QByteArray hex(const char *h)
-{
-    return QByteArray::fromHex(h);
-}
 
 QByteArray sectionOf(const FxParamData &fx, int section)
 {

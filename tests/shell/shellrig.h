@@ -10,6 +10,7 @@
 #include "share/devicestate.h"
 #include "shellfixture.h"
 #include "sim/simunit.h"
+#include "testbytes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,11 +18,6 @@
 #include <QtTest>
 
 namespace shellrig {
-
-inline QByteArray hex(const char *h)
-{
-    return QByteArray::fromHex(h);
-}
 
 inline SimOptions unitOptions(const char *address = "127.0.0.2")
 {
