@@ -10,6 +10,7 @@
 #include "share/devicestate.h"
 #include "shellfixture.h"
 #include "sim/simunit.h"
+#include "spinerig.h"
 #include "testbytes.h"
 
 #include <QAction>
@@ -19,13 +20,11 @@
 
 namespace shellrig {
 
+// The spine tests' unit (network only, no meters, a short DSP update) at address.
 inline SimOptions unitOptions(const char *address = "127.0.0.2")
 {
-    SimOptions o;
+    SimOptions o = SpineRig::unitOptions();
     o.address = QHostAddress(QString::fromLatin1(address));
-    o.serial = false;
-    o.meterRateHz = 0;
-    o.updateDelayMs = 50;
     return o;
 }
 
@@ -48,6 +47,7 @@ inline DeviceState seededState()
     return s;
 }
 
+// Editors have no parent until their sub-window joins the area.
 template <typename T> T *findView()
 {
     for (QWidget *w : QApplication::allWidgets()) {
@@ -55,6 +55,11 @@ template <typename T> T *findView()
             return t;
     }
     return nullptr;
+}
+
+inline QProgressIndicator *busy(MainWindow &window)
+{
+    return window.findChild<QProgressIndicator *>(QStringLiteral("busyIndicator"));
 }
 
 // One window, one unit, in a directory whose settings name the unit.
@@ -89,10 +94,7 @@ struct Shell
     {
         return window.findChild<QAction *>(QString::fromLatin1(name));
     }
-    QProgressIndicator *busy()
-    {
-        return window.findChild<QProgressIndicator *>(QStringLiteral("busyIndicator"));
-    }
+    QProgressIndicator *busy() { return shellrig::busy(window); }
     // "&连接" chosen; true once the unit got the meters-on command and the entry reads
     // "&断开" and is usable.
     bool connect(int timeoutMs = 3000)
