@@ -8,9 +8,7 @@
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QApplication>
-#include <QMessageBox>
 #include <QSignalSpy>
-#include <QTimer>
 #include <QtTest>
 #include <cstring>
 
@@ -69,28 +67,5 @@ inline void keyTo(QAbstractSlider *s, int v)
     while (s->value() > v)
         QTest::keyClick(s, Qt::Key_Left);
 }
-
-// Answers the next modal message box with OK and records its title and text.
-struct BoxAnswerer
-{
-    QString title, text;
-    int seen = 0;
-    void arm()
-    {
-        QTimer::singleShot(0, [this] { poll(); });
-    }
-    void poll()
-    {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box) {
-            QTimer::singleShot(10, [this] { poll(); });
-            return;
-        }
-        title = box->windowTitle();
-        text = box->text();
-        ++seen;
-        box->button(QMessageBox::Ok)->click();
-    }
-};
 
 } // namespace editortest

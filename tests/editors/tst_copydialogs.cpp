@@ -3,6 +3,7 @@
 #include "SHOW/copyoutview.h"
 #include "SHOW/copywindows.h"
 #include "editorfixture.h"
+#include "messageboxanswerer.h"
 #include "share/messagetype.h"
 
 #include <QPushButton>
@@ -236,12 +237,11 @@ void TstCopyDialogs::emptyOkShowsTheBoxAndSendsNothing()
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QSignalSpy spy(w, &ChannelEditor::sigDataChange);
-        BoxAnswerer box;
-        box.arm();
+        MessageBoxAnswerer box(QMessageBox::Ok);
         click(w, "pushButton_OK");
-        QCOMPARE(box.seen, 1);
-        QCOMPARE(box.title, QString("通道复制"));
-        QCOMPARE(box.text, QString("请选择通道"));
+        QCOMPARE(box.seen().size(), 1);
+        QCOMPARE(box.seen().first().title, QString("通道复制"));
+        QCOMPARE(box.seen().first().text, QString("请选择通道"));
         QCOMPARE(spy.count(), 0);
         QCOMPARE(AllData::CopyTargets, (QList<int>{9}));
     }

@@ -14,6 +14,7 @@
 #include "messageboxanswerer.h"
 #include "share/messagetype.h"
 #include "spinerig.h"
+#include "testbytes.h"
 #include "tests/codec/codecfixture.h"
 
 #include <QComboBox>
@@ -26,11 +27,6 @@
 using editortest::child;
 
 namespace {
-
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(text);
-}
 
 QByteArray bytesOf(const ChData &c)
 {

@@ -1,8 +1,10 @@
 #pragma once
-// Helpers of the effects editor tests: slider geometry for real mouse input, and the
-// messages an editor emitted.
+// Helpers of the effects editor tests: the editor under test and its widgets, slider geometry
+// for real mouse input, and the messages an editor emitted.
 
+#include "SHOW/effparam.h"
 #include "share/alldata.h"
+#include "share/channel.h"
 #include "share/fxsections.h"
 #include "share/messagectl.h"
 
@@ -100,6 +102,31 @@ inline const Row kRows[] = {
      "速度调节：", "label_Mode_Rate_V", 0, 127},
     {"horizontalSlider_Mod_Level", "CS_Slider", 7, 1, &AllData::percentText100,
      "label_Mode_Level_T", "电平：", "label_Mode_Level_V", 0, 127},
+};
+
+// The effects editor a test drives (made and destroyed by the test), its widgets by name and
+// the opening of one effect channel on a tab.
+struct EditorHost
+{
+    // The section page first: the mode page has a tabWidget of its own, and the stack
+    // reorders its pages as it shows them.
+    template <typename T> T *child(const char *name)
+    {
+        const QString n = QString::fromLatin1(name);
+        T *w = editor->findChild<QWidget *>("page_param")->findChild<T *>(n);
+        if (!w)
+            w = editor->findChild<T *>(n);
+        if (!w)
+            qFatal("no widget %s", name);
+        return w;
+    }
+    void open(int fx, int tab)
+    {
+        editor->setChannel(channelWord(CH_FX, quint8(fx)), tab);
+        QCoreApplication::processEvents();
+    }
+
+    EffParam *editor = nullptr;
 };
 
 // QSlider::initStyleOption is protected; its address is taken through an accessor class.

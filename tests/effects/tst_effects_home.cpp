@@ -10,6 +10,7 @@
 #include "messageboxanswerer.h"
 #include "share/fxsections.h"
 #include "spinerig.h"
+#include "testbytes.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -17,15 +18,6 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
-
-namespace {
-
-QByteArray hex(const char *h)
-{
-    return QByteArray::fromHex(h);
-}
-
-} // namespace
 
 class TstEffectsHome : public QObject
 {

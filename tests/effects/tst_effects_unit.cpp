@@ -10,6 +10,7 @@
 #include "share/messagetype.h"
 #include "sim/simdevice.h"
 #include "spinerig.h"
+#include "testbytes.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -22,11 +23,6 @@
 using namespace fxtest;
 
 namespace {
-
-QByteArray hex(const char *h)
-{
-    return QByteArray::fromHex(h);
-}
 
 QByteArray sectionOf(const FxParamData &fx, int section)
 {
@@ -48,7 +44,7 @@ QByteArray sectionCommand(int fx, int section)
 
 } // namespace
 
-class TstEffectsUnit : public QObject
+class TstEffectsUnit : public QObject, private EditorHost
 {
     Q_OBJECT
 
@@ -71,22 +67,7 @@ private slots:
     void heldFaderStays();
 
 private:
-    template <typename T> T *child(const char *name)
-    {
-        const QString n = QString::fromLatin1(name);
-        T *w = editor->findChild<QWidget *>("page_param")->findChild<T *>(n);
-        if (!w)
-            w = editor->findChild<T *>(n);
-        if (!w)
-            qFatal("no widget %s", name);
-        return w;
-    }
     EffUserMode *modePage() { return editor->findChild<EffUserMode *>("page_mode"); }
-    void open(int fx, int tab)
-    {
-        editor->setChannel(channelWord(CH_FX, quint8(fx)), tab);
-        QCoreApplication::processEvents();
-    }
     // The unit's section equals the model's.
     bool unitHolds(int fx, int section)
     {
@@ -110,7 +91,6 @@ private:
     }
 
     SpineRig *rig = nullptr;
-    EffParam *editor = nullptr;
     MessageBoxAnswerer *boxes = nullptr;
 };
 

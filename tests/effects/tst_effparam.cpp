@@ -54,7 +54,7 @@ QByteArray bytesOf(const quint8 *p, int n)
 
 } // namespace
 
-class TstEffParam : public QObject
+class TstEffParam : public QObject, private EditorHost
 {
     Q_OBJECT
 
@@ -74,26 +74,6 @@ private slots:
     void pages();
     void modeButtonTexts();
     void fillsNeverSend();
-
-private:
-    // The section page first: the mode page has a tabWidget of its own, and the stack
-    // reorders its pages as it shows them.
-    template <typename T> T *child(const char *name)
-    {
-        const QString n = QString::fromLatin1(name);
-        T *w = editor->findChild<QWidget *>("page_param")->findChild<T *>(n);
-        if (!w)
-            w = editor->findChild<T *>(n);
-        if (!w)
-            qFatal("no widget %s", name);
-        return w;
-    }
-    void open(int fx, int tab)
-    {
-        editor->setChannel(channelWord(CH_FX, quint8(fx)), tab);
-        QCoreApplication::processEvents();
-    }
-    EffParam *editor = nullptr;
 };
 
 void TstEffParam::init()

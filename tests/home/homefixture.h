@@ -5,6 +5,7 @@
 // recorder of every message the page emits.
 #include "SHOW/homewindow.h"
 #include "controls/cs_slider.h"
+#include "messageboxanswerer.h"
 #include "share/devicestate.h"
 #include "share/messagetype.h"
 
@@ -108,31 +109,6 @@ inline void typeReturn(QLineEdit *e, const QString &text)
     QTest::keyClicks(e, text);
     QTest::keyClick(e, Qt::Key_Return);
 }
-
-// Answers the next message box with the button, and keeps its text.
-class BoxAnswer : public QObject
-{
-public:
-    explicit BoxAnswer(QMessageBox::StandardButton answer) : answer(answer)
-    {
-        QTimer *t = new QTimer(this);
-        connect(t, &QTimer::timeout, this, [this, t] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            text = box->text();
-            title = box->windowTitle();
-            ++shown;
-            t->stop();
-            box->button(this->answer)->click();
-        });
-        t->start(10);
-    }
-    QMessageBox::StandardButton answer;
-    QString text;
-    QString title;
-    int shown = 0;
-};
 
 // A page bound to the model. The echo stands for the end of the change path: every message
 // the page emits comes straight back to it, so strips re-read what they wrote.

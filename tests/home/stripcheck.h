@@ -9,6 +9,7 @@
 #include "controls/newvumeter1.h"
 #include "controls/newvumeter2.h"
 #include "controls/striplook.h"
+#include "homefixture.h"
 #include "share/channelkinds.h"
 
 #include <QFrame>
@@ -20,19 +21,12 @@
 
 namespace stripcheck {
 
+using homefixture::child;
 using StripLook::Look;
 
 inline QString sheet(Look l)
 {
     return StripLook::styleSheet(l);
-}
-
-template <typename T> T *w(QWidget *strip, const char *name)
-{
-    T *x = strip->findChild<T *>(QLatin1String(name));
-    if (!x)
-        qFatal("no %s", name);
-    return x;
 }
 
 inline bool has(QWidget *strip, const char *name)
@@ -43,13 +37,14 @@ inline bool has(QWidget *strip, const char *name)
 inline void switchLook(QWidget *strip, const char *button, int value, Look on)
 {
     if (has(strip, button))
-        QCOMPARE(w<QToolButton>(strip, button)->styleSheet(), sheet(value != 0 ? on : Look::Off));
+        QCOMPARE(child<QToolButton>(strip, button)->styleSheet(),
+                 sheet(value != 0 ? on : Look::Off));
 }
 
 // The bars' scale is 0..250; a level beyond it shows as full scale.
 inline void bar(QWidget *strip, const char *name, int value)
 {
-    QCOMPARE(w<QProgressBar>(strip, name)->value(), qMin(value, 250));
+    QCOMPARE(child<QProgressBar>(strip, name)->value(), qMin(value, 250));
 }
 
 inline QString preColour(int pre)
@@ -63,34 +58,34 @@ inline void channelStrip(HomeWindow &home, int f)
     QWidget *s = home.strip(f);
     const ChData &r = AllData::AllChData[f];
     const ChannelKind *k = channelKindOfRecord(f);
-    QCOMPARE(w<CS_Slider>(s, "horizontalSlider_Vol")->value(), int(r.Vol));
+    QCOMPARE(child<CS_Slider>(s, "horizontalSlider_Vol")->value(), int(r.Vol));
     const char *volEdit = has(s, "lineEdit") ? "lineEdit" : "lineEdit_vol";
-    QCOMPARE(w<QLineEdit>(s, volEdit)->text(), AllData::faderToDbText(r.Vol) + "dB");
+    QCOMPARE(child<QLineEdit>(s, volEdit)->text(), AllData::faderToDbText(r.Vol) + "dB");
     switchLook(s, "toolButton_mute", r.Mute, Look::Mute);
     switchLook(s, "toolButton_phaser", r.Phase, Look::Phase);
-    QCOMPARE(w<QToolButton>(s, "toolButton_phaser")->text(),
+    QCOMPARE(child<QToolButton>(s, "toolButton_phaser")->text(),
              QString(r.Phase != 0 ? " 180°" : " 0°"));
     switchLook(s, "toolButton_peq", r.EqOn, Look::On);
     switchLook(s, "toolButton_comp", r.CompOn, Look::On);
     switchLook(s, "toolButton_gate", r.GateOn, Look::On);
     switchLook(s, "toolButton_bass", r.BassOn, Look::On);
     switchLook(s, "toolButton_48V", r.Phantom48V, Look::On);
-    QCOMPARE(w<QToolButton>(s, "toolButton_LHM")->styleSheet(), sheet(Look::Off));
+    QCOMPARE(child<QToolButton>(s, "toolButton_LHM")->styleSheet(), sheet(Look::Off));
     if (k->type == CH_INPUT || k->type == CH_DIGITAL) {
-        QCOMPARE(w<QToolButton>(s, "toolButton_ToL")->styleSheet(),
+        QCOMPARE(child<QToolButton>(s, "toolButton_ToL")->styleSheet(),
                  sheet(r.ToL != 0 ? Look::RouteOn : Look::RouteOff));
-        QCOMPARE(w<QToolButton>(s, "toolButton_ToR")->styleSheet(),
+        QCOMPARE(child<QToolButton>(s, "toolButton_ToR")->styleSheet(),
                  sheet(r.ToR != 0 ? Look::RouteOn : Look::RouteOff));
-        QCOMPARE(w<CS_Slider>(s, "horizontalSlider_Pan")->value(), int(r.Pan));
-        QCOMPARE(w<QLabel>(s, "label_PAN")->text(), "声像:" + AllData::panText(r.Pan));
+        QCOMPARE(child<CS_Slider>(s, "horizontalSlider_Pan")->value(), int(r.Pan));
+        QCOMPARE(child<QLabel>(s, "label_PAN")->text(), "声像:" + AllData::panText(r.Pan));
     }
     if (k->type == CH_INPUT) {
-        QCOMPARE(w<CS_Slider>(s, "horizontalSlider_GAIN")->value(), int(r.Gain));
-        QCOMPARE(w<QLabel>(s, "label_GAIN")->text(), InputItem::gainText(r.Gain));
-        QCOMPARE(w<CS_Slider>(s, "horizontalSlider_MF")->value(), int(r.MF));
-        QCOMPARE(w<QLabel>(s, "label_MF")->text(), "反馈:" + AllData::feedbackText(r.MF));
-        QCOMPARE(w<QLabel>(s, "label_name")->text(), QStringLiteral("通道%1").arg(f + 1));
-        QCOMPARE(w<QWidget>(s, "toolButton_bass")->isVisibleTo(s), f < 8);
+        QCOMPARE(child<CS_Slider>(s, "horizontalSlider_GAIN")->value(), int(r.Gain));
+        QCOMPARE(child<QLabel>(s, "label_GAIN")->text(), InputItem::gainText(r.Gain));
+        QCOMPARE(child<CS_Slider>(s, "horizontalSlider_MF")->value(), int(r.MF));
+        QCOMPARE(child<QLabel>(s, "label_MF")->text(), "反馈:" + AllData::feedbackText(r.MF));
+        QCOMPARE(child<QLabel>(s, "label_name")->text(), QStringLiteral("通道%1").arg(f + 1));
+        QCOMPARE(child<QWidget>(s, "toolButton_bass")->isVisibleTo(s), f < 8);
         bar(s, "progressBar_F1", r.FxSend[0]);
         bar(s, "progressBar_F2", r.FxSend[1]);
     }
@@ -99,7 +94,7 @@ inline void channelStrip(HomeWindow &home, int f)
                                           "progressBar_A4", "progressBar_A5", "progressBar_A6"};
         for (int a = 0; a < 6; ++a) {
             bar(s, aux[a], r.AuxSend[a]);
-            QCOMPARE(w<QProgressBar>(s, aux[a])->styleSheet(), preColour(r.AuxSendPre[a]));
+            QCOMPARE(child<QProgressBar>(s, aux[a])->styleSheet(), preColour(r.AuxSendPre[a]));
         }
         bar(s, "progressBar_OTG", r.OtgSend);
     }
@@ -111,23 +106,24 @@ inline void channelStrip(HomeWindow &home, int f)
         const quint8 on[] = {r.FxParam.WahWah[0], r.FxParam.Distortion[0], r.FxParam.PitchShift[0],
                              r.FxParam.ReverbDelay[0], r.FxParam.ModeFx[0]};
         for (int i = 0; i < 5; ++i)
-            QCOMPARE(w<QToolButton>(s, sw[i])->text(), QString(on[i] ? "开" : "关"));
+            QCOMPARE(child<QToolButton>(s, sw[i])->text(), QString(on[i] ? "开" : "关"));
     }
     if (k->type == CH_AUX) {
-        QCOMPARE(w<QLineEdit>(s, "lineEdit_Delay")->text(),
+        QCOMPARE(child<QLineEdit>(s, "lineEdit_Delay")->text(),
                  "延时:" + AllData::delayText(r.Delay) + "ms");
-        QCOMPARE(w<CS_Slider>(s, "horizontalSlider_Delay")->value(), qMin(int(r.Delay), 4800));
-        QCOMPARE(w<QLabel>(s, "label_name")->text(),
+        QCOMPARE(child<CS_Slider>(s, "horizontalSlider_Delay")->value(), qMin(int(r.Delay), 4800));
+        QCOMPARE(child<QLabel>(s, "label_name")->text(),
                  QStringLiteral("辅助输出%1").arg(f - k->firstRecord + 1));
     }
     if (k->type == CH_MAIN) {
-        QCOMPARE(w<CS_Slider>(s, "horizontalSlider_Balance")->value(), int(r.Balance));
-        QCOMPARE(w<QLabel>(s, "label_Balance")->text(), "平衡：" + AllData::panText(r.Balance));
-        QCOMPARE(w<QLineEdit>(s, "lineEdit_DelayL")->text(),
+        QCOMPARE(child<CS_Slider>(s, "horizontalSlider_Balance")->value(), int(r.Balance));
+        QCOMPARE(child<QLabel>(s, "label_Balance")->text(), "平衡：" + AllData::panText(r.Balance));
+        QCOMPARE(child<QLineEdit>(s, "lineEdit_DelayL")->text(),
                  "左延时:" + AllData::delayText(r.Delay) + "ms");
-        QCOMPARE(w<QLineEdit>(s, "lineEdit_DelayR")->text(),
+        QCOMPARE(child<QLineEdit>(s, "lineEdit_DelayR")->text(),
                  "右延时:" + AllData::delayText(r.DelayR) + "ms");
-        QCOMPARE(w<CS_Slider>(s, "horizontalSlider_Delay_2")->value(), qMin(int(r.DelayR), 4800));
+        QCOMPARE(child<CS_Slider>(s, "horizontalSlider_Delay_2")->value(),
+                 qMin(int(r.DelayR), 4800));
     }
 }
 
@@ -136,8 +132,8 @@ inline void dcaStrip(HomeWindow &home, int g)
 {
     DcaItem *s = home.dcaStrip(g);
     const DcaData &d = AllData::DCA[g];
-    QCOMPARE(w<CS_Slider>(s, "horizontalSlider_Vol")->value(), int(d.Vol));
-    QCOMPARE(w<QLineEdit>(s, "lineEdit_Vol")->text(), AllData::faderToDbText(d.Vol) + "dB");
+    QCOMPARE(child<CS_Slider>(s, "horizontalSlider_Vol")->value(), int(d.Vol));
+    QCOMPARE(child<QLineEdit>(s, "lineEdit_Vol")->text(), AllData::faderToDbText(d.Vol) + "dB");
     switchLook(s, "toolButton_mute", d.Mute, Look::Mute);
     for (int f = 0; f < AllData::ChannelCount; ++f) {
         bool elsewhere = false;

@@ -507,11 +507,11 @@ void TstHomeWindow::linkAnswerNo()
     Page &page = livePage();
     const QByteArray before = modelBytes();
     const QString frame = page.home.linkFrame(1)->styleSheet();
-    BoxAnswer no(QMessageBox::No);
+    MessageBoxAnswerer no(QMessageBox::No);
     click(child(&page.home, "toolButton_Link3"));
-    QCOMPARE(no.shown, 1);
-    QCOMPARE(no.text, QString("正在操作Linked？"));
-    QCOMPARE(no.title, QString());
+    QCOMPARE(no.seen().size(), 1);
+    QCOMPARE(no.seen().value(0).text, QString("正在操作Linked？"));
+    QCOMPARE(no.seen().value(0).title, QString());
     QCOMPARE(modelBytes(), before);
     QCOMPARE(page.home.linkFrame(1)->styleSheet(), frame);
     QCOMPARE(page.spy.count(), 0);
@@ -534,9 +534,9 @@ void TstHomeWindow::linkAndUnlink()
     const ChData source = ch3;
     Page &page = livePage();
     {
-        BoxAnswer yes(QMessageBox::Yes);
+        MessageBoxAnswerer yes(QMessageBox::Yes);
         click(child(&page.home, "toolButton_Link3"));
-        QCOMPARE(yes.shown, 1);
+        QCOMPARE(yes.seen().size(), 1);
     }
     QCOMPARE(AllData::Link[2], 3);
     QCOMPARE(AllData::Link[3], 2);
@@ -569,8 +569,9 @@ void TstHomeWindow::linkAndUnlink()
     page.spy.clear();
     const QByteArray records = modelBytes().left(sizeof(AllData::AllChData));
     {
-        BoxAnswer yes(QMessageBox::Yes);
+        MessageBoxAnswerer yes(QMessageBox::Yes);
         click(child(&page.home, "toolButton_Link4"));
+        QCOMPARE(yes.seen().size(), 1);
     }
     QCOMPARE(AllData::Link[2], AllData::NotLinked);
     QCOMPARE(AllData::Link[3], AllData::NotLinked);
@@ -582,8 +583,9 @@ void TstHomeWindow::linkAndUnlink()
     page.spy.clear();
     AllData::AllChData[1].Vol = 33;
     {
-        BoxAnswer yes(QMessageBox::Yes);
+        MessageBoxAnswerer yes(QMessageBox::Yes);
         click(child(&page.home, "toolButton_Link2"));
+        QCOMPARE(yes.seen().size(), 1);
     }
     QCOMPARE(int(AllData::AllChData[0].Vol), 33);
     QCOMPARE(int(page.messages().value(0).chIndex), 0);
@@ -591,8 +593,9 @@ void TstHomeWindow::linkAndUnlink()
     // Past CH8 the inputs have no dynamic bass: the link table and the block alone.
     page.spy.clear();
     {
-        BoxAnswer yes(QMessageBox::Yes);
+        MessageBoxAnswerer yes(QMessageBox::Yes);
         click(child(&page.home, "toolButton_Link9"));
+        QCOMPARE(yes.seen().size(), 1);
     }
     QCOMPARE(page.messages().size(), 2);
     QCOMPARE(int(page.messages().value(1).type), int(MT_STATE));
@@ -614,8 +617,9 @@ void TstHomeWindow::linkIgnoresStrayLinkValues()
     AllData::AllChData[4].Vol = 44;
     const QByteArray before = modelBytes();
     {
-        BoxAnswer yes(QMessageBox::Yes);
+        MessageBoxAnswerer yes(QMessageBox::Yes);
         click(child(&page.home, "toolButton_Link5"));
+        QCOMPARE(yes.seen().size(), 1);
     }
     QCOMPARE(AllData::Link[4], 5);
     QCOMPARE(AllData::Link[5], 4);

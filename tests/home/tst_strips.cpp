@@ -161,27 +161,27 @@ void TstStrips::phantomAsksBothWays()
     Page &page = livePage();
     QToolButton *b = page.in<QToolButton>(CH3, "toolButton_48V");
     {
-        BoxAnswer no(QMessageBox::No);
+        MessageBoxAnswerer no(QMessageBox::No);
         click(b);
-        QCOMPARE(no.shown, 1);
-        QCOMPARE(no.text, QString("是否打开48V开关？"));
-        QCOMPARE(no.title, QString());
+        QCOMPARE(no.seen().size(), 1);
+        QCOMPARE(no.seen().value(0).text, QString("是否打开48V开关？"));
+        QCOMPARE(no.seen().value(0).title, QString());
     }
     QCOMPARE(int(AllData::AllChData[CH3].Phantom48V), 0);
     QCOMPARE(page.spy.count(), 0);
     {
-        BoxAnswer yes(QMessageBox::Yes);
+        MessageBoxAnswerer yes(QMessageBox::Yes);
         click(b);
-        QCOMPARE(yes.text, QString("是否打开48V开关？"));
+        QCOMPARE(yes.texts(), QStringList{"是否打开48V开关？"});
     }
     QCOMPARE(int(AllData::AllChData[CH3].Phantom48V), 127);
     expectMessage(page.only(), MT_PHANTOM, CH_INPUT, 2, -1);
     QCOMPARE(b->styleSheet(), look(Look::On));
     page.spy.clear();
     {
-        BoxAnswer yes(QMessageBox::Yes);
+        MessageBoxAnswerer yes(QMessageBox::Yes);
         click(b);
-        QCOMPARE(yes.text, QString("是否关闭48V开关？"));
+        QCOMPARE(yes.texts(), QStringList{"是否关闭48V开关？"});
     }
     QCOMPARE(int(AllData::AllChData[CH3].Phantom48V), 0);
     expectMessage(page.only(), MT_PHANTOM, CH_INPUT, 2, -1);

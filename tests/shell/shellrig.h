@@ -10,6 +10,8 @@
 #include "share/devicestate.h"
 #include "shellfixture.h"
 #include "sim/simunit.h"
+#include "spinerig.h"
+#include "testbytes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,18 +20,11 @@
 
 namespace shellrig {
 
-inline QByteArray hex(const char *h)
-{
-    return QByteArray::fromHex(h);
-}
-
+// The spine tests' unit (network only, no meters, a short DSP update) at address.
 inline SimOptions unitOptions(const char *address = "127.0.0.2")
 {
-    SimOptions o;
+    SimOptions o = SpineRig::unitOptions();
     o.address = QHostAddress(QString::fromLatin1(address));
-    o.serial = false;
-    o.meterRateHz = 0;
-    o.updateDelayMs = 50;
     return o;
 }
 
@@ -52,6 +47,7 @@ inline DeviceState seededState()
     return s;
 }
 
+// Editors have no parent until their sub-window joins the area.
 template <typename T> T *findView()
 {
     for (QWidget *w : QApplication::allWidgets()) {
@@ -59,6 +55,11 @@ template <typename T> T *findView()
             return t;
     }
     return nullptr;
+}
+
+inline QProgressIndicator *busy(MainWindow &window)
+{
+    return window.findChild<QProgressIndicator *>(QStringLiteral("busyIndicator"));
 }
 
 // One window, one unit, in a directory whose settings name the unit.
@@ -93,10 +94,7 @@ struct Shell
     {
         return window.findChild<QAction *>(QString::fromLatin1(name));
     }
-    QProgressIndicator *busy()
-    {
-        return window.findChild<QProgressIndicator *>(QStringLiteral("busyIndicator"));
-    }
+    QProgressIndicator *busy() { return shellrig::busy(window); }
     // "&连接" chosen; true once the unit got the meters-on command and the entry reads
     // "&断开" and is usable.
     bool connect(int timeoutMs = 3000)

@@ -8,13 +8,10 @@
 #include "controls/qlineeditip.h"
 #include "controls/qprogressindicator.h"
 #include "dialoganswerer.h"
-#include "messageboxanswerer.h"
-#include "payloadrecorder.h"
 #include "share/alldata.h"
-#include "shellfixture.h"
+#include "shellrig.h"
 #include "sim/simframereader.h"
 #include "sim/simframes.h"
-#include "sim/simunit.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -45,38 +42,6 @@ QAction *action(MainWindow &w, const char *name)
 QAction *modeAction(MainWindow &w, int i)
 {
     return action(w, qPrintable(QStringLiteral("modeActions%1").arg(i)));
-}
-
-// Editors have no parent until their sub-window joins the area.
-template <typename T> T *findView()
-{
-    for (QWidget *w : QApplication::allWidgets()) {
-        if (auto *t = qobject_cast<T *>(w))
-            return t;
-    }
-    return nullptr;
-}
-
-QProgressIndicator *busy(MainWindow &w)
-{
-    return w.findChild<QProgressIndicator *>(QStringLiteral("busyIndicator"));
-}
-
-SimOptions unitOptions()
-{
-    SimOptions o;
-    o.address = QHostAddress(QStringLiteral("127.0.0.2"));
-    o.serial = false;
-    o.meterRateHz = 0;
-    return o;
-}
-
-QStringList texts(const MessageBoxAnswerer &answerer)
-{
-    QStringList out;
-    for (const auto &box : answerer.seen())
-        out << box.text;
-    return out;
 }
 
 } // namespace
@@ -219,7 +184,7 @@ void TestMainWindow::commandsNeedALink()
     // The network page's reset, should the link be gone while it is open.
     answerer.clear();
     QMetaObject::invokeMethod(&w, "onNetworkReset");
-    QCOMPARE(texts(answerer), QStringList({"网络未连接!"}));
+    QCOMPARE(answerer.texts(), QStringList({"网络未连接!"}));
     QCOMPARE(frames.count(), 0);
 }
 
@@ -384,7 +349,7 @@ void TestMainWindow::userModeFileFailures()
     const QByteArray before = AllData::saveUserMode(2);
     dialogs.answerFileDialog(cut);
     action(w, "loadFromPcAction")->trigger();
-    QCOMPARE(texts(answerer), QStringList({"数据错误，请核对数据!"}));
+    QCOMPARE(answerer.texts(), QStringList({"数据错误，请核对数据!"}));
     QCOMPARE(answerer.seen()[0].title, QString("TQ40-2 HDPI "));
     QCOMPARE(AllData::saveUserMode(2), before);
     QVERIFY(!w.isDspUpdating());
@@ -394,7 +359,7 @@ void TestMainWindow::userModeFileFailures()
     answerer.clear();
     dialogs.answerFileDialog("/proc/mix.lmx");
     action(w, "saveToPcAction")->trigger();
-    QCOMPARE(texts(answerer), QStringList({"数据保存中，出现未知错误!"}));
+    QCOMPARE(answerer.texts(), QStringList({"数据保存中，出现未知错误!"}));
     QVERIFY(!QFile::exists("/proc/mix.lmx"));
 
     // A cancelled dialog ends the command.
@@ -468,23 +433,20 @@ void TestMainWindow::editorOpensSizedCentredAndLeavesOnClose()
 
 void TestMainWindow::silentUnitTimesOutOnce()
 {
-    ShellDir dir;
     SimOptions o = unitOptions();
     o.faults.silent = true;
-    SimUnit unit(o);
-    QVERIFY(unit.start());
-    MainWindow w;
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    MessageBoxAnswerer answerer;
+    Shell shell(o);
+    QVERIFY(shell.unit.isRunning());
+    QVERIFY(QTest::qWaitForWindowExposed(&shell.window));
+    const MessageBoxAnswerer &answerer = shell.boxes;
     DialogAnswerer dialogs;
-    QAction *connect = action(w, "connectAction");
+    QAction *connect = action(shell.window, "connectAction");
     QElapsedTimer clock;
     clock.start();
     connect->trigger();
     QVERIFY(!connect->isEnabled());
-    QCOMPARE(busy(w)->text(), QString("网络联机<127.0.0.2>，获取型号"));
-    QVERIFY(busy(w)->isVisible());
+    QCOMPARE(shell.busy()->text(), QString("网络联机<127.0.0.2>，获取型号"));
+    QVERIFY(shell.busy()->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(answerer.seen().size(), 1, 6000);
     const qint64 at = clock.elapsed();
     QVERIFY2(at >= 2500 && at < 4000, qPrintable(QString::number(at)));
@@ -492,27 +454,24 @@ void TestMainWindow::silentUnitTimesOutOnce()
     QCOMPARE(answerer.seen()[0].text, QString("通信超时!"));
     QVERIFY(connect->isEnabled());
     QCOMPARE(connect->text(), QString("&连接"));
-    QVERIFY(!busy(w)->isVisible());
+    QVERIFY(!shell.busy()->isVisible());
     // The connect wait does not add a second box afterwards.
     QTest::qWait(1500);
     QCOMPARE(answerer.seen().size(), 1);
     QVERIFY(AllData::CurrentAddress.isEmpty());
-    QVERIFY(unit.counters().received >= 1);
+    QVERIFY(shell.unit.counters().received >= 1);
 }
 
 void TestMainWindow::rejectingUnitGivesConnectTimeout()
 {
-    ShellDir dir;
     SimOptions o = unitOptions();
     o.faults.rejectIdentity = true;
-    SimUnit unit(o);
-    QVERIFY(unit.start());
-    MainWindow w;
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    MessageBoxAnswerer answerer;
+    Shell shell(o);
+    QVERIFY(shell.unit.isRunning());
+    QVERIFY(QTest::qWaitForWindowExposed(&shell.window));
+    const MessageBoxAnswerer &answerer = shell.boxes;
     DialogAnswerer dialogs;
-    QAction *connect = action(w, "connectAction");
+    QAction *connect = action(shell.window, "connectAction");
     connect->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(answerer.seen().size(), 1, 6000);
     QCOMPARE(answerer.seen()[0].title, QString("网络联机"));
@@ -538,23 +497,19 @@ void TestMainWindow::rejectingUnitGivesConnectTimeout()
 // reports neither cancel the connect's wait nor have its state read into the model.
 void TestMainWindow::rejectingUnitReportsChangeNothing()
 {
-    ShellDir dir;
     SimOptions o = unitOptions();
     o.faults.rejectIdentity = true;
-    SimUnit unit(o);
-    PayloadRecorder payloads;
-    payloads.attach(unit);
-    QVERIFY(unit.start());
-    MainWindow w;
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    MessageBoxAnswerer answerer;
-    QAction *connect = action(w, "connectAction");
+    Shell shell(o);
+    QVERIFY(shell.unit.isRunning());
+    QVERIFY(QTest::qWaitForWindowExposed(&shell.window));
+    const MessageBoxAnswerer &answerer = shell.boxes;
+    const PayloadRecorder &payloads = shell.payloads;
+    QAction *connect = action(shell.window, "connectAction");
     connect->trigger();
     QVERIFY(payloads.waitFor(QByteArray::fromHex("FFF7")));
-    unit.sendDeviceStatus(0x00, 0x7E);
+    shell.unit.sendDeviceStatus(0x00, 0x7E);
     QTest::qWait(200);
-    unit.sendDeviceStatus(0x00, 0x7F);
+    shell.unit.sendDeviceStatus(0x00, 0x7F);
     QTRY_COMPARE_WITH_TIMEOUT(answerer.seen().size(), 1, 6000);
     QCOMPARE(answerer.seen()[0].text, QString("连接超时!"));
     QVERIFY(connect->isEnabled());

@@ -8,6 +8,7 @@
 #include "signallog.h"
 #include "sim/simdevice.h"
 #include "spinerig.h"
+#include "testbytes.h"
 
 #include <QtTest>
 #include <cstddef>
@@ -16,11 +17,6 @@
 using Spans = QList<QPair<std::size_t, int>>;
 
 namespace {
-
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(text);
-}
 
 ChData &rec(int n)
 {

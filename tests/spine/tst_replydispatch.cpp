@@ -5,15 +5,11 @@
 #include "share/messagetype.h"
 #include "signallog.h"
 #include "spinerig.h"
+#include "testbytes.h"
 
 #include <QtTest>
 
 namespace {
-
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(text);
-}
 
 QByteArray counting(int n, int first = 1)
 {

@@ -19,6 +19,8 @@ void MessageBoxAnswerer::poll()
             continue;
         box->setProperty("tqAnswered", true);
         seen_.append({box->windowTitle(), box->text()});
+        if (onShown_)
+            onShown_(box); // may run events: the box is marked answered already
         QAbstractButton *b = box->button(button_);
         if (!b)
             b = box->escapeButton();

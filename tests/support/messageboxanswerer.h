@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 
 // Answers the message boxes a test brings up: every few milliseconds it looks for a visible
 // QMessageBox, records its title and text, and presses the given button (the box's escape
@@ -29,6 +30,9 @@ public:
                                 QObject *parent = nullptr);
 
     void setButton(QMessageBox::StandardButton button) { button_ = button; }
+    // Called with each box while it is still open, after it was recorded and before it is
+    // answered: for a test that looks at what happens (or must not) while the box waits.
+    void setOnShown(std::function<void(QMessageBox *)> onShown) { onShown_ = std::move(onShown); }
     const QList<Seen> &seen() const { return seen_; }
     // The texts of the boxes seen, in order.
     QStringList texts() const
@@ -45,5 +49,6 @@ private:
 
     QMessageBox::StandardButton button_;
     QList<Seen> seen_;
+    std::function<void(QMessageBox *)> onShown_;
     QTimer timer_;
 };

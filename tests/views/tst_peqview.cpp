@@ -4,6 +4,7 @@
 #include "SHOW/peqview.h"
 #include "controls/cs_slider.h"
 #include "controls/ddoublespinbox.h"
+#include "messageboxanswerer.h"
 #include "share/alldata.h"
 #include "share/messagetype.h"
 #include "widgetdriver.h"
@@ -27,25 +28,6 @@ MessageCtl message(const QSignalSpy &spy, int i = -1)
 {
     return spy.at(i < 0 ? spy.count() + i : i).at(0).value<MessageCtl>();
 }
-
-// Closes the next modal message box, noting its text and how many messages had gone out while
-// it was open.
-struct BoxCloser
-{
-    QString text;
-    int sentWhileOpen = -1;
-    void arm(const QSignalSpy *spy)
-    {
-        QTimer::singleShot(20, [this, spy] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return arm(spy);
-            text = box->text();
-            sentWhileOpen = spy->count();
-            box->accept();
-        });
-    }
-};
 
 void fillRecord(int flat, int seed)
 {
@@ -504,11 +486,12 @@ void TstPeqView::reset()
     const ChData before = AllData::AllChData[flat];
     Editor e;
     e.v.setChannel(channelWord(quint8(chType), quint8(index)), bands);
-    BoxCloser box;
-    box.arm(&e.spy);
+    MessageBoxAnswerer box(QMessageBox::Ok);
+    int sentWhileOpen = -1;
+    box.setOnShown([&](QMessageBox *) { sentWhileOpen = e.spy.count(); });
     QTest::mouseClick(e.button("toolButton_Reset"), Qt::LeftButton);
-    QCOMPARE(box.text, QString("完成!"));
-    QCOMPARE(box.sentWhileOpen, 0);
+    QCOMPARE(box.texts(), QStringList{"完成!"});
+    QCOMPARE(sentWhileOpen, 0);
     e.expectOne(MT_STATE, 15, chType, index);
     const ChData &r = AllData::AllChData[flat];
     for (int b = 0; b < 15; ++b) {
@@ -532,8 +515,7 @@ void TstPeqView::linkedReset()
     AllData::Link[3] = 2;
     const quint8 partnerType = AllData::AllChData[3].EqType[4];
     e.v.setChannel(channelWord(CH_INPUT, 2), 15);
-    BoxCloser box;
-    box.arm(&e.spy);
+    MessageBoxAnswerer box(QMessageBox::Ok);
     QTest::mouseClick(e.button("toolButton_Reset"), Qt::LeftButton);
     e.expectOne(MT_STATE, 15);
     for (int flat : {2, 3}) {
@@ -548,10 +530,8 @@ void TstPeqView::linkedReset()
     fillRecord(9, 2);
     const ChData three = AllData::AllChData[3];
     AllData::Link[2] = 9;
-    box.arm(&e.spy);
     QTest::mouseClick(e.button("toolButton_Reset"), Qt::LeftButton);
     AllData::Link[2] = 70000;
-    box.arm(&e.spy);
     QTest::mouseClick(e.button("toolButton_Reset"), Qt::LeftButton);
     QCOMPARE(e.spy.count(), 2);
     QCOMPARE(int(AllData::AllChData[3].EqFreq[0]), int(three.EqFreq[0]));

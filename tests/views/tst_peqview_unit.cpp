@@ -222,18 +222,11 @@ void TstPeqViewUnit::reset()
     ChData &m = AllData::AllChData[flat];
     m.EqType[2] = 2; // differ from the unit: the block carries the model's own
     int sentWhileOpen = -1;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        poll.stop();
+    MessageBoxAnswerer box(QMessageBox::Ok);
+    box.setOnShown([&](QMessageBox *) {
         QTest::qWait(200);
         sentWhileOpen = r.rig.payloads().count();
-        box->accept();
     });
-    poll.start();
     QTest::mouseClick(child<QToolButton>(r.view, "toolButton_Reset"), Qt::LeftButton);
     QCOMPARE(sentWhileOpen, 0);
     QVERIFY(r.rig.payloads().waitForCount(1));
