@@ -6,6 +6,7 @@ cd "$(dirname "$0")/.."
 ROOT=$PWD
 JOBS=$(nproc)
 bash scripts/deps.sh
+bash scripts/format-check.sh
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTQ_WERROR=ON
 cmake --build build -j"$JOBS"
@@ -28,5 +29,5 @@ $SUDO unshare -n bash -c '
   echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
   ctest --test-dir "'"$ROOT"'/build-asan" --output-on-failure -j"'"$JOBS"'"
   echo "== fuzzers (short runs)"
-  ctest --test-dir "'"$ROOT"'/build-fuzz" --output-on-failure -L fuzz
+  ctest --test-dir "'"$ROOT"'/build-fuzz" --output-on-failure -L fuzz -j3
 '

@@ -25,6 +25,8 @@ xsession_start() {
   done
   [ -s "$dfile" ] || { echo "Xvfb did not start (see $dir/xvfb.log)" >&2; return 1; }
   export DISPLAY=":$(tr -d '\n' <"$dfile")"
+  # The programs go to this display, whatever platform the caller chose for its own.
+  export QT_QPA_PLATFORM=xcb
 
   local bus
   bus=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 |

@@ -241,7 +241,7 @@ void TstEffUserMode::refusals()
     tabs()->setCurrentIndex(0);
     click("Btn_LoadMode"); // a user mode on the preset tab
     QCOMPARE(boxes->texts(), QStringList({"请先选中需要调用的模式!", "请先选中需要调用的模式!",
-                                        "请先选中需要保存的模式!", "请先选中需要调用的模式!"}));
+                                          "请先选中需要保存的模式!", "请先选中需要调用的模式!"}));
     QCOMPARE(sent.count(), 0);
     QCOMPARE(fxOf(0).Preset, quint8(0));
     QCOMPARE(AllData::FxSaveSlot, 0);

@@ -45,7 +45,15 @@ bool PayloadRecorder::waitForCount(int n, int timeoutMs) const
     return QTest::qWaitFor([&] { return count() >= n; }, timeoutMs);
 }
 
-bool PayloadRecorder::waitFor(const QByteArray &p, int timeoutMs) const
+bool PayloadRecorder::waitFor(const QByteArray &p, int timeoutMs, int from) const
 {
-    return QTest::qWaitFor([&] { return payloads().contains(p); }, timeoutMs);
+    return QTest::qWaitFor([&] { return payloads().indexOf(p, from) >= 0; }, timeoutMs);
+}
+
+void PayloadRecorder::removeLast(const QByteArray &p)
+{
+    QMutexLocker lock(&mutex_);
+    const int i = payloads_.lastIndexOf(p);
+    if (i >= 0)
+        payloads_.removeAt(i);
 }

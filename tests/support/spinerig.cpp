@@ -1,11 +1,19 @@
 #include "spinerig.h"
 
 #include "share/alldata.h"
+#include "share/devicecommand.h"
+#include "share/messagetype.h"
 #include "sim/simframes.h"
 
 #include <QTest>
 
 const QString SpineRig::UnitAddress = QStringLiteral("127.0.0.2");
+
+namespace {
+
+const QByteArray kSentinel = QByteArray::fromHex("fff7");
+
+} // namespace
 
 SimOptions SpineRig::unitOptions()
 {
@@ -52,6 +60,25 @@ bool SpineRig::noPayloadWithin(int ms)
     const int before = payloads_.count();
     QTest::qWait(ms);
     return payloads_.count() == before;
+}
+
+bool SpineRig::drain(int timeoutMs)
+{
+    const QString address = AllData::CurrentAddress;
+    if (address.isEmpty())
+        return false;
+    const QByteArray sentinel = kSentinel;
+    const int from = payloads_.count();
+    changePath().sendCommandTo(address, MT_QUERY, CMD_DEVICE_INFO);
+    if (!payloads_.waitFor(sentinel, timeoutMs, from))
+        return false;
+    payloads_.removeLast(sentinel);
+    return true;
+}
+
+bool SpineRig::nothingSentSince(int before, int timeoutMs)
+{
+    return drain(timeoutMs) && payloads_.count() == before;
 }
 
 bool SpineRig::sendFromUnit(const QByteArray &payload, const QString &from)
