@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the demo need, when any is missing.
 set -euo pipefail
 PKGS=(build-essential cmake qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev
-      libbenchmark-dev clang clang-format libclang-rt-14-dev iproute2 util-linux
+      libbenchmark-dev clang clang-format lld libclang-rt-14-dev iproute2 util-linux
       xvfb xauth fonts-noto-cjk
       # the demo and the black-box test: a window manager, input, window control,
       # the accessibility bus and its Python client, screenshots
