@@ -3,6 +3,7 @@
 #include "controls/cs_slider.h"
 #include "share/channelkinds.h"
 #include "share/messagetype.h"
+#include "share/typednumber.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -169,7 +170,6 @@ void ChannelStrip::setChannelData(quint8 type, quint8 index, ChData r)
 {
     bind(type, index);
     updateName();
-    const RecordRefresh refresh(this);
     showRecord(r);
 }
 
@@ -301,7 +301,7 @@ void ChannelStrip::setVolume(int v)
     if (w.volumeEdit)
         w.volumeEdit->setText(volumeText(v));
     if (w.fader)
-        moveSlider(w.fader, v);
+        w.fader->setModelValue(v);
 }
 
 // Every switch counts any value other than 0 as on, as the toggles do.
@@ -343,18 +343,11 @@ void ChannelStrip::setBassOn(int v)
     StripLook::apply(w.bass, v != 0 ? Look::On : Look::Off);
 }
 
-void ChannelStrip::moveSlider(QSlider *slider, int value)
-{
-    if (refreshingRecord && CS_Slider::heldByUser(slider))
-        return;
-    slider->setValue(value);
-}
-
 void ChannelStrip::setPan(int p)
 {
     if (!w.pan)
         return;
-    moveSlider(w.pan, p);
+    w.pan->setModelValue(p);
     w.panLabel->setText(QStringLiteral("声像:") + AllData::panText(p));
 }
 
@@ -481,28 +474,12 @@ void ChannelStrip::moveVolume(int v)
     emitOwn(MT_VOL);
 }
 
-bool ChannelStrip::parseVolume(const QString &text, int &pos)
-{
-    const QString t = text.trimmed();
-    if (t == QStringLiteral("-∞") || t == QStringLiteral("- ∞")) {
-        pos = 0;
-        return true;
-    }
-    const QString number = AllData::numericFilter(t);
-    bool ok = false;
-    number.toDouble(&ok);
-    if (!ok)
-        return false;
-    pos = AllData::dbTextToFader(number);
-    return true;
-}
-
 void ChannelStrip::returnVolume()
 {
     if (!bound() || !w.volumeEdit)
         return;
     int pos = 0;
-    if (!parseVolume(w.volumeEdit->text(), pos)) {
+    if (!TypedNumber::level(w.volumeEdit->text(), pos)) {
         // Nothing to take: the level stays and the field shows it again.
         w.volumeEdit->setText(restingVolumeText(volume()));
         w.volumeEdit->clearFocus();
@@ -520,18 +497,6 @@ void ChannelStrip::returnVolume()
     }
 }
 
-bool ChannelStrip::parseDelay(const QString &text, int &samples)
-{
-    bool ok = false;
-    const float ms = AllData::numericFilter(text).toFloat(&ok);
-    if (!ok)
-        return false;
-    // The field holds 0..100 ms at 48 kHz; anything typed beyond would wrap its 16 bits.
-    const float s = ms * 4800.0f / 100.0f;
-    samples = s <= 0.0f ? 0 : s >= 4800.0f ? 4800 : int(s);
-    return true;
-}
-
 void ChannelStrip::storeDelay(ChData &r, int sub, int samples)
 {
     if (sub == 0)
@@ -546,7 +511,7 @@ void ChannelStrip::returnDelay(QLineEdit *edit, CS_Slider *slider, int sub)
     if (!r)
         return;
     int samples = 0;
-    if (!parseDelay(edit->text(), samples)) {
+    if (!TypedNumber::delay(edit->text(), samples)) {
         edit->setText(delayRestText(delayOf(*r, sub)));
         edit->clearFocus();
         return;

@@ -114,22 +114,6 @@ protected:
 
     // Stores the binding only.
     void bind(quint8 type, quint8 index);
-    // Sets a fader from the model, except one the user holds while the whole record is being
-    // shown again (a state from the unit): that one stays under the hand. A strip's own echo
-    // still moves it, which is what holds an output fader at its level limit.
-    void moveSlider(QSlider *slider, int value);
-    // Marks the strip as showing a whole record for its lifetime.
-    class RecordRefresh
-    {
-    public:
-        explicit RecordRefresh(ChannelStrip *s) : strip(s) { strip->refreshingRecord = true; }
-        ~RecordRefresh() { strip->refreshingRecord = false; }
-        RecordRefresh(const RecordRefresh &) = delete;
-        RecordRefresh &operator=(const RecordRefresh &) = delete;
-
-    private:
-        ChannelStrip *strip;
-    };
     // Shows every common field the strip has; strips add their own.
     virtual void showRecord(const ChData &r);
     // Re-reads the field a handled message names; strips handle their own types first.
@@ -169,10 +153,6 @@ protected:
     void returnDelay(QLineEdit *edit, CS_Slider *slider, int sub);
 
 public:
-    // Text of the volume line edit: "-∞" stands for off; text without a number is refused.
-    static bool parseVolume(const QString &text, int &pos);
-    // Milliseconds typed into a delay field, in samples 0..4800; false without a number.
-    static bool parseDelay(const QString &text, int &samples);
     static QString volumeText(int v);
     // Focus-out text of a volume edit: "-∞" for off.
     static QString restingVolumeText(int v);
@@ -201,7 +181,6 @@ protected:
     Widgets w;
 
 private:
-    bool refreshingRecord = false;
     template <typename T> T *named(const char *name) const;
     void findSendBars();
     struct WatchedEdit

@@ -52,7 +52,6 @@ void DcaItem::setDcaData(quint8 type, quint8 index, DcaData record)
 {
     bind(type, index);
     updateName();
-    const RecordRefresh refresh(this);
     setVolume(record.Vol);
     setMute(record.Mute);
     refreshMembers();

@@ -45,13 +45,13 @@ QString InputItem::gainText(int step)
 
 void InputItem::setGain(int g)
 {
-    moveSlider(ui->horizontalSlider_GAIN, g);
+    ui->horizontalSlider_GAIN->setModelValue(g);
     ui->label_GAIN->setText(gainText(g));
 }
 
 void InputItem::setFeedback(int m)
 {
-    moveSlider(ui->horizontalSlider_MF, m);
+    ui->horizontalSlider_MF->setModelValue(m);
     ui->label_MF->setText(QStringLiteral("反馈:") + AllData::feedbackText(m));
 }
 
@@ -87,12 +87,15 @@ void InputItem::on_toolButton_48V_clicked()
     if (!r)
         return;
     // Asked both ways, each in its own words: switching phantom power off cuts a condenser
-    // microphone just as switching it on can harm a source that must not get it.
-    const QString question = r->Phantom48V != 0 ? tr("是否关闭48V开关？") : tr("是否打开48V开关？");
+    // microphone just as switching it on can harm a source that must not get it. Yes then
+    // does what the question asked, even when a state from the unit changed the switch while
+    // the box was open.
+    const int wanted = r->Phantom48V != 0 ? 0 : 127;
+    const QString question = wanted == 0 ? tr("是否关闭48V开关？") : tr("是否打开48V开关？");
     if (QMessageBox::question(ui->toolButton_48V, QString(), question,
                               QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    toggleField(&ChData::Phantom48V, MT_PHANTOM);
+    editField(&ChData::Phantom48V, wanted, MT_PHANTOM);
 }
 
 void InputItem::on_horizontalSlider_GAIN_sliderMoved(int v)

@@ -37,7 +37,7 @@ void MainputItem::holdAtLimit(int requested, int stored)
 
 void MainputItem::setBalance(int b)
 {
-    moveSlider(ui->horizontalSlider_Balance, b);
+    ui->horizontalSlider_Balance->setModelValue(b);
     ui->label_Balance->setText(QStringLiteral("平衡：") + AllData::panText(b));
 }
 
@@ -45,14 +45,14 @@ void MainputItem::setDelayL(int d)
 {
     ui->lineEdit_DelayL->setText(QStringLiteral("左延时:") + AllData::delayText(d) +
                                  QStringLiteral("ms"));
-    moveSlider(ui->horizontalSlider_Delay, d);
+    ui->horizontalSlider_Delay->setModelValue(d);
 }
 
 void MainputItem::setDelayR(int d)
 {
     ui->lineEdit_DelayR->setText(QStringLiteral("右延时:") + AllData::delayText(d) +
                                  QStringLiteral("ms"));
-    moveSlider(ui->horizontalSlider_Delay_2, d);
+    ui->horizontalSlider_Delay_2->setModelValue(d);
 }
 
 void MainputItem::showRecord(const ChData &r)

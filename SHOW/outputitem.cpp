@@ -25,7 +25,7 @@ OutputItem::~OutputItem()
 void OutputItem::setDelay(int d)
 {
     ui->lineEdit_Delay->setText(delayRestText(d));
-    moveSlider(ui->horizontalSlider_Delay, d);
+    ui->horizontalSlider_Delay->setModelValue(d);
 }
 
 void OutputItem::showRecord(const ChData &r)
