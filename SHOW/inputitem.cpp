@@ -25,9 +25,20 @@ InputItem::InputItem(QWidget *parent) : ChannelStrip(parent), ui(new Ui::InputIt
 
     watchPanel(ui->widget_send, &ChannelStrip::sigSendWind);
 
-    handleTypes({MT_DYN_BASS, MT_MUTE, MT_GAIN, MT_SEND, MT_EQ_ON, MT_GATE_ON, MT_COMP_ON, MT_PHASE,
-                 MT_PAN, MT_PHANTOM, MT_SEND_PRE_SET, MT_SEND_37, MT_SEND_38, MT_SEND_LR,
-                 MT_FEEDBACK, MT_VOL, MT_LINK, MT_COPY});
+    addSharedFields();
+    addField(MT_FEEDBACK, &ChData::MF, &InputItem::setFeedback);
+    addField(MT_GAIN, &ChData::Gain, &InputItem::setGain);
+    // Dynamic bass exists only on the first inputs.
+    addField(
+        -1,
+        [this](const ChData &, const MessageCtl *) {
+            const ChannelKind *kind = channelKind(channelType());
+            ui->toolButton_bass->setVisible(kind && channelIndex() < kind->bassChannels);
+        },
+        Shown::OnBind);
+    // Linking copies a record onto this channel, a copy onto it too.
+    rebindOn(MT_LINK);
+    rebindOn(MT_COPY);
 }
 
 InputItem::~InputItem()
@@ -53,27 +64,6 @@ void InputItem::setFeedback(int m)
 {
     ui->horizontalSlider_MF->setModelValue(m);
     ui->label_MF->setText(QStringLiteral("反馈:") + AllData::feedbackText(m));
-}
-
-void InputItem::showRecord(const ChData &r)
-{
-    ChannelStrip::showRecord(r);
-    setFeedback(r.MF);
-    setGain(r.Gain);
-    // Dynamic bass exists only on the first inputs.
-    const ChannelKind *kind = channelKind(channelType());
-    ui->toolButton_bass->setVisible(kind && channelIndex() < kind->bassChannels);
-}
-
-void InputItem::showMessage(const MessageCtl &m)
-{
-    const ChData *r = record();
-    if (r && m.type == MT_GAIN)
-        setGain(r->Gain);
-    else if (r && m.type == MT_FEEDBACK)
-        setFeedback(r->MF);
-    else
-        ChannelStrip::showMessage(m);
 }
 
 void InputItem::on_horizontalSlider_MF_sliderMoved(int v)

@@ -59,14 +59,25 @@ struct Typed
     int delay;
 };
 
+// clang-format off
 const Typed kTexts[] = {
-    {"-6", 155, 0},                             // a negative delay is no delay
-    {" -6 dB", 155, -1}, {"－６", 155, 0},      // full-width minus and digit
-    {"−6", 155, 0},                             // U+2212
-    {"1.5", 198, 72},    {" １.５ ms", -1, 72}, // full-width digits; "ms" is no level unit
-    {"-∞", 0, -1},       {"1,5", -1, -1},       {"1e3", -1, -1}, {"--6", -1, -1},
-    {"6-", -1, -1},      {"1.2.3", -1, -1},     {"", -1, -1},    {"abc", -1, -1},
+    {"-6", 155, 0}, // a negative delay is no delay
+    {" -6 dB", 155, -1},
+    {"－6", 155, 0}, // full-width minus
+    {"－６", 155, 0}, // full-width minus and digit
+    {"−6", 155, 0}, // U+2212
+    {"1.5", 198, 72},
+    {" １.５ ms", -1, 72}, // full-width digits; "ms" is no level unit
+    {"-∞", 0, -1},
+    {"1,5", -1, -1},
+    {"1e3", -1, -1},
+    {"--6", -1, -1},
+    {"6-", -1, -1},
+    {"1.2.3", -1, -1},
+    {"", -1, -1},
+    {"abc", -1, -1},
 };
+// clang-format on
 
 // The unit at the start: the start-up defaults, every limit open, no links, levels and delays
 // of their own.
