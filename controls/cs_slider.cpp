@@ -191,22 +191,22 @@ void CS_Slider::setAndReport(int v)
 
 void CS_Slider::setModelValue(int v)
 {
-    if (held && !reporting) {
-        modelValue = v;
-        modelPending = true;
+    if (held && !reporting_) {
+        modelValue_ = v;
+        modelPending_ = true;
         return;
     }
-    modelPending = false;
+    modelPending_ = false;
     setValue(v);
 }
 
 void CS_Slider::showPendingModelValue()
 {
-    if (!modelPending)
+    if (!modelPending_)
         return;
-    modelPending = false;
+    modelPending_ = false;
     const QSignalBlocker block(this);
-    setValue(modelValue);
+    setValue(modelValue_);
     update();
 }
 
@@ -270,7 +270,7 @@ void CS_Slider::mouseReleaseEvent(QMouseEvent *e)
     // A click steps from the knob the press aimed at; a value the model gave during the press
     // has moved it since, so the release shows that value and does not step.
     const bool shortClick =
-        !modelPending && !longPressed && e->pos() == pressPos && longPressTimer->isActive();
+        !modelPending_ && !longPressed && e->pos() == pressPos && longPressTimer->isActive();
     if (shortClick) {
         // One unit whatever the single or page step: fine adjustment by clicking.
         setAndReport(qBound(minimum(), value() + stepDir, maximum()));

@@ -47,10 +47,10 @@ private:
     bool longPressed = false;
     bool held = false;
     // Inside a user change: what the owner sets now answers the fader's own move.
-    bool reporting = false;
+    bool reporting_ = false;
     // A model value that waits for the release.
-    bool modelPending = false;
-    int modelValue = 0;
+    bool modelPending_ = false;
+    int modelValue_ = 0;
 
 public:
     // Drawn dB scale of a vertical fader with ticks on both sides: a line and a label per value.
@@ -101,11 +101,11 @@ private:
     // Runs a user change: the value the hand sets supersedes one the model gave meanwhile.
     template <typename F> void userChange(F change)
     {
-        const bool outer = reporting;
-        reporting = true;
-        modelPending = false;
+        const bool outer = reporting_;
+        reporting_ = true;
+        modelPending_ = false;
         change();
-        reporting = outer;
+        reporting_ = outer;
     }
     void showPendingModelValue();
 };
