@@ -175,11 +175,9 @@ void ChannelEditor::fillRow(const ValueRow &row)
 
 void ChannelEditor::showSliderValue(QAbstractSlider *slider, int value)
 {
-    // A slider the user holds stays under the hand; its next step stores what it shows.
-    if (CS_Slider::heldByUser(slider))
-        return;
+    // A slider the user holds stays under the hand and shows the value once let go.
     const QSignalBlocker block(slider);
-    slider->setValue(value);
+    CS_Slider::showModelValue(slider, value);
 }
 
 bool ChannelEditor::takeRow(const ValueRow &row, int v)

@@ -123,7 +123,7 @@ protected:
     // Label and slider from the record; the label shows the byte even where the slider's
     // narrower range stops.
     void fillRow(const ValueRow &row);
-    // Sets a slider from the model without a signal, unless the user holds it.
+    // Sets a slider from the model without a signal; one the user holds shows it once let go.
     static void showSliderValue(QAbstractSlider *slider, int value);
     // A user move to v: label, then the field; false (nothing done) before the first
     // setChannel. The caller sends (sendRow) once it has done its own step.

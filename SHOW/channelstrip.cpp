@@ -3,6 +3,7 @@
 #include "controls/cs_slider.h"
 #include "share/channelkinds.h"
 #include "share/messagetype.h"
+#include "share/typednumber.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -12,6 +13,29 @@
 #include <QToolButton>
 
 using StripLook::Look;
+
+namespace {
+
+// Send destinations as flat channels, from the kinds' first records; the OTG bus has no
+// record, so its flat channel comes from the addressing.
+int fxReturn(int i)
+{
+    return channelKind(CH_FX)->firstRecord + i;
+}
+int auxOutput(int i)
+{
+    return channelKind(CH_AUX)->firstRecord + i;
+}
+int mainOutput()
+{
+    return channelKind(CH_MAIN)->firstRecord;
+}
+int otgBus()
+{
+    return joinChannel(CH_OTG, 0);
+}
+
+} // namespace
 
 ChannelStrip::ChannelStrip(QWidget *parent) : QWidget(parent) {}
 
@@ -80,15 +104,26 @@ void ChannelStrip::setupStrip(ReturnOrder order, FaderReports reports)
 
 void ChannelStrip::findSendBars()
 {
-    static const char *const names[] = {"progressBar_F1", "progressBar_F2", "progressBar_A1",
-                                        "progressBar_A2", "progressBar_A3", "progressBar_A4",
-                                        "progressBar_A5", "progressBar_A6", "progressBar_ToMain",
-                                        nullptr,          nullptr,          nullptr,
-                                        nullptr,          "progressBar_OTG"};
-    static_assert(sizeof(names) / sizeof(names[0]) == std::tuple_size<decltype(sendBars)>::value,
-                  "one name per destination 18..31");
-    for (size_t i = 0; i < sendBars.size(); ++i)
-        sendBars[i] = names[i] ? findChild<QProgressBar *>(QLatin1String(names[i])) : nullptr;
+    // The bars by their destinations' flat channels, from the kinds' first records.
+    sendBars.clear();
+    const auto find = [this](const QString &name, int destination) {
+        if (auto *bar = findChild<QProgressBar *>(name))
+            sendBars.append({destination, bar});
+    };
+    for (int i = 0; i < 2; ++i)
+        find(QStringLiteral("progressBar_F%1").arg(i + 1), fxReturn(i));
+    for (int i = 0; i < 6; ++i)
+        find(QStringLiteral("progressBar_A%1").arg(i + 1), auxOutput(i));
+    find(QStringLiteral("progressBar_ToMain"), mainOutput());
+    find(QStringLiteral("progressBar_OTG"), otgBus());
+}
+
+QProgressBar *ChannelStrip::sendBar(int destination) const
+{
+    for (const SendBar &b : sendBars)
+        if (b.destination == destination)
+            return b.bar;
+    return nullptr;
 }
 
 void ChannelStrip::watchPanel(QWidget *panel, Request request, int value)
@@ -108,11 +143,83 @@ void ChannelStrip::watchEdit(QLineEdit *edit, std::function<QString()> editText,
     });
 }
 
-void ChannelStrip::handleTypes(std::initializer_list<int> types)
+void ChannelStrip::addField(int type, Show show, Shown when)
 {
-    for (int t : types)
-        if (t >= 0 && t < 64)
-            handled |= quint64(1) << t;
+    fields.append({type, std::move(show), when});
+    if (when != Shown::OnBind && type >= 0 && type < 64)
+        handled |= quint64(1) << type;
+}
+
+void ChannelStrip::rebindOn(int type)
+{
+    addField(
+        type,
+        [this](const ChData &r, const MessageCtl *m) { setChannelData(m->chType, m->chIndex, r); },
+        Shown::OnMessage);
+}
+
+void ChannelStrip::addSharedFields()
+{
+    if (w.fader || w.volumeEdit)
+        addField(MT_VOL, &ChData::Vol, &ChannelStrip::setVolume);
+    if (w.mute)
+        addField(MT_MUTE, &ChData::Mute, &ChannelStrip::setMute);
+    if (w.phase)
+        addField(MT_PHASE, &ChData::Phase, &ChannelStrip::setPhase);
+    if (w.phantom)
+        addField(MT_PHANTOM, &ChData::Phantom48V, &ChannelStrip::setPhantom);
+    if (w.pan)
+        addField(MT_PAN, &ChData::Pan, &ChannelStrip::setPan);
+    if (w.eq)
+        addField(MT_EQ_ON, &ChData::EqOn, &ChannelStrip::setEqOn);
+    if (w.comp)
+        addField(MT_COMP_ON, &ChData::CompOn, &ChannelStrip::setCompOn);
+    if (w.gate)
+        addField(MT_GATE_ON, &ChData::GateOn, &ChannelStrip::setGateOn);
+    if (w.bass)
+        addField(MT_DYN_BASS, &ChData::BassOn, &ChannelStrip::setBassOn);
+    if (w.toL || w.toR)
+        addField(MT_SEND_LR, [this](const ChData &r, const MessageCtl *) {
+            setRoute(0, r.ToL);
+            setRoute(1, r.ToR);
+        });
+    // The send bars: binding shows every send the kind has, a message the one it names.
+    const auto sends = [this](const MessageCtl *m, int ChannelKind::*count, auto show) {
+        const ChannelKind *kind = channelKind(channelType());
+        if (!kind)
+            return;
+        if (!m) {
+            for (int i = 0; i < kind->*count; ++i)
+                show(i);
+        } else if (m->dstIndex < kind->*count) {
+            show(m->dstIndex);
+        }
+    };
+    if (sendBar(fxReturn(0)))
+        addField(MT_SEND_38, [this, sends](const ChData &r, const MessageCtl *m) {
+            sends(m, &ChannelKind::fxSends, [&](int i) { setSendLevel(fxReturn(i), r.FxSend[i]); });
+        });
+    if (sendBar(auxOutput(0))) {
+        addField(MT_SEND_37, [this, sends](const ChData &r, const MessageCtl *m) {
+            sends(m, &ChannelKind::auxSends,
+                  [&](int i) { setSendLevel(auxOutput(i), r.AuxSend[i]); });
+        });
+        addField(MT_SEND_PRE_SET, [this, sends](const ChData &r, const MessageCtl *m) {
+            sends(m, &ChannelKind::auxSends,
+                  [&](int i) { setSendPreColor(auxOutput(i), r.AuxSendPre[i]); });
+        });
+    }
+    // The OTG send travels as MT_SEND with the bus as destination.
+    if (sendBar(otgBus()))
+        addField(MT_SEND, [this](const ChData &r, const MessageCtl *m) {
+            if (!m || m->dstType == CH_OTG)
+                setSendLevel(otgBus() + (m ? m->dstIndex : 0), r.OtgSend);
+        });
+    // An effect return's level into the main bus is its ToL.
+    if (sendBar(mainOutput()))
+        addField(MT_SEND_LR, [this](const ChData &r, const MessageCtl *) {
+            setSendLevel(mainOutput(), r.ToL);
+        });
 }
 
 ChannelStrip::WatchedEdit *ChannelStrip::watched(QObject *o)
@@ -169,7 +276,6 @@ void ChannelStrip::setChannelData(quint8 type, quint8 index, ChData r)
 {
     bind(type, index);
     updateName();
-    const RecordRefresh refresh(this);
     showRecord(r);
 }
 
@@ -181,29 +287,9 @@ void ChannelStrip::updateName()
 
 void ChannelStrip::showRecord(const ChData &r)
 {
-    setVolume(r.Vol);
-    setMute(r.Mute);
-    setPhase(r.Phase);
-    setPhantom(r.Phantom48V);
-    setPan(r.Pan);
-    setEqOn(r.EqOn);
-    setCompOn(r.CompOn);
-    setGateOn(r.GateOn);
-    setBassOn(r.BassOn);
-    if (const ChannelKind *kind = channelKind(chType)) {
-        for (int i = 0; i < kind->fxSends; ++i)
-            setSendLevel(18 + i, r.FxSend[i]);
-        for (int i = 0; i < kind->auxSends; ++i) {
-            setSendLevel(20 + i, r.AuxSend[i]);
-            setSendPreColor(20 + i, r.AuxSendPre[i]);
-        }
-        if (kind->otgSend)
-            setSendLevel(31, r.OtgSend);
-        if (kind->mainSend)
-            setSendLevel(26, r.ToL);
-    }
-    setRoute(0, r.ToL);
-    setRoute(1, r.ToR);
+    for (const Field &f : qAsConst(fields))
+        if (f.when != Shown::OnMessage)
+            f.show(r, nullptr);
 }
 
 void ChannelStrip::updateFromMessage(const MessageCtl &m)
@@ -215,67 +301,12 @@ void ChannelStrip::updateFromMessage(const MessageCtl &m)
 
 void ChannelStrip::showMessage(const MessageCtl &m)
 {
+    // The DCA strip has no channel record; its rows read the group.
+    static const ChData kNoRecord{};
     const ChData *r = record();
-    if (!r)
-        return;
-    const int d = m.dstIndex;
-    switch (m.type) {
-    case MT_VOL:
-        setVolume(r->Vol);
-        break;
-    case MT_MUTE:
-        setMute(r->Mute);
-        break;
-    case MT_PHASE:
-        setPhase(r->Phase);
-        break;
-    case MT_PHANTOM:
-        setPhantom(r->Phantom48V);
-        break;
-    case MT_PAN:
-        setPan(r->Pan);
-        break;
-    case MT_EQ_ON:
-        setEqOn(r->EqOn);
-        break;
-    case MT_COMP_ON:
-        setCompOn(r->CompOn);
-        break;
-    case MT_GATE_ON:
-        setGateOn(r->GateOn);
-        break;
-    case MT_DYN_BASS:
-        setBassOn(r->BassOn);
-        break;
-    case MT_SEND_LR:
-        setRoute(0, r->ToL);
-        setRoute(1, r->ToR);
-        if (const ChannelKind *kind = channelKind(chType); kind && kind->mainSend)
-            setSendLevel(26, r->ToL);
-        break;
-    case MT_SEND_PRE_SET:
-        if (d < 6)
-            setSendPreColor(20 + d, r->AuxSendPre[d]);
-        break;
-    case MT_SEND_37:
-        if (d < 6)
-            setSendLevel(20 + d, r->AuxSend[d]);
-        break;
-    case MT_SEND_38:
-        if (d < 2)
-            setSendLevel(18 + d, r->FxSend[d]);
-        break;
-    case MT_SEND:
-        if (m.dstType == CH_OTG)
-            setSendLevel(31 + d, r->OtgSend);
-        break;
-    case MT_LINK:
-    case MT_COPY:
-        setChannelData(m.chType, m.chIndex, *r);
-        break;
-    default:
-        break;
-    }
+    for (const Field &f : qAsConst(fields))
+        if (f.type == m.type && f.when != Shown::OnBind)
+            f.show(r ? *r : kNoRecord, &m);
 }
 
 // ---- setters
@@ -301,7 +332,7 @@ void ChannelStrip::setVolume(int v)
     if (w.volumeEdit)
         w.volumeEdit->setText(volumeText(v));
     if (w.fader)
-        moveSlider(w.fader, v);
+        w.fader->setModelValue(v);
 }
 
 // Every switch counts any value other than 0 as on, as the toggles do.
@@ -343,18 +374,11 @@ void ChannelStrip::setBassOn(int v)
     StripLook::apply(w.bass, v != 0 ? Look::On : Look::Off);
 }
 
-void ChannelStrip::moveSlider(QSlider *slider, int value)
-{
-    if (refreshingRecord && CS_Slider::heldByUser(slider))
-        return;
-    slider->setValue(value);
-}
-
 void ChannelStrip::setPan(int p)
 {
     if (!w.pan)
         return;
-    moveSlider(w.pan, p);
+    w.pan->setModelValue(p);
     w.panLabel->setText(QStringLiteral("声像:") + AllData::panText(p));
 }
 
@@ -366,19 +390,18 @@ void ChannelStrip::setRoute(int which, int v)
 
 void ChannelStrip::setSendLevel(int destination, int level)
 {
-    if (destination < 18 || destination >= 18 + int(sendBars.size()))
-        return;
     // A bar ignores a value outside its range and would go on showing the last one: a level
     // beyond the scale from the unit shows as full scale.
-    if (QProgressBar *bar = sendBars[destination - 18])
+    if (QProgressBar *bar = sendBar(destination))
         bar->setValue(qBound(bar->minimum(), level, bar->maximum()));
 }
 
 void ChannelStrip::setSendPreColor(int destination, int pre)
 {
-    if (destination < 20 || destination > 25)
+    const ChannelKind *aux = channelKind(CH_AUX);
+    if (destination < aux->firstRecord || destination >= aux->firstRecord + aux->count)
         return;
-    if (QProgressBar *bar = sendBars[destination - 18])
+    if (QProgressBar *bar = sendBar(destination))
         StripLook::setSheet(
             bar,
             pre != 0
@@ -481,28 +504,12 @@ void ChannelStrip::moveVolume(int v)
     emitOwn(MT_VOL);
 }
 
-bool ChannelStrip::parseVolume(const QString &text, int &pos)
-{
-    const QString t = text.trimmed();
-    if (t == QStringLiteral("-∞") || t == QStringLiteral("- ∞")) {
-        pos = 0;
-        return true;
-    }
-    const QString number = AllData::numericFilter(t);
-    bool ok = false;
-    number.toDouble(&ok);
-    if (!ok)
-        return false;
-    pos = AllData::dbTextToFader(number);
-    return true;
-}
-
 void ChannelStrip::returnVolume()
 {
     if (!bound() || !w.volumeEdit)
         return;
     int pos = 0;
-    if (!parseVolume(w.volumeEdit->text(), pos)) {
+    if (!TypedNumber::level(w.volumeEdit->text(), pos)) {
         // Nothing to take: the level stays and the field shows it again.
         w.volumeEdit->setText(restingVolumeText(volume()));
         w.volumeEdit->clearFocus();
@@ -520,18 +527,6 @@ void ChannelStrip::returnVolume()
     }
 }
 
-bool ChannelStrip::parseDelay(const QString &text, int &samples)
-{
-    bool ok = false;
-    const float ms = AllData::numericFilter(text).toFloat(&ok);
-    if (!ok)
-        return false;
-    // The field holds 0..100 ms at 48 kHz; anything typed beyond would wrap its 16 bits.
-    const float s = ms * 4800.0f / 100.0f;
-    samples = s <= 0.0f ? 0 : s >= 4800.0f ? 4800 : int(s);
-    return true;
-}
-
 void ChannelStrip::storeDelay(ChData &r, int sub, int samples)
 {
     if (sub == 0)
@@ -546,7 +541,7 @@ void ChannelStrip::returnDelay(QLineEdit *edit, CS_Slider *slider, int sub)
     if (!r)
         return;
     int samples = 0;
-    if (!parseDelay(edit->text(), samples)) {
+    if (!TypedNumber::delay(edit->text(), samples)) {
         edit->setText(delayRestText(delayOf(*r, sub)));
         edit->clearFocus();
         return;

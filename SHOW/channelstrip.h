@@ -7,9 +7,7 @@
 
 #include <QVector>
 #include <QWidget>
-#include <array>
 #include <functional>
-#include <initializer_list>
 
 class CS_Slider;
 class QLabel;
@@ -26,8 +24,9 @@ class QToolButton;
 //
 // A strip builds its form and calls setupStrip, which finds the widgets every strip may have by
 // their form names (widgets a strip lacks stay null and are skipped by the shared setters);
-// then it registers its panels and extra line edits, lists the message types it re-reads, and
-// adds its own fields in showRecord and showMessage.
+// then it registers its panels and extra line edits and builds its field table: the shared
+// fields of the widgets found (addSharedFields) and its own (addField). That one table says
+// what binding shows and which messages the strip re-reads, and how.
 class ChannelStrip : public QWidget
 {
     Q_OBJECT
@@ -61,9 +60,10 @@ public:
     void setPan(int p);
     // which 0: toolButton_ToL, 1: toolButton_ToR.
     void setRoute(int which, int v);
-    // Destination as a flat channel: 18, 19 effect returns, 20..25 aux, 26 main, 31 OTG.
+    // Destination as a flat channel: an effect return, an aux output, the main output or the
+    // OTG bus; a destination without a bar on this strip is ignored.
     void setSendLevel(int destination, int level);
-    // Aux destinations 20..25: red for pre-fader, green for post-fader.
+    // Aux output destinations only: red for pre-fader, green for post-fader.
     void setSendPreColor(int destination, int pre);
     virtual void updateName();
 
@@ -109,31 +109,33 @@ protected:
     // the focus has left. The press replaces the text only while nothing has been typed.
     void watchEdit(QLineEdit *edit, std::function<QString()> editText,
                    std::function<QString()> restText);
-    // The message types this strip re-reads.
-    void handleTypes(std::initializer_list<int> types);
+    // The field table. A row names the message type of its field and shows the field from a
+    // record: while the strip binds (m is null) with the record it is given, and for a message
+    // of that type with the model's record and the message. Rows run in the order added.
+    using Show = std::function<void(const ChData &r, const MessageCtl *m)>;
+    enum class Shown
+    {
+        OnBindAndMessage,
+        OnBind,    // type -1: nothing but the binding shows it
+        OnMessage, // the message alone (a rebinding, the DCA group's fields)
+    };
+    void addField(int type, Show show, Shown when = Shown::OnBindAndMessage);
+    // A one-byte field shown by one setter of the strip.
+    template <class Strip>
+    void addField(int type, quint8 ChData::*field, void (Strip::*setter)(int))
+    {
+        Strip *strip = static_cast<Strip *>(this);
+        addField(type, [strip, field, setter](const ChData &r, const MessageCtl *) {
+            (strip->*setter)(r.*field);
+        });
+    }
+    // The rows of the shared widgets setupStrip found: level, switches, pan, routes, send bars.
+    void addSharedFields();
+    // A message of this type makes the strip show its whole record again.
+    void rebindOn(int type);
 
     // Stores the binding only.
     void bind(quint8 type, quint8 index);
-    // Sets a fader from the model, except one the user holds while the whole record is being
-    // shown again (a state from the unit): that one stays under the hand. A strip's own echo
-    // still moves it, which is what holds an output fader at its level limit.
-    void moveSlider(QSlider *slider, int value);
-    // Marks the strip as showing a whole record for its lifetime.
-    class RecordRefresh
-    {
-    public:
-        explicit RecordRefresh(ChannelStrip *s) : strip(s) { strip->refreshingRecord = true; }
-        ~RecordRefresh() { strip->refreshingRecord = false; }
-        RecordRefresh(const RecordRefresh &) = delete;
-        RecordRefresh &operator=(const RecordRefresh &) = delete;
-
-    private:
-        ChannelStrip *strip;
-    };
-    // Shows every common field the strip has; strips add their own.
-    virtual void showRecord(const ChData &r);
-    // Re-reads the field a handled message names; strips handle their own types first.
-    virtual void showMessage(const MessageCtl &m);
     // The bound record, or nullptr while unbound and for a channel without a record (DCA).
     ChData *record() const;
 
@@ -169,10 +171,6 @@ protected:
     void returnDelay(QLineEdit *edit, CS_Slider *slider, int sub);
 
 public:
-    // Text of the volume line edit: "-∞" stands for off; text without a number is refused.
-    static bool parseVolume(const QString &text, int &pos);
-    // Milliseconds typed into a delay field, in samples 0..4800; false without a number.
-    static bool parseDelay(const QString &text, int &samples);
     static QString volumeText(int v);
     // Focus-out text of a volume edit: "-∞" for off.
     static QString restingVolumeText(int v);
@@ -201,9 +199,23 @@ protected:
     Widgets w;
 
 private:
-    bool refreshingRecord = false;
     template <typename T> T *named(const char *name) const;
     void findSendBars();
+    QProgressBar *sendBar(int destination) const;
+    // Runs every row of the table that shows on binding, or that shows the message's type.
+    void showRecord(const ChData &r);
+    void showMessage(const MessageCtl &m);
+    struct Field
+    {
+        int type;
+        Show show;
+        Shown when;
+    };
+    struct SendBar
+    {
+        int destination;
+        QProgressBar *bar;
+    };
     struct WatchedEdit
     {
         QLineEdit *edit;
@@ -226,8 +238,8 @@ private:
     ClickTolerance tolerance;
     ReturnOrder returnOrder = ReturnOrder::EmitThenClearFocus;
     quint64 handled = 0;
-    // Bars by destination - 18 (18..31).
-    std::array<QProgressBar *, 14> sendBars{};
+    QVector<Field> fields;
+    QVector<SendBar> sendBars;
     QVector<WatchedEdit> edits;
     QVector<Panel> panels;
 };

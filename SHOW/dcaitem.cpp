@@ -28,7 +28,24 @@ DcaItem::DcaItem(QWidget *parent)
         memberGroup->addButton(buttons[f], f);
     }
     connect(memberGroup, &QButtonGroup::idClicked, this, &DcaItem::allButtonDCA);
-    handleTypes({MT_VOL, MT_MUTE, MT_DCA_ASSIGN});
+    // The group's own fields, read from its record in AllData::DCA.
+    addField(
+        MT_VOL,
+        [this](const ChData &, const MessageCtl *) {
+            if (const DcaData *g = group())
+                setVolume(g->Vol);
+        },
+        Shown::OnMessage);
+    addField(
+        MT_MUTE,
+        [this](const ChData &, const MessageCtl *) {
+            if (const DcaData *g = group())
+                setMute(g->Mute);
+        },
+        Shown::OnMessage);
+    addField(
+        MT_DCA_ASSIGN, [this](const ChData &, const MessageCtl *) { refreshMembers(); },
+        Shown::OnMessage);
 }
 
 DcaItem::~DcaItem()
@@ -52,23 +69,9 @@ void DcaItem::setDcaData(quint8 type, quint8 index, DcaData record)
 {
     bind(type, index);
     updateName();
-    const RecordRefresh refresh(this);
     setVolume(record.Vol);
     setMute(record.Mute);
     refreshMembers();
-}
-
-void DcaItem::showMessage(const MessageCtl &m)
-{
-    const DcaData *g = group();
-    if (!g)
-        return;
-    if (m.type == MT_VOL)
-        setVolume(g->Vol);
-    else if (m.type == MT_MUTE)
-        setMute(g->Mute);
-    else if (m.type == MT_DCA_ASSIGN)
-        refreshMembers();
 }
 
 int DcaItem::volume() const

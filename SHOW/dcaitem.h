@@ -28,7 +28,6 @@ public:
     void propagateLinkMember(int channel);
 
 protected:
-    void showMessage(const MessageCtl &m) override;
     int volume() const override;
     void storeVolume(int v) override;
     void toggleMute() override;

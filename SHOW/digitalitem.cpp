@@ -9,8 +9,7 @@ DigitalItem::DigitalItem(QWidget *parent) : ChannelStrip(parent), ui(new Ui::Dig
     // The field gives up focus before the level goes out, so the refresh writes it last.
     setupStrip(ReturnOrder::ClearFocusThenEmit);
     watchPanel(ui->widget_send, &ChannelStrip::sigSendWind);
-    handleTypes({MT_MUTE, MT_SEND, MT_EQ_ON, MT_COMP_ON, MT_PHASE, MT_PAN, MT_SEND_PRE_SET,
-                 MT_SEND_37, MT_SEND_38, MT_SEND_LR, MT_VOL});
+    addSharedFields();
 }
 
 DigitalItem::~DigitalItem()

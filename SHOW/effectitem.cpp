@@ -56,8 +56,15 @@ EffectItem::EffectItem(QWidget *parent)
         fxSwitchGroup->addButton(switches[i], i);
     }
     connect(fxSwitchGroup, &QButtonGroup::idClicked, this, &EffectItem::allButtonSW);
-    handleTypes({MT_MUTE, MT_SEND, MT_EQ_ON, MT_FX_BLOCK2, MT_PHASE, MT_SEND_PRE_SET, MT_SEND_37,
-                 MT_SEND_38, MT_SEND_LR, MT_VOL, MT_FX, MT_FX_MODE});
+    addSharedFields();
+    const auto rows = [this](void (EffectItem::*show)()) {
+        return [this, show](const ChData &, const MessageCtl *) { (this->*show)(); };
+    };
+    addField(-1, rows(&EffectItem::showFx), Shown::OnBind);
+    addField(MT_FX_BLOCK2, rows(&EffectItem::updateFxSwitches), Shown::OnMessage);
+    // The unit's effect data can change every mode, the wah and pitch modes included.
+    addField(MT_FX, rows(&EffectItem::showEffectData), Shown::OnMessage);
+    addField(MT_FX_MODE, rows(&EffectItem::showTypeTexts), Shown::OnMessage);
 }
 
 EffectItem::~EffectItem()
@@ -121,31 +128,16 @@ void EffectItem::showFx()
         updateFxSectionText(i);
 }
 
-void EffectItem::showRecord(const ChData &r)
+void EffectItem::showEffectData()
 {
-    ChannelStrip::showRecord(r);
+    updateNameAndPreset();
     showFx();
 }
 
-void EffectItem::showMessage(const MessageCtl &m)
+void EffectItem::showTypeTexts()
 {
-    switch (m.type) {
-    case MT_FX_BLOCK2:
-        updateFxSwitches();
-        break;
-    case MT_FX:
-        // The unit's effect data can change every mode, the wah and pitch modes included.
-        updateNameAndPreset();
-        showFx();
-        break;
-    case MT_FX_MODE:
-        updateFxSectionText(3);
-        updateFxSectionText(4);
-        break;
-    default:
-        ChannelStrip::showMessage(m);
-        break;
-    }
+    updateFxSectionText(3);
+    updateFxSectionText(4);
 }
 
 void EffectItem::on_toolButton_mode_clicked()

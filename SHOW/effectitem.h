@@ -35,10 +35,6 @@ public:
 public slots:
     void setText(int preset);
 
-protected:
-    void showRecord(const ChData &r) override;
-    void showMessage(const MessageCtl &m) override;
-
 private slots:
     void on_toolButton_mode_clicked();
     void allButtonSW(int section);
@@ -46,6 +42,10 @@ private slots:
 private:
     // The section switches and the five section texts.
     void showFx();
+    // The unit's effect data: name, preset, switches and texts.
+    void showEffectData();
+    // The reverb and modulation type texts, after a type was chosen.
+    void showTypeTexts();
 
     Ui::EffectItem *ui;
     QButtonGroup *fxSwitchGroup;

@@ -198,9 +198,8 @@ const EffParam::SliderBinding *EffParam::binding(int section, int byte) const
 void EffParam::showValue(const SliderBinding &b)
 {
     const int raw = fxSectionBytes(fx(), b.section)[b.byte];
-    // A slider the user holds stays under the pointer; its next step stores it anyway.
-    if (!CS_Slider::heldByUser(b.slider))
-        b.slider->setValue(raw);
+    // A slider the user holds stays under the pointer and shows the value once let go.
+    CS_Slider::showModelValue(b.slider, raw);
     b.label->setText(b.text(raw));
 }
 

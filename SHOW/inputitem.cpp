@@ -25,9 +25,20 @@ InputItem::InputItem(QWidget *parent) : ChannelStrip(parent), ui(new Ui::InputIt
 
     watchPanel(ui->widget_send, &ChannelStrip::sigSendWind);
 
-    handleTypes({MT_DYN_BASS, MT_MUTE, MT_GAIN, MT_SEND, MT_EQ_ON, MT_GATE_ON, MT_COMP_ON, MT_PHASE,
-                 MT_PAN, MT_PHANTOM, MT_SEND_PRE_SET, MT_SEND_37, MT_SEND_38, MT_SEND_LR,
-                 MT_FEEDBACK, MT_VOL, MT_LINK, MT_COPY});
+    addSharedFields();
+    addField(MT_FEEDBACK, &ChData::MF, &InputItem::setFeedback);
+    addField(MT_GAIN, &ChData::Gain, &InputItem::setGain);
+    // Dynamic bass exists only on the first inputs.
+    addField(
+        -1,
+        [this](const ChData &, const MessageCtl *) {
+            const ChannelKind *kind = channelKind(channelType());
+            ui->toolButton_bass->setVisible(kind && channelIndex() < kind->bassChannels);
+        },
+        Shown::OnBind);
+    // Linking copies a record onto this channel, a copy onto it too.
+    rebindOn(MT_LINK);
+    rebindOn(MT_COPY);
 }
 
 InputItem::~InputItem()
@@ -45,35 +56,14 @@ QString InputItem::gainText(int step)
 
 void InputItem::setGain(int g)
 {
-    moveSlider(ui->horizontalSlider_GAIN, g);
+    ui->horizontalSlider_GAIN->setModelValue(g);
     ui->label_GAIN->setText(gainText(g));
 }
 
 void InputItem::setFeedback(int m)
 {
-    moveSlider(ui->horizontalSlider_MF, m);
+    ui->horizontalSlider_MF->setModelValue(m);
     ui->label_MF->setText(QStringLiteral("反馈:") + AllData::feedbackText(m));
-}
-
-void InputItem::showRecord(const ChData &r)
-{
-    ChannelStrip::showRecord(r);
-    setFeedback(r.MF);
-    setGain(r.Gain);
-    // Dynamic bass exists only on the first inputs.
-    const ChannelKind *kind = channelKind(channelType());
-    ui->toolButton_bass->setVisible(kind && channelIndex() < kind->bassChannels);
-}
-
-void InputItem::showMessage(const MessageCtl &m)
-{
-    const ChData *r = record();
-    if (r && m.type == MT_GAIN)
-        setGain(r->Gain);
-    else if (r && m.type == MT_FEEDBACK)
-        setFeedback(r->MF);
-    else
-        ChannelStrip::showMessage(m);
 }
 
 void InputItem::on_horizontalSlider_MF_sliderMoved(int v)
@@ -87,12 +77,15 @@ void InputItem::on_toolButton_48V_clicked()
     if (!r)
         return;
     // Asked both ways, each in its own words: switching phantom power off cuts a condenser
-    // microphone just as switching it on can harm a source that must not get it.
-    const QString question = r->Phantom48V != 0 ? tr("是否关闭48V开关？") : tr("是否打开48V开关？");
+    // microphone just as switching it on can harm a source that must not get it. Yes then
+    // does what the question asked, even when a state from the unit changed the switch while
+    // the box was open.
+    const int wanted = r->Phantom48V != 0 ? 0 : 127;
+    const QString question = wanted == 0 ? tr("是否关闭48V开关？") : tr("是否打开48V开关？");
     if (QMessageBox::question(ui->toolButton_48V, QString(), question,
                               QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    toggleField(&ChData::Phantom48V, MT_PHANTOM);
+    editField(&ChData::Phantom48V, wanted, MT_PHANTOM);
 }
 
 void InputItem::on_horizontalSlider_GAIN_sliderMoved(int v)

@@ -26,10 +26,6 @@ public:
     // no number.
     static QString gainText(int step);
 
-protected:
-    void showRecord(const ChData &r) override;
-    void showMessage(const MessageCtl &m) override;
-
 private slots:
     // The strip's own edits; the shared ones are wired by ChannelStrip::setupStrip.
     void on_horizontalSlider_MF_sliderMoved(int v);

@@ -15,8 +15,15 @@ MainputItem::MainputItem(QWidget *parent) : ChannelStrip(parent), ui(new Ui::Mai
         slider->setStyleSheet(StripLook::sliderStyle());
     watchDelayEdit(ui->lineEdit_DelayL, 0);
     watchDelayEdit(ui->lineEdit_DelayR, 1);
-    handleTypes(
-        {MT_DYN_BASS, MT_MUTE, MT_EQ_ON, MT_COMP_ON, MT_PHASE, MT_VOL, MT_BALANCE, MT_DELAY});
+    addSharedFields();
+    addField(MT_BALANCE, &ChData::Balance, &MainputItem::setBalance);
+    // The two delays by the message's sub-code: 0 the left, any other the right.
+    addField(MT_DELAY, [this](const ChData &r, const MessageCtl *m) {
+        if (!m || m->value == 0)
+            setDelayL(r.Delay);
+        if (!m || m->value != 0)
+            setDelayR(r.DelayR);
+    });
 }
 
 MainputItem::~MainputItem()
@@ -37,7 +44,7 @@ void MainputItem::holdAtLimit(int requested, int stored)
 
 void MainputItem::setBalance(int b)
 {
-    moveSlider(ui->horizontalSlider_Balance, b);
+    ui->horizontalSlider_Balance->setModelValue(b);
     ui->label_Balance->setText(QStringLiteral("平衡：") + AllData::panText(b));
 }
 
@@ -45,35 +52,14 @@ void MainputItem::setDelayL(int d)
 {
     ui->lineEdit_DelayL->setText(QStringLiteral("左延时:") + AllData::delayText(d) +
                                  QStringLiteral("ms"));
-    moveSlider(ui->horizontalSlider_Delay, d);
+    ui->horizontalSlider_Delay->setModelValue(d);
 }
 
 void MainputItem::setDelayR(int d)
 {
     ui->lineEdit_DelayR->setText(QStringLiteral("右延时:") + AllData::delayText(d) +
                                  QStringLiteral("ms"));
-    moveSlider(ui->horizontalSlider_Delay_2, d);
-}
-
-void MainputItem::showRecord(const ChData &r)
-{
-    ChannelStrip::showRecord(r);
-    setBalance(r.Balance);
-    setDelayL(r.Delay);
-    setDelayR(r.DelayR);
-}
-
-void MainputItem::showMessage(const MessageCtl &m)
-{
-    const ChData *r = record();
-    if (r && m.type == MT_BALANCE)
-        setBalance(r->Balance);
-    else if (r && m.type == MT_DELAY && m.value == 0)
-        setDelayL(r->Delay);
-    else if (r && m.type == MT_DELAY)
-        setDelayR(r->DelayR);
-    else
-        ChannelStrip::showMessage(m);
+    ui->horizontalSlider_Delay_2->setModelValue(d);
 }
 
 void MainputItem::on_horizontalSlider_Balance_sliderMoved(int v)

@@ -22,8 +22,6 @@ public:
     void setDelayR(int d);
 
 protected:
-    void showRecord(const ChData &r) override;
-    void showMessage(const MessageCtl &m) override;
     // A level above the limit sets fader and text back at once, before the echo does again.
     void holdAtLimit(int requested, int stored) override;
 

@@ -5,6 +5,7 @@
 #include "share/alldata.h"
 #include "share/channel.h"
 #include "share/messagetype.h"
+#include "share/typednumber.h"
 
 #include <QEvent>
 #include <QSignalMapper>
@@ -136,17 +137,14 @@ void MaxVolView::onEditReturnPressed(int flat)
     QLineEdit *edit = editOf(flat);
     if (!acceptChanges || !edit)
         return;
-    const QString typed = AllData::numericFilter(edit->text());
-    bool isNumber = false;
-    typed.toDouble(&isNumber);
-    if (!isNumber) {
-        // A field emptied or holding no number would read as 0 dB: keep the limit and show it
-        // again instead.
+    int limit = 0;
+    if (!TypedNumber::level(edit->text(), limit)) {
+        // Nothing to take (no number, or a mangled one that would read as another level): the
+        // limit stays and the field shows it again.
         showLimit(flat, true);
         edit->clearFocus();
         return;
     }
-    const int limit = AllData::dbTextToFader(typed);
     AllData::MaxVol[flat] = limit;
     acceptChanges = false;
     sliderOf(flat)->setValue(limit);

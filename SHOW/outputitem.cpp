@@ -13,8 +13,10 @@ OutputItem::OutputItem(QWidget *parent) : ChannelStrip(parent), ui(new Ui::Outpu
     setupStrip(ReturnOrder::EmitThenClearFocus);
     ui->horizontalSlider_Delay->setStyleSheet(StripLook::sliderStyle());
     watchDelayEdit(ui->lineEdit_Delay, 0);
-    handleTypes({MT_DYN_BASS, MT_MUTE, MT_EQ_ON, MT_COMP_ON, MT_PHASE, MT_SEND_LR, MT_VOL, MT_DELAY,
-                 MT_COPY});
+    addSharedFields();
+    addField(MT_DELAY, [this](const ChData &r, const MessageCtl *) { setDelay(r.Delay); });
+    // Another aux output copied onto this one.
+    rebindOn(MT_COPY);
 }
 
 OutputItem::~OutputItem()
@@ -25,21 +27,7 @@ OutputItem::~OutputItem()
 void OutputItem::setDelay(int d)
 {
     ui->lineEdit_Delay->setText(delayRestText(d));
-    moveSlider(ui->horizontalSlider_Delay, d);
-}
-
-void OutputItem::showRecord(const ChData &r)
-{
-    ChannelStrip::showRecord(r);
-    setDelay(r.Delay);
-}
-
-void OutputItem::showMessage(const MessageCtl &m)
-{
-    if (m.type == MT_DELAY && record())
-        setDelay(record()->Delay);
-    else
-        ChannelStrip::showMessage(m);
+    ui->horizontalSlider_Delay->setModelValue(d);
 }
 
 void OutputItem::on_horizontalSlider_Delay_sliderMoved(int v)

@@ -18,10 +18,6 @@ public:
 
     void setDelay(int d);
 
-protected:
-    void showRecord(const ChData &r) override;
-    void showMessage(const MessageCtl &m) override;
-
 private slots:
     void on_horizontalSlider_Delay_sliderMoved(int v);
     void on_lineEdit_Delay_returnPressed();

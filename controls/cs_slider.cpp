@@ -5,9 +5,11 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTimer>
+#include <QVariant>
 #include <QWheelEvent>
 
 namespace {
@@ -181,8 +183,62 @@ bool CS_Slider::heldByUser(const QAbstractSlider *slider)
 
 void CS_Slider::setAndReport(int v)
 {
+    userChange([&] {
+        setValue(v);
+        emit sliderMoved(value());
+    });
+}
+
+void CS_Slider::setModelValue(int v)
+{
+    if (held && !reporting_) {
+        modelValue_ = v;
+        modelPending_ = true;
+        return;
+    }
+    modelPending_ = false;
     setValue(v);
-    emit sliderMoved(value());
+}
+
+void CS_Slider::showPendingModelValue()
+{
+    if (!modelPending_)
+        return;
+    modelPending_ = false;
+    const QSignalBlocker block(this);
+    setValue(modelValue_);
+    update();
+}
+
+void CS_Slider::showModelValue(QAbstractSlider *slider, int v)
+{
+    if (auto *fader = qobject_cast<CS_Slider *>(slider)) {
+        fader->setModelValue(v);
+        return;
+    }
+    // Another slider: the value waits in a property for its release; a move of the hand
+    // drops it, as on a fader.
+    static const char *const kPending = "tqPendingModelValue";
+    static const char *const kWatched = "tqPendingModelValueWatched";
+    if (!slider->property(kWatched).toBool()) {
+        slider->setProperty(kWatched, true);
+        connect(slider, &QAbstractSlider::sliderReleased, slider, [slider] {
+            const QVariant pending = slider->property(kPending);
+            slider->setProperty(kPending, QVariant());
+            if (pending.isValid()) {
+                const QSignalBlocker block(slider);
+                slider->setValue(pending.toInt());
+            }
+        });
+        connect(slider, &QAbstractSlider::sliderMoved, slider,
+                [slider] { slider->setProperty(kPending, QVariant()); });
+    }
+    if (slider->isSliderDown()) {
+        slider->setProperty(kPending, v);
+        return;
+    }
+    slider->setProperty(kPending, QVariant());
+    slider->setValue(v);
 }
 
 void CS_Slider::mousePressEvent(QMouseEvent *e)
@@ -211,13 +267,17 @@ void CS_Slider::mouseMoveEvent(QMouseEvent *e)
 
 void CS_Slider::mouseReleaseEvent(QMouseEvent *e)
 {
-    const bool shortClick = !longPressed && e->pos() == pressPos && longPressTimer->isActive();
+    // A click steps from the knob the press aimed at; a value the model gave during the press
+    // has moved it since, so the release shows that value and does not step.
+    const bool shortClick =
+        !modelPending_ && !longPressed && e->pos() == pressPos && longPressTimer->isActive();
     if (shortClick) {
         // One unit whatever the single or page step: fine adjustment by clicking.
         setAndReport(qBound(minimum(), value() + stepDir, maximum()));
     }
     longPressTimer->stop();
     held = false;
+    showPendingModelValue();
     QSlider::mouseReleaseEvent(e);
 }
 
@@ -251,8 +311,10 @@ void CS_Slider::onTimerLPress()
 
 void CS_Slider::wheelEvent(QWheelEvent *e)
 {
-    QAbstractSlider::wheelEvent(e);
-    emit sliderMoved(sliderPosition());
+    userChange([&] {
+        QAbstractSlider::wheelEvent(e);
+        emit sliderMoved(sliderPosition());
+    });
     e->accept();
 }
 
@@ -261,16 +323,21 @@ void CS_Slider::wheelEvent(QWheelEvent *e)
 // have clamped, over a value it only shows, and send it.
 void CS_Slider::keyPressEvent(QKeyEvent *e)
 {
-    QAbstractSlider::keyPressEvent(e);
-    if (isSliderKey(e->key()))
+    if (!isSliderKey(e->key())) {
+        QAbstractSlider::keyPressEvent(e);
+        return;
+    }
+    userChange([&] {
+        QAbstractSlider::keyPressEvent(e);
         emit sliderMoved(sliderPosition());
+    });
 }
 
 void CS_Slider::keyReleaseEvent(QKeyEvent *e)
 {
     QWidget::keyReleaseEvent(e);
     if (isSliderKey(e->key()))
-        emit sliderMoved(sliderPosition());
+        userChange([&] { emit sliderMoved(sliderPosition()); });
 }
 
 void CS_Slider::changeEvent(QEvent *e)
@@ -280,6 +347,7 @@ void CS_Slider::changeEvent(QEvent *e)
     if (e->type() == QEvent::EnabledChange && !isEnabled()) {
         held = false;
         longPressTimer->stop();
+        showPendingModelValue();
     }
     QSlider::changeEvent(e);
 }

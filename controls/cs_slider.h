@@ -31,6 +31,14 @@ public:
     bool isHeld() const { return held; }
     // Whether the user's hand is on any slider: isHeld() for a fader, isSliderDown() otherwise.
     static bool heldByUser(const QAbstractSlider *slider);
+    // Shows a value the model holds. While the hand holds the fader, the value waits and is
+    // shown when the hand lets go, without a signal (the model already has it), so the knob is
+    // back in step before the next nudge. A value given in answer to the fader's own move (the
+    // owner's echo, a level limit) is shown at once; so is any value while nothing holds it.
+    void setModelValue(int v);
+    // setModelValue for a fader; another slider, which sees its own press and release, holds
+    // the value back until its sliderReleased.
+    static void showModelValue(QAbstractSlider *slider, int v);
 
 private:
     QTimer *longPressTimer;
@@ -38,6 +46,11 @@ private:
     QPoint pressPos;
     bool longPressed = false;
     bool held = false;
+    // Inside a user change: what the owner sets now answers the fader's own move.
+    bool reporting_ = false;
+    // A model value that waits for the release.
+    bool modelPending_ = false;
+    int modelValue_ = 0;
 
 public:
     // Drawn dB scale of a vertical fader with ticks on both sides: a line and a label per value.
@@ -85,4 +98,14 @@ private:
     // True when the point lies beyond the handle's edge on the minimum side.
     bool beyondHandleTowardMinimum(const QPoint &p) const;
     void setAndReport(int v);
+    // Runs a user change: the value the hand sets supersedes one the model gave meanwhile.
+    template <typename F> void userChange(F change)
+    {
+        const bool outer = reporting_;
+        reporting_ = true;
+        modelPending_ = false;
+        change();
+        reporting_ = outer;
+    }
+    void showPendingModelValue();
 };

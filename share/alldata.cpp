@@ -39,7 +39,8 @@ int AllData::linkedPartner(int f)
 {
     if (f < 0 || f >= LinkCount)
         return -1;
-    return Link[f] == (f ^ 1) ? (f ^ 1) : -1;
+    const int p = f ^ 1;
+    return Link[f] == p && Link[p] == f ? p : -1;
 }
 
 void AllData::applyStartupDefaults()

@@ -134,9 +134,10 @@ public:
     static QStringList IpParts;
     static QList<int> CopyTargets;
 
-    // The stereo-link partner of flat channel f: f ^ 1 when f is an input 0..15 and
-    // Link[f] names exactly that neighbour, else -1. Link comes from the unit and from files
-    // and can hold any byte, so nothing indexes with it directly.
+    // The stereo-link partner of flat channel f: f ^ 1 when f is an input 0..15 and the pair
+    // names each other (Link[f] == f ^ 1 and Link[f ^ 1] == f), else -1. This is the one link
+    // rule: Link comes from the unit and from files and can hold any byte, a half-linked pair
+    // included, so nothing indexes with it or tests one entry alone.
     static int linkedPartner(int f);
 
     // Start-up defaults (written once by the main window before any device is linked).

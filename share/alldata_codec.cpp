@@ -518,9 +518,13 @@ QByteArray AllData::buildPayload(int type, int a, int b, int c, int d)
     case MT_FX:
         return fxPayload(a, b, c, d);
     case MT_LINK: {
+        // The unit gets the pairs as the rule reads them: every channel outside a linked pair
+        // is "not linked", whatever its entry holds.
         Payload p(CMD_LINK);
-        for (int partner : Link)
-            p << partner;
+        for (int f = 0; f < LinkCount; ++f) {
+            const int partner = linkedPartner(f);
+            p << (partner >= 0 ? partner : int(NotLinked));
+        }
         return p.done();
     }
     case MT_COPY: {

@@ -169,9 +169,9 @@ void TstPayload::payload_data()
     }
     row("fx other", MT_FX, 8, CH_FX, 1, x, hex({0xBF}));
 
+    // The patterned table links no pair: no entry of it reaches the unit.
     QByteArray link = hex({0xF9});
-    for (int i = 0; i < 16; ++i)
-        link.append(char(100 + i));
+    link.append(16, char(0xC8));
     row("link", MT_LINK, x, x, x, x, link);
     row("copy", MT_COPY, CH_INPUT, 0, x, x, hex({0xF6, 1, 4, 0, 3, 5, 9}));
     row("max vol aux", MT_MAX_VOL, CH_AUX, 2, x, x, hex({0xD2, 5, 2, 150 + 22}));

@@ -100,13 +100,26 @@ inline void drag(CS_Slider *s, int pixels)
     sendMouse(s, QEvent::MouseButtonRelease, to, Qt::NoButton);
 }
 
-// Clicks into the field (it shows the bare number), replaces the text as typed and presses
-// Return.
+// Types the text key by key, as a keyboard or an input method delivers it: QTest::keyClicks
+// knows only ASCII keys, and a full-width digit is a text without one.
+inline void typeText(QWidget *w, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+// Clicks into the field (it shows the bare number), replaces the text as typed (an empty text
+// leaves the field empty) and presses Return.
 inline void typeReturn(QLineEdit *e, const QString &text)
 {
     QTest::mouseClick(e, Qt::LeftButton);
     e->selectAll();
-    QTest::keyClicks(e, text);
+    QTest::keyClick(e, Qt::Key_Delete);
+    typeText(e, text);
     QTest::keyClick(e, Qt::Key_Return);
 }
 

@@ -158,9 +158,10 @@ inline void page(HomeWindow &home)
     }
     for (int g = 0; g < AllData::DcaCount; ++g)
         dcaStrip(home, g);
+    // A pair shows linked when its two entries name each other.
     for (int k = 0; k < AllData::LinkCount / 2; ++k)
         QCOMPARE(home.linkFrame(k)->styleSheet().endsWith("background-color: rgb(185, 107, 28);}"),
-                 AllData::Link[2 * k] == 2 * k + 1);
+                 AllData::Link[2 * k] == 2 * k + 1 && AllData::Link[2 * k + 1] == 2 * k);
     for (int f = 0; f < AllData::ChannelCount; ++f) {
         const auto clamp = [](int v) { return qBound(0.0, double(v), 11.0); };
         if (NewVumeter2 *m = home.stereoMeter(f)) {

@@ -5,12 +5,9 @@
 #include "SHOW/effectitem.h"
 #include "controls/newvumeter1.h"
 #include "controls/newvumeter2.h"
-#include "homefixture.h"
-#include "homespine.h"
-#include "messageboxanswerer.h"
-#include "spinerig.h"
 #include "stripcheck.h"
 #include "tests/views/variedstate.h"
+#include "unitpage.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -38,77 +35,6 @@ DeviceState seed()
     s.DCA[1].Group[CH8] = 127;
     return s;
 }
-
-// The unit and the editor agree on everything they exchange.
-bool agree(const DeviceState &unit)
-{
-    return AllData::fullState(unit) == AllData::fullState();
-}
-
-// The page, the rig, and a message-box answerer that says Yes unless told otherwise.
-struct UnitPage
-{
-    SpineRig rig;
-    HomeWindow home;
-    MessageBoxAnswerer answerer{QMessageBox::Yes};
-    int refreshes = 0;
-
-    UnitPage()
-    {
-        connectHome(home, rig.changePath(), rig.dispatcher());
-        QObject::connect(&rig.dispatcher(), &ReplyDispatcher::sigRefreshAll, &home,
-                         [this] { ++refreshes; });
-        home.resize(1900, 1000);
-        home.show();
-        home.activateWindow();
-        if (!QTest::qWaitForWindowActive(&home))
-            qWarning("the page did not become active");
-    }
-
-    // Nothing reached the unit for a while: what an edit sent has arrived.
-    bool quiet()
-    {
-        return QTest::qWaitFor([this] { return rig.noPayloadWithin(60); }, 3000);
-    }
-
-    // The unit takes the state on its own and reports a finished DSP update, upon which the
-    // editor reads the whole state again. Then the page is bound to it, and what the refresh
-    // sent (the DCA faders send their level whenever it changes) has arrived.
-    bool reseed(const DeviceState &s)
-    {
-        if (!quiet())
-            return false;
-        const int before = refreshes;
-        rig.unit().setState(s);
-        rig.unit().sendDeviceStatus(0x00, 0x7F);
-        if (!QTest::qWaitFor([&] { return refreshes > before; }, 3000) || !quiet())
-            return false;
-        rig.payloads().clear();
-        home.activateWindow();
-        return AllData::fullState() == AllData::fullState(s);
-    }
-
-    // Nothing but the meters-on command (which the editor sends 500 ms after every state
-    // read) reached the unit during the next ms milliseconds.
-    bool nothingSentWithin(int ms)
-    {
-        const int before = rig.payloads().count();
-        QTest::qWait(ms);
-        const QList<QByteArray> got = rig.payloads().payloads().mid(before);
-        for (const QByteArray &payload : got)
-            if (payload != QByteArray::fromHex("f57f")) {
-                qWarning() << "the unit took" << payload.toHex(' ');
-                return false;
-            }
-        return true;
-    }
-
-    template <typename T = QWidget> T *in(int flat, const char *name)
-    {
-        return child<T>(home.strip(flat), name);
-    }
-    CS_Slider *fader(int flat) { return in<CS_Slider>(flat, "horizontalSlider_Vol"); }
-};
 
 std::unique_ptr<UnitPage> unitPage;
 
@@ -355,6 +281,7 @@ private slots:
     void edits();
     void declined_data();
     void declined();
+    void phantomYesDoesWhatWasAsked();
 };
 
 void TstHomeUnit::initTestCase()
@@ -417,7 +344,7 @@ void TstHomeUnit::effectBlockShown()
     // The other effect return is left as it was.
     QCOMPARE(p.in<QToolButton>(FX1, "toolButton_mode")->text(),
              EffectItem::presetText(seeded(FX1).FxParam.Preset));
-    QVERIFY(p.nothingSentWithin(200));
+    QVERIFY(p.rig.nothingSentSince(0));
     QVERIFY(agree(p.rig.unit().snapshot()));
 }
 
@@ -505,8 +432,45 @@ void TstHomeUnit::declined()
     click(child(in, qPrintable(button)));
     QCOMPARE(p.answerer.seen().size(), 1);
     QCOMPARE(p.answerer.seen().first().text, question);
-    QVERIFY(p.nothingSentWithin(300));
+    QVERIFY(p.rig.nothingSentSince(0));
     QCOMPARE(AllData::fullState(), AllData::fullState(seed()));
+    stripcheck::page(p.home);
+}
+
+// The 48 V question names what Yes will do; a state from the unit that switches the phantom
+// power while the box is open does not turn that Yes into the opposite.
+void TstHomeUnit::phantomYesDoesWhatWasAsked()
+{
+    constexpr int CH1 = 0;
+    UnitPage &p = *unitPage;
+    DeviceState s = seed();
+    s.AllChData[CH1].Phantom48V = 0;
+    QVERIFY(p.reseed(s));
+    DeviceState on = s;
+    on.AllChData[CH1].Phantom48V = 127;
+    p.answerer.setButton(QMessageBox::Yes);
+    p.answerer.clear();
+    bool arrived = false;
+    p.answerer.setOnShown([&](QMessageBox *) {
+        const int before = p.refreshes;
+        const int from = p.rig.payloads().count();
+        p.rig.unit().setState(on);
+        p.rig.unit().sendDeviceStatus(0x00, 0x7F);
+        arrived = QTest::qWaitFor([&] { return p.refreshes > before; }, 5000) &&
+                  p.rig.payloads().waitFor(QByteArray::fromHex("f57f"), 5000, from) &&
+                  AllData::AllChData[CH1].Phantom48V == 127;
+    });
+    click(p.in(CH1, "toolButton_48V"));
+    p.answerer.setOnShown({});
+    QVERIFY(arrived);
+    QCOMPARE(p.answerer.texts(), QStringList{"是否打开48V开关？"});
+    QList<QByteArray> phantom;
+    for (const QByteArray &frame : p.sentSince(0))
+        if (frame.startsWith(char(0x0B)))
+            phantom.append(frame);
+    QCOMPARE(phantom, QList<QByteArray>{QByteArray::fromHex("0b01007f")});
+    QCOMPARE(int(AllData::AllChData[CH1].Phantom48V), 127);
+    QVERIFY(p.rig.waitUnit(agree, 3000));
     stripcheck::page(p.home);
 }
 

@@ -601,18 +601,18 @@ void TstHomeWindow::linkAndUnlink()
     QCOMPARE(int(page.messages().value(1).type), int(MT_STATE));
 }
 
-// The link table comes from the unit and can hold any byte: only a value naming the
-// neighbour counts as a link, and nothing is ever indexed with it.
+// The link table comes from the unit and can hold any byte: only two entries naming each other
+// count as a link, and nothing is ever indexed with it.
 void TstHomeWindow::linkIgnoresStrayLinkValues()
 {
     AllData::Link[0] = 5; // not the neighbour
     AllData::Link[1] = 0;
     AllData::Link[4] = 100; // past every table
-    AllData::Link[6] = 7;   // half of a pair: counts by the first channel
+    AllData::Link[6] = 7;   // half of a pair: no link
     Page &page = livePage();
     QVERIFY(page.home.linkFrame(0)->styleSheet().endsWith("rgba(185, 107, 28, 0);}"));
     QVERIFY(page.home.linkFrame(2)->styleSheet().endsWith("rgba(185, 107, 28, 0);}"));
-    QVERIFY(page.home.linkFrame(3)->styleSheet().endsWith("rgb(185, 107, 28);}"));
+    QVERIFY(page.home.linkFrame(3)->styleSheet().endsWith("rgba(185, 107, 28, 0);}"));
     // A stray value counts as not linked: the click links the pair.
     AllData::AllChData[4].Vol = 44;
     const QByteArray before = modelBytes();

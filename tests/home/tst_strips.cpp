@@ -224,7 +224,7 @@ void TstStrips::faderDragAndRefresh()
     QCOMPARE(page.spy.count(), 0);
 
     // A state from the unit while the hand holds the fader: the text follows the unit, the
-    // fader stays under the hand; once let go, the next state moves it.
+    // fader stays under the hand; let go, it shows the state, and nothing is emitted.
     auto *strip = static_cast<ChannelStrip *>(page.strip(CH3));
     const QPoint handle = fader->rect().center();
     QTest::mousePress(fader, Qt::LeftButton, {}, handle);
@@ -236,7 +236,6 @@ void TstStrips::faderDragAndRefresh()
     QCOMPARE(page.in<QLineEdit>(CH3, "lineEdit")->text(), AllData::faderToDbText(200) + "dB");
     QTest::mouseRelease(fader, Qt::LeftButton, {}, handle + QPoint(0, 5));
     QVERIFY(!fader->isHeld());
-    strip->setChannelData(CH_INPUT, 2, fromUnit);
     QCOMPARE(fader->value(), 200);
     QCOMPARE(page.spy.count(), 0);
 }

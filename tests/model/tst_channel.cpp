@@ -404,31 +404,40 @@ void TstChannel::kindTableCoversEveryRecord()
 void TstChannel::linkedPartner_data()
 {
     QTest::addColumn<int>("flat");
-    QTest::addColumn<int>("link");
+    QTest::addColumn<int>("link");        // Link[flat]
+    QTest::addColumn<int>("partnerLink"); // Link[flat ^ 1]
     QTest::addColumn<int>("partner");
-    QTest::newRow("CH3 linked to CH4") << 2 << 3 << 3;
-    QTest::newRow("CH4 linked to CH3") << 3 << 2 << 2;
-    QTest::newRow("not linked") << 2 << AllData::NotLinked << -1;
-    QTest::newRow("names a non-neighbour") << 2 << 5 << -1;
-    QTest::newRow("junk 57") << 4 << 57 << -1;
-    QTest::newRow("junk 255") << 6 << 255 << -1;
-    QTest::newRow("itself") << 8 << 8 << -1;
-    QTest::newRow("negative") << 1 << -1 << -1;
-    QTest::newRow("digital input") << 16 << 17 << -1;
-    QTest::newRow("flat below range") << -1 << 0 << -1;
+    const int off = AllData::NotLinked;
+    QTest::newRow("CH3 and CH4 linked, from CH3") << 2 << 3 << 2 << 3;
+    QTest::newRow("CH3 and CH4 linked, from CH4") << 3 << 2 << 3 << 2;
+    QTest::newRow("not linked") << 2 << off << off << -1;
+    QTest::newRow("only CH4 names CH3") << 3 << 2 << off << -1;
+    QTest::newRow("only CH3 names CH4, asked for CH4") << 3 << off << 3 << -1;
+    QTest::newRow("only CH5 names CH6") << 4 << 5 << off << -1;
+    QTest::newRow("partner holds junk") << 4 << 5 << 57 << -1;
+    QTest::newRow("names a non-neighbour") << 2 << 5 << 2 << -1;
+    QTest::newRow("junk 57") << 4 << 57 << off << -1;
+    QTest::newRow("junk 255") << 6 << 255 << off << -1;
+    QTest::newRow("itself") << 8 << 8 << off << -1;
+    QTest::newRow("negative") << 1 << -1 << off << -1;
+    QTest::newRow("digital input") << 16 << 17 << off << -1;
+    QTest::newRow("flat below range") << -1 << 0 << off << -1;
 }
 
-// A link entry counts only when it names the channel's own neighbour; anything a unit or a
-// file brings otherwise must never be used as an index.
+// A pair is linked exactly when its two entries name each other; anything a unit or a file
+// brings otherwise (one-sided entries, junk) is no link and is never used as an index.
 void TstChannel::linkedPartner()
 {
     QFETCH(int, flat);
     QFETCH(int, link);
+    QFETCH(int, partnerLink);
     QFETCH(int, partner);
     for (int &l : AllData::Link)
         l = AllData::NotLinked;
-    if (flat >= 0 && flat < AllData::LinkCount)
+    if (flat >= 0 && flat < AllData::LinkCount) {
         AllData::Link[flat] = link;
+        AllData::Link[flat ^ 1] = partnerLink;
+    }
     QCOMPARE(AllData::linkedPartner(flat), partner);
 }
 

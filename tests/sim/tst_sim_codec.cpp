@@ -248,8 +248,10 @@ void TestSimCodec::everyPcCommandLandsInTheUnitState()
             }
         }
         QCOMPARE(memcmp(unit.DCA, AllData::DCA, sizeof unit.DCA), 0);
+        // The link table goes out as the pairs read: outside a linked pair, "not linked".
         for (int i = 0; i < AllData::LinkCount; ++i)
-            QCOMPARE(unit.Link[i], AllData::Link[i]);
+            QCOMPARE(unit.Link[i],
+                     AllData::linkedPartner(i) >= 0 ? AllData::Link[i] : int(AllData::NotLinked));
         for (int n = 0; n < AllData::ChannelCount; ++n)
             QCOMPARE(unit.MaxVol[n], AllData::MaxVol[n]);
         QCOMPARE(unit.ChargeState, AllData::ChargeState);

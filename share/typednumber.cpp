@@ -1,0 +1,79 @@
+#include "share/typednumber.h"
+
+#include "share/alldata.h"
+
+namespace {
+
+// Full-width digits and the two other minus signs, as ASCII; every other character as it is.
+QChar ascii(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u >= 0xFF10 && u <= 0xFF19)
+        return QLatin1Char(char('0' + (u - 0xFF10)));
+    if (u == 0xFF0D || u == 0x2212)
+        return QLatin1Char('-');
+    return c;
+}
+
+bool isPlainDecimal(const QString &t)
+{
+    int at = 0;
+    if (at < t.size() && (t[at] == QLatin1Char('-') || t[at] == QLatin1Char('+')))
+        ++at;
+    int digits = 0;
+    int points = 0;
+    for (; at < t.size(); ++at) {
+        const QChar c = t[at];
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            ++digits;
+        else if (c == QLatin1Char('.') && ++points == 1)
+            continue;
+        else
+            return false;
+    }
+    return digits > 0;
+}
+
+QString normalised(const QString &text)
+{
+    QString t;
+    t.reserve(text.size());
+    for (QChar c : text)
+        t.append(ascii(c));
+    return t.trimmed();
+}
+
+} // namespace
+
+QString TypedNumber::plain(const QString &text, const QString &unit)
+{
+    QString t = normalised(text);
+    if (!unit.isEmpty() && t.endsWith(unit, Qt::CaseInsensitive))
+        t = t.left(t.size() - unit.size()).trimmed();
+    return isPlainDecimal(t) ? t : QString();
+}
+
+bool TypedNumber::level(const QString &text, int &pos)
+{
+    const QString t = normalised(text);
+    if (t == QStringLiteral("-∞") || t == QStringLiteral("- ∞")) {
+        pos = 0;
+        return true;
+    }
+    const QString number = plain(t, QStringLiteral("dB"));
+    if (number.isEmpty())
+        return false;
+    pos = AllData::dbTextToFader(number);
+    return true;
+}
+
+bool TypedNumber::delay(const QString &text, int &samples)
+{
+    const QString number = plain(text, QStringLiteral("ms"));
+    if (number.isEmpty())
+        return false;
+    // Milliseconds at 48 kHz: 48 samples each, cut toward zero as the field always did.
+    const float s = number.toFloat() * 4800.0f / 100.0f;
+    samples = s <= 0.0f ? 0 : s >= float(MaxDelaySamples) ? MaxDelaySamples : int(s);
+    return true;
+}

@@ -1,0 +1,243 @@
+// Texts typed into the level and delay fields of every strip kind and of the level page, with
+// Return, against the simulated unit over real UDP: what the unit receives for each, or that
+// it receives nothing and the field shows the stored value again.
+#include "SHOW/dcaitem.h"
+#include "SHOW/maxvolview.h"
+#include "unitpage.h"
+
+#include <memory>
+
+using namespace homefixture;
+
+namespace {
+
+constexpr int CH1 = 0, DIG1 = 16, FX1 = 18, A1 = 20, MAIN = 26;
+
+enum class Kind
+{
+    Level,
+    Delay,
+};
+
+// A field: where it is, what it edits, and the payload head the unit receives before the
+// value (the level byte, or the delay's two bytes low first).
+struct Field
+{
+    const char *name;
+    Kind kind;
+    int strip; // flat channel 0..30 (27.. DCA groups); -1: the level page
+    const char *edit;
+    QByteArray head;
+    int delaySub;
+};
+
+const QList<Field> &fields()
+{
+    static const QList<Field> f = {
+        {"CH1", Kind::Level, CH1, "lineEdit", QByteArray::fromHex("010100"), 0},
+        {"DIG1", Kind::Level, DIG1, "lineEdit", QByteArray::fromHex("010200"), 0},
+        {"FX1", Kind::Level, FX1, "lineEdit_vol", QByteArray::fromHex("010400"), 0},
+        {"A1", Kind::Level, A1, "lineEdit_vol", QByteArray::fromHex("010500"), 0},
+        {"MAIN", Kind::Level, MAIN, "lineEdit_vol", QByteArray::fromHex("010a00"), 0},
+        {"DCA1", Kind::Level, 27, "lineEdit_Vol", QByteArray::fromHex("010b00"), 0},
+        {"A1 delay", Kind::Delay, A1, "lineEdit_Delay", QByteArray::fromHex("07000500"), 0},
+        {"MAIN left delay", Kind::Delay, MAIN, "lineEdit_DelayL", QByteArray::fromHex("07000a00"),
+         0},
+        {"MAIN right delay", Kind::Delay, MAIN, "lineEdit_DelayR", QByteArray::fromHex("07010a00"),
+         1},
+        // Last: a limit of -∞ holds A1 down for whatever follows it.
+        {"level page A1", Kind::Level, -1, "lineEdit_Vol1", QByteArray::fromHex("d20500"), 0},
+    };
+    return f;
+}
+
+// A typed text and what it stands for: a fader position, delay samples, or -1 (refused).
+struct Typed
+{
+    const char *text;
+    int level;
+    int delay;
+};
+
+// clang-format off
+const Typed kTexts[] = {
+    {"-6", 155, 0}, // a negative delay is no delay
+    {" -6 dB", 155, -1},
+    {"－6", 155, 0}, // full-width minus
+    {"－６", 155, 0}, // full-width minus and digit
+    {"−6", 155, 0}, // U+2212
+    {"1.5", 198, 72},
+    {" １.５ ms", -1, 72}, // full-width digits; "ms" is no level unit
+    {"-∞", 0, -1},
+    {"1,5", -1, -1},
+    {"1e3", -1, -1},
+    {"--6", -1, -1},
+    {"6-", -1, -1},
+    {"1.2.3", -1, -1},
+    {"", -1, -1},
+    {"abc", -1, -1},
+};
+// clang-format on
+
+// The unit at the start: the start-up defaults, every limit open, no links, levels and delays
+// of their own.
+DeviceState makeSeed()
+{
+    resetModel();
+    DeviceState s;
+    AllData::parseFullState(s, AllData::fullState());
+    for (int f = 0; f < AllData::ChannelCount; ++f)
+        s.AllChData[f].Vol = quint8(90 + f);
+    s.AllChData[A1].Delay = 240;
+    s.AllChData[MAIN].Delay = 480;
+    s.AllChData[MAIN].DelayR = 960;
+    s.DCA[0].Vol = 120;
+    for (int &l : s.Link)
+        l = AllData::NotLinked;
+    return s;
+}
+
+// Made once, before the first test: making it resets the model.
+const DeviceState &seed()
+{
+    static const DeviceState s = makeSeed();
+    return s;
+}
+
+// Neighbouring repeats as one: Return on the DCA field sends its level from the field and
+// again from the fader the refresh moves, which the queue may or may not have merged.
+QList<QByteArray> distinct(const QList<QByteArray> &in)
+{
+    QList<QByteArray> out;
+    for (const QByteArray &p : in)
+        if (out.isEmpty() || out.last() != p)
+            out.append(p);
+    return out;
+}
+
+struct TypedRig
+{
+    UnitPage page;
+    MaxVolView levels;
+
+    TypedRig()
+    {
+        QObject::connect(&levels, &MaxVolView::sigDataChange, &page.rig.changePath(),
+                         &ChangePath::onMessageHandle);
+        QObject::connect(&levels, &MaxVolView::sigMaxVolChange, &page.home,
+                         &HomeWindow::onMaxVolChange);
+        levels.show();
+    }
+
+    QLineEdit *edit(const Field &f)
+    {
+        if (f.strip < 0)
+            return child<QLineEdit>(&levels, f.edit);
+        return child<QLineEdit>(page.home.strip(f.strip), f.edit);
+    }
+    QWidget *window(const Field &f)
+    {
+        return f.strip < 0 ? static_cast<QWidget *>(&levels) : &page.home;
+    }
+
+    // The stored value the field stands for, and the text it shows at rest.
+    int stored(const Field &f) const
+    {
+        if (f.strip < 0)
+            return AllData::MaxVol[A1];
+        if (f.strip >= 27)
+            return AllData::DCA[f.strip - 27].Vol;
+        const ChData &r = AllData::AllChData[f.strip];
+        if (f.kind == Kind::Delay)
+            return f.delaySub == 0 ? r.Delay : r.DelayR;
+        return r.Vol;
+    }
+    QString restText(const Field &f) const
+    {
+        if (f.kind == Kind::Delay)
+            return ChannelStrip::delayRestText(stored(f));
+        if (f.strip < 0)
+            return AllData::faderToDbText(stored(f)) + "dB";
+        return ChannelStrip::restingVolumeText(stored(f));
+    }
+};
+
+std::unique_ptr<TypedRig> typedRig;
+
+} // namespace
+
+class TstTypedUnit : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase() { typedRig.reset(); }
+    void typed_data();
+    void typed();
+};
+
+void TstTypedUnit::initTestCase()
+{
+    quietLog();
+    typedRig.reset(new TypedRig);
+    UnitPage &p = typedRig->page;
+    p.rig.unit().setState(seed());
+    QVERIFY(p.rig.link());
+    QVERIFY(p.reseed(seed()));
+    typedRig->levels.refresh();
+}
+
+void TstTypedUnit::typed_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("value");
+    for (int f = 0; f < fields().size(); ++f)
+        for (const Typed &t : kTexts)
+            QTest::newRow(qPrintable(
+                QStringLiteral("%1 \"%2\"").arg(fields()[f].name, QString::fromUtf8(t.text))))
+                << f << QString::fromUtf8(t.text)
+                << (fields()[f].kind == Kind::Level ? t.level : t.delay);
+}
+
+// A plain number (sign, digits, one point; full-width digits and minus signs read as ASCII;
+// the field's own unit) goes out as that value; anything else sends nothing, changes nothing,
+// and the field shows the stored value again.
+void TstTypedUnit::typed()
+{
+    QFETCH(int, field);
+    QFETCH(QString, text);
+    QFETCH(int, value);
+    TypedRig &r = *typedRig;
+    const Field &f = fields()[field];
+    QVERIFY(r.page.rig.drain());
+    r.window(f)->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(r.window(f)));
+    const int from = r.page.rig.payloads().count();
+    const QByteArray model = AllData::fullState();
+    QLineEdit *edit = r.edit(f);
+
+    typeReturn(edit, text);
+
+    if (value < 0) {
+        QVERIFY(r.page.rig.nothingSentSince(from));
+        QCOMPARE(AllData::fullState(), model);
+        QCOMPARE(edit->text(), r.restText(f));
+        return;
+    }
+    QByteArray expected = f.head;
+    expected.append(char(value & 0xFF));
+    if (f.kind == Kind::Delay)
+        expected.append(char(value >> 8));
+    QCOMPARE(distinct(r.page.sentSince(from)), QList<QByteArray>{expected});
+    QCOMPARE(r.stored(f), value);
+    // A limit also pulls the output's level down in the editor alone (the unit applies the
+    // limit itself): the unit is compared on the limit there, on everything elsewhere.
+    if (f.strip < 0)
+        QVERIFY(r.page.rig.waitUnit([&](const DeviceState &u) { return u.MaxVol[A1] == value; }));
+    else
+        QVERIFY(r.page.rig.waitUnit(agree, 3000));
+}
+
+QTEST_MAIN(TstTypedUnit)
+#include "tst_typed_unit.moc"
