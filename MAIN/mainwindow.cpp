@@ -23,6 +23,7 @@
 #include "share/alldata.h"
 #include "share/channelkinds.h"
 #include "share/devicecommand.h"
+#include "share/filtersuffix.h"
 #include "share/inisettings.h"
 #include "share/messagetype.h"
 
@@ -634,7 +635,7 @@ void MainWindow::saveUserModeFile()
     // Written beside the target and renamed over it only when complete, so a failed save
     // never leaves a cut file that a later load would refuse (or an old file half replaced).
     const QByteArray image = AllData::saveUserMode(2);
-    QSaveFile file(path);
+    QSaveFile file(withFilterSuffix(path, QString::fromLatin1(kModeFileFilter)));
     const bool ok = file.open(QIODevice::WriteOnly) && file.write(image) == image.size() &&
                     image.size() == AllData::UserModeImageSize && file.commit();
     if (!ok) {

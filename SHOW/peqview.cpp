@@ -2,18 +2,23 @@
 
 #include "controls/cs_slider.h"
 #include "controls/ddoublespinbox.h"
+#include "controls/plainnumbervalidator.h"
 #include "share/alldata.h"
 #include "share/channelkinds.h"
 #include "share/messagetype.h"
 #include "ui_peqview.h"
 
-#include <QDoubleValidator>
-#include <QIntValidator>
+#include <QFocusEvent>
 #include <QMessageBox>
 #include <QSignalMapper>
 #include <cmath>
 
 namespace {
+
+constexpr double kMinGainDb = -18;
+constexpr double kMaxGainDb = 18;
+constexpr int kMinFreq = 20;
+constexpr int kMaxFreq = 20000;
 
 // Default bands as hexadecimal text: every gain (4 digits), every Q x 10 (2 digits), every
 // frequency (4 digits).
@@ -47,15 +52,6 @@ QString gainText(float db)
     return QString::number(double(db), 'f', 1);
 }
 
-// Typed numbers are read in the validators' locale: the C locale without group separators, so
-// that "1,000" is refused instead of being read as 0.
-QLocale numberLocale()
-{
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator | QLocale::OmitGroupSeparator);
-    return c;
-}
-
 } // namespace
 
 PeqView::PeqView(QWidget *parent)
@@ -76,12 +72,8 @@ PeqView::PeqView(QWidget *parent)
 #undef PEQ_ROW
     std::copy(std::begin(table), std::end(table), rows_);
 
-    const QLocale locale = numberLocale();
-    gainValidator_ = new QDoubleValidator(-99999, 99999, 1, this);
-    gainValidator_->setNotation(QDoubleValidator::StandardNotation);
-    gainValidator_->setLocale(locale);
-    freqValidator_ = new QIntValidator(0, 99999, this);
-    freqValidator_->setLocale(locale);
+    gainValidator_ = new PlainNumberValidator(kMinGainDb, kMaxGainDb, 1, this);
+    freqValidator_ = new PlainNumberValidator(kMinFreq, kMaxFreq, 0, this);
 
     // Owned by the editor rather than left without a parent.
     sliderMapper = new QSignalMapper(this);
@@ -93,6 +85,8 @@ PeqView::PeqView(QWidget *parent)
         const Row &r = rows_[b];
         r.gain->setValidator(gainValidator_);
         r.freq->setValidator(freqValidator_);
+        r.gain->installEventFilter(this);
+        r.freq->installEventFilter(this);
         // 0 dB is raw 180 on these faders, not the level faders' 190.
         r.slider->homeValue = 180;
         const auto map = qOverload<>(&QSignalMapper::map);
@@ -121,6 +115,10 @@ PeqView::PeqView(QWidget *parent)
 
 PeqView::~PeqView()
 {
+    // Closing the window takes the focus out of a box, which ends its edit; by then this
+    // editor is gone, so nothing may reach its slots any more.
+    for (QSignalMapper *m : {sliderMapper, freqMapper, gainMapper, typeMapper, qMapper})
+        m->disconnect(this);
     delete ui;
 }
 
@@ -198,6 +196,36 @@ void PeqView::showGain(int band)
     rows_[band].slider->setValue(raw);
 }
 
+void PeqView::showFreq(int band)
+{
+    rows_[band].freq->setText(QString::number(record().EqFreq[band]));
+}
+
+bool PeqView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::FocusOut)
+        return ChannelEditor::eventFilter(watched, event);
+    for (int b = 0; b < MaxBands; ++b) {
+        const Row &r = rows_[b];
+        if (watched != r.gain && watched != r.freq)
+            continue;
+        auto *box = static_cast<QLineEdit *>(watched);
+        // A context menu on the box takes the focus for a moment: the edit goes on.
+        const bool popup = static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason;
+        if (popup || box->hasAcceptableInput() || !editable(b))
+            break;
+        // The box's own focus-out first: with the refused text it ends no edit. Only then
+        // the stored value, which must not end one either.
+        static_cast<QObject *>(box)->event(event);
+        if (box == r.gain)
+            showGain(b);
+        else
+            showFreq(b);
+        return true;
+    }
+    return ChannelEditor::eventFilter(watched, event);
+}
+
 void PeqView::EQ_ValueChange(GEQ_Param p)
 {
     const int band = p.band;
@@ -209,7 +237,7 @@ void PeqView::EQ_ValueChange(GEQ_Param p)
     r.EqQ[band] = qToRaw(p.q);
     // The boxes show what is stored (and sent), not the finer dragged value.
     showGain(band);
-    rows_[band].freq->setText(QString::number(r.EqFreq[band]));
+    showFreq(band);
     rows_[band].q->setValue(r.EqQ[band] / 10.0);
     sendDataChange(MT_EQ, band);
 }
@@ -228,11 +256,12 @@ void PeqView::onSliderValue_Gain(int band)
 
 void PeqView::onEditValue_Freq(int band)
 {
-    if (!editable(band))
+    double typed = 0;
+    if (!editable(band) || !freqValidator_->read(rows_[band].freq->text(), &typed))
         return;
-    const int hz = qBound(20, numberLocale().toInt(rows_[band].freq->text()), 20000);
+    const int hz = int(typed);
     record().EqFreq[band] = hz;
-    rows_[band].freq->setText(QString::number(hz));
+    showFreq(band);
     selectBand(band);
     ui->chartView->setSelectedFreq(float(hz));
     sendDataChange(MT_EQ, band);
@@ -240,11 +269,10 @@ void PeqView::onEditValue_Freq(int band)
 
 void PeqView::onEditValue_Gain(int band)
 {
-    if (!editable(band))
+    double typed = 0;
+    if (!editable(band) || !gainValidator_->read(rows_[band].gain->text(), &typed))
         return;
-    bool ok = false;
-    float db = numberLocale().toFloat(rows_[band].gain->text(), &ok);
-    db = ok && std::isfinite(db) ? qBound(-18.0f, db, 18.0f) : 0.0f;
+    const float db = float(typed);
     ChData &r = record();
     r.EqGain[band] = quint16(AllData::dbToGain(db));
     showGain(band);

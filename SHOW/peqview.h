@@ -5,9 +5,8 @@
 
 class CS_Slider;
 class DDoubleSpinBox;
+class PlainNumberValidator;
 class QComboBox;
-class QDoubleValidator;
-class QIntValidator;
 class QLineEdit;
 class QSignalMapper;
 class Ui_PeqView;
@@ -47,6 +46,8 @@ public slots:
 
 protected:
     void fill() override;
+    // A gain or frequency box left with text it cannot take shows the stored value again.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Row
@@ -64,6 +65,7 @@ private:
     // The chart's setters act on the selected point: select the band first.
     void selectBand(int band);
     void showGain(int band);
+    void showFreq(int band);
     void setResetText();
 
     Ui_PeqView *ui;
@@ -73,6 +75,8 @@ private:
     QSignalMapper *gainMapper;
     QSignalMapper *typeMapper;
     QSignalMapper *qMapper;
-    QDoubleValidator *gainValidator_;
-    QIntValidator *freqValidator_;
+    // Only a plain number within the parameter's range ends an edit: a typed value is never
+    // clamped into range or read around a stray character.
+    PlainNumberValidator *gainValidator_;
+    PlainNumberValidator *freqValidator_;
 };

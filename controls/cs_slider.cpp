@@ -13,7 +13,6 @@
 #include <QWheelEvent>
 
 namespace {
-constexpr int LongPressMs = 700;
 constexpr int AutoRepeatMs = 50;
 
 QString fmt(double x)
@@ -250,7 +249,7 @@ void CS_Slider::mousePressEvent(QMouseEvent *e)
     const QRect h = handleRect();
     pressOffset = along(pressPos) - (orientation() == Qt::Horizontal ? h.left() : h.top());
     emit sliderPressed();
-    longPressTimer->start(LongPressMs);
+    longPressTimer->start(longPressMs_);
 }
 
 void CS_Slider::mouseMoveEvent(QMouseEvent *e)

@@ -62,10 +62,18 @@ public:
     QList<int> legibleScaleLabels() const;
     // Target of a long press; -1 makes a long press auto-repeat page steps instead.
     int homeValue = 190;
+    // How long a press must be held still to count as long; a press already running keeps
+    // the time it started with.
+    static constexpr int LongPressMs = 700;
+    void setLongPressMs(int ms) { longPressMs_ = ms; }
+    int longPressMs() const { return longPressMs_; }
+    // True once the long press fired during the current press.
+    bool isLongPressed() const { return longPressed; }
     bool showValueText = false;
 
 private:
     int pressOffset = 0;
+    int longPressMs_ = LongPressMs;
 
 public:
     bool showZeroBar = false;

@@ -1,14 +1,34 @@
 #include "controls/ddoublespinbox.h"
+#include "controls/plainnumbervalidator.h"
 
 #include <QKeyEvent>
 #include <QWheelEvent>
 
-DDoubleSpinBox::DDoubleSpinBox(QWidget *parent) : QDoubleSpinBox(parent) {}
+DDoubleSpinBox::DDoubleSpinBox(QWidget *parent) : QDoubleSpinBox(parent)
+{
+    // A '.' for the decimals whatever the system's language, as the EQ editor's other boxes
+    // show them, and no group separators: "1,5" is not read as 15.
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator | QLocale::OmitGroupSeparator);
+    setLocale(c);
+    // The value follows the text only when an edit ends: a half-typed "1,5" must not have
+    // made the box hold 1 by the time the refused text is taken back.
+    setKeyboardTracking(false);
+}
 
 void DDoubleSpinBox::stepBy(int steps)
 {
     QAbstractSpinBox::stepBy(steps);
     emit editingFinished();
+}
+
+QValidator::State DDoubleSpinBox::validate(QString &input, int &pos) const
+{
+    // The base class also takes exponents ("1e1"); it still checks the range.
+    if (!PlainNumberValidator::isPlainNumber(input, decimals()))
+        return QValidator::Intermediate;
+    const QValidator::State state = QDoubleSpinBox::validate(input, pos);
+    return state == QValidator::Acceptable ? state : QValidator::Intermediate;
 }
 
 void DDoubleSpinBox::wheelEvent(QWheelEvent *event)
@@ -20,5 +40,21 @@ void DDoubleSpinBox::wheelEvent(QWheelEvent *event)
 void DDoubleSpinBox::keyPressEvent(QKeyEvent *event)
 {
     enterPressed = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    // The base class would put the old value back and end the edit: the text stays instead.
+    if (enterPressed && !hasAcceptableInput()) {
+        event->ignore();
+        return;
+    }
     QAbstractSpinBox::keyPressEvent(event);
+}
+
+void DDoubleSpinBox::focusOutEvent(QFocusEvent *event)
+{
+    if (hasAcceptableInput()) {
+        QDoubleSpinBox::focusOutEvent(event);
+        return;
+    }
+    // The base class shows the held value again; that ends no edit.
+    const QSignalBlocker block(this);
+    QDoubleSpinBox::focusOutEvent(event);
 }

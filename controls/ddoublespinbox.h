@@ -3,7 +3,10 @@
 #include <QDoubleSpinBox>
 
 // Q box of the EQ bands: the wheel never changes it, and every arrow step ends an edit, so the
-// owner hears each change through editingFinished().
+// owner hears each change through editingFinished(). A typed value ends an edit only when it
+// is one plain number in range with no more places than the box shows: every key stays in
+// the box (a stray ',' or 'e' is shown, not dropped), Return on any other text does nothing,
+// and leaving the box then shows the value it held, without ending an edit.
 class DDoubleSpinBox : public QDoubleSpinBox
 {
     Q_OBJECT
@@ -14,10 +17,14 @@ public:
     bool isEnterPressed() const { return enterPressed; }
 
     void stepBy(int steps) override;
+    QValidator::State validate(QString &input, int &pos) const override;
+    // Nothing is made of refused text (the base class would drop group separators).
+    void fixup(QString &) const override {}
 
 protected:
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     bool enterPressed = false;

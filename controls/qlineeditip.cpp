@@ -181,7 +181,15 @@ void QLineEditIP::insertDigit(QChar digit)
     if (selected.contains(QLatin1Char('.')))
         return;
     const int start = selected.isEmpty() ? cursorPosition() : selectionStart();
-    showEdit(strip(shown.left(start)), QString(digit), strip(shown.mid(start + selected.size())));
+    const QString left = strip(shown.left(start));
+    const QString right = strip(shown.mid(start + selected.size()));
+    showEdit(left, QString(digit), right);
+    // Past the end of the edited field: the caret went on to the next field by itself.
+    const int field = qMin(int(left.split(QLatin1Char('.')).size()), FieldCount);
+    if (cursorPosition() > FieldStride * field - 3) {
+        autoMovedText_ = QLineEdit::text();
+        autoMovedCaret_ = cursorPosition();
+    }
 }
 
 void QLineEditIP::deleteSelection()
@@ -223,6 +231,11 @@ void QLineEditIP::keyPressEvent(QKeyEvent *event)
     const int key = event->key();
     const QString shown = QLineEdit::text();
     const int caret = cursorPosition();
+    // Only the key right after the automatic move may stand for it, and only while text and
+    // caret are as that move left them (no click or program change came between).
+    const bool afterAutoMove = caret == autoMovedCaret_ && shown == autoMovedText_;
+    autoMovedText_.clear();
+    autoMovedCaret_ = -1;
 
     if (key >= Qt::Key_0 && key <= Qt::Key_9) {
         insertDigit(QLatin1Char(char('0' + (key - Qt::Key_0))));
@@ -233,9 +246,13 @@ void QLineEditIP::keyPressEvent(QKeyEvent *event)
         if (caret > 0)
             moveCaretLeft(shown.left(caret), caret);
         return;
+    case Qt::Key_Period:
+        if (afterAutoMove)
+            return;
+        moveCaretRight(shown.mid(caret), caret);
+        return;
     case Qt::Key_Right:
     case Qt::Key_Space:
-    case Qt::Key_Period:
         moveCaretRight(shown.mid(caret), caret);
         return;
     case Qt::Key_Delete:

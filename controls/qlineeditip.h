@@ -4,7 +4,9 @@
 
 // Editor for a dotted IPv4 address. It shows four fixed-width fields ("192 . 168 .   1 .  88")
 // and keeps that layout while the user types: digits, caret and deletion keys are handled here,
-// only a few modified keys reach the ordinary line-edit handling.
+// only a few modified keys reach the ordinary line-edit handling. A digit that fills an octet
+// to 255 moves the caret on to the next field by itself; a '.' typed right after that is the
+// move already made, so "255.255.255.0" typed key by key ends as typed.
 class QLineEditIP : public QLineEdit
 {
     Q_OBJECT
@@ -36,4 +38,9 @@ private:
     // Shows left + inserted + right re-formatted, with the caret just behind the edit.
     void showEdit(const QString &left, const QString &inserted, const QString &right);
     void placeCaret(int position);
+
+    // Text and caret right after a digit moved the caret on by itself; empty when the last key
+    // did not.
+    QString autoMovedText_;
+    int autoMovedCaret_ = -1;
 };

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QtTest>
@@ -82,6 +83,26 @@ struct Rig
         return r;
     }
 };
+
+// Runs events until every timer started so far to run at most ms has fired: a precise timer of
+// ms started now expires after each of them, and expired timers fire in the order they expire.
+bool timersUpTo(int ms)
+{
+    QObject guard;
+    bool passed = false;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &guard, [&] { passed = true; });
+    return QTest::qWaitFor([&] { return passed; }, 10000 + ms);
+}
+
+// A mouse event straight to the slider, with no event processing around it (QTest's runs the
+// event loop after each event, where a short long press could fire between two of them).
+void send(QWidget *w, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons)
+{
+    QMouseEvent e(type, pos, w->mapToGlobal(pos),
+                  type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                  Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
 
 enum Where
 {
@@ -214,15 +235,16 @@ void TestCsSlider::longPressGoesHomeOrToMinimum()
     Rig rig(Qt::Orientation(orientation), 0, vertical ? 250 : 200, start, home);
     QVERIFY(rig.exposed);
     Fader *s = rig.slider;
+    QCOMPARE(s->longPressMs(), 700);
+    s->setLongPressMs(1);
     QPoint pos;
     if (vertical)
         pos = QPoint(s->width() / 2, s->centreOfValue(pointerValue));
     else
         pos = QPoint(s->centreOfValue(pointerValue), s->height() / 2);
     QTest::mousePress(s, Qt::LeftButton, {}, pos);
-    QTest::qWait(450);
-    QCOMPARE(rig.moved->count(), 0); // not yet long
-    QTRY_COMPARE_WITH_TIMEOUT(rig.moved->count(), 1, 1500);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.moved->count(), 1, 10000);
+    QVERIFY(s->isLongPressed());
     QCOMPARE(s->value(), expected);
     QCOMPARE(rig.movedValues(), QList<int>{expected});
     QTest::mouseRelease(s, Qt::LeftButton, {}, pos);
@@ -235,9 +257,10 @@ void TestCsSlider::afterLongPressMovesAndReleaseDoNothing()
     Rig rig(Qt::Vertical, 0, 250, 100);
     QVERIFY(rig.exposed);
     Fader *s = rig.slider;
+    s->setLongPressMs(1);
     const QPoint pos(30, s->centreOfValue(150));
     QTest::mousePress(s, Qt::LeftButton, {}, pos);
-    QTRY_COMPARE_WITH_TIMEOUT(s->value(), 190, 1500);
+    QTRY_COMPARE_WITH_TIMEOUT(s->value(), 190, 10000);
     QTest::mouseMove(s, pos + QPoint(0, 60));
     QTest::mouseMove(s, pos + QPoint(0, -60));
     QCOMPARE(s->value(), 190);
@@ -259,9 +282,10 @@ void TestCsSlider::longPressOutsideRangeFreezesThePress()
     Rig rig(Qt::Horizontal, 0, 63, 30);
     QVERIFY(rig.exposed);
     Fader *s = rig.slider;
+    s->setLongPressMs(1);
     const QPoint pos(s->centreX() + 3, s->height() / 2);
     QTest::mousePress(s, Qt::LeftButton, {}, pos);
-    QTest::qWait(900);
+    QTRY_VERIFY_WITH_TIMEOUT(s->isLongPressed(), 10000);
     QCOMPARE(s->value(), 30);
     QTest::mouseMove(s, pos + QPoint(60, 0));
     QCOMPARE(s->value(), 30);
@@ -275,13 +299,14 @@ void TestCsSlider::dragKeepsTheGrabOffset()
     Rig rig(Qt::Vertical, 0, 250, 60);
     QVERIFY(rig.exposed);
     Fader *s = rig.slider;
+    s->setLongPressMs(1);
     const int offset = 7; // grab below the handle's top edge
     const QPoint grab(30, s->handle().top() + offset);
     QVERIFY(!s->isHeld());
-    QTest::mousePress(s, Qt::LeftButton, {}, grab);
+    send(s, QEvent::MouseButtonPress, grab, Qt::LeftButton);
     QVERIFY(s->isHeld());
     for (int dy : {-20, -55, -90, -40}) {
-        QTest::mouseMove(s, grab + QPoint(0, dy));
+        send(s, QEvent::MouseMove, grab + QPoint(0, dy), Qt::LeftButton);
         QVERIFY2(
             qAbs(s->handle().top() + offset - (grab.y() + dy)) <= 1,
             qPrintable(
@@ -291,10 +316,11 @@ void TestCsSlider::dragKeepsTheGrabOffset()
     QCOMPARE(rig.movedValues().last(), s->value());
     QCOMPARE(rig.moved->count(), 4);
     // Held still after a drag: the long press no longer fires.
-    QTest::qWait(850);
+    QVERIFY(timersUpTo(5));
+    QVERIFY(!s->isLongPressed());
     const int dragged = s->value();
     QCOMPARE(rig.moved->count(), 4);
-    QTest::mouseRelease(s, Qt::LeftButton, {}, grab + QPoint(0, -40));
+    send(s, QEvent::MouseButtonRelease, grab + QPoint(0, -40), Qt::NoButton);
     QVERIFY(!s->isHeld());
     QCOMPARE(s->value(), dragged);
     QCOMPARE(rig.moved->count(), 4);
@@ -307,15 +333,18 @@ void TestCsSlider::disabledWhileHeldIsLetGo()
     Rig rig(Qt::Horizontal, 0, 127, 40);
     QVERIFY(rig.exposed);
     Fader *s = rig.slider;
+    s->homeValue = 100; // within range: a long press would move it
+    s->setLongPressMs(1);
     const QPoint grab(s->centreX(), s->centreY());
-    QTest::mousePress(s, Qt::LeftButton, {}, grab);
+    send(s, QEvent::MouseButtonPress, grab, Qt::LeftButton);
     QVERIFY(s->isHeld());
     s->setEnabled(false);
     QVERIFY(!s->isHeld());
     QTest::mouseRelease(s, Qt::LeftButton, {}, grab);
     s->setEnabled(true);
     QVERIFY(!s->isHeld());
-    QTest::qWait(850); // nor does a long press fire for the press it lost
+    QVERIFY(timersUpTo(5)); // nor does a long press fire for the press it lost
+    QVERIFY(!s->isLongPressed());
     QCOMPARE(s->value(), 40);
     QCOMPARE(rig.moved->count(), 0);
 }
@@ -340,14 +369,19 @@ void TestCsSlider::autoRepeatStopsAtThePointer()
     QVERIFY(rig.exposed);
     Fader *s = rig.slider;
     s->setPageStep(10);
+    s->setLongPressMs(1);
     const QPoint pos(30, s->centreOfValue(120));
     QTest::mousePress(s, Qt::LeftButton, {}, pos);
-    QTRY_VERIFY_WITH_TIMEOUT(s->value() >= 110, 3000);
-    QTest::qWait(300);
-    QVERIFY2(s->value() >= 110 && s->value() <= 130, qPrintable(QString::number(s->value())));
-    const int reached = s->value();
-    QTest::qWait(200);
+    QTRY_VERIFY_WITH_TIMEOUT(s->value() >= 110, 10000);
+    // While it repeats, a step comes every 50 ms: a value that outlasts a longer wait is where
+    // the repeat stopped.
+    int reached = -1;
+    for (int i = 0; i < 30 && s->value() != reached; ++i) {
+        reached = s->value();
+        QVERIFY(timersUpTo(100));
+    }
     QCOMPARE(s->value(), reached);
+    QVERIFY2(reached >= 110 && reached <= 130, qPrintable(QString::number(reached)));
     QCOMPARE(rig.moved->count(), reached / 10);
     QTest::mouseRelease(s, Qt::LeftButton, {}, pos);
     QCOMPARE(s->value(), reached);

@@ -1,8 +1,18 @@
 #include "controls/qprogressindicator.h"
 
+#include <QAbstractEventDispatcher>
 #include <QtTest>
 
 namespace {
+// The intervals of the timers the event loop runs for the spinner: its frame timer, if any.
+QList<int> frameTimers(QProgressIndicator &p)
+{
+    QList<int> intervals;
+    for (const auto &t : QAbstractEventDispatcher::instance()->registeredTimers(&p))
+        intervals << t.interval;
+    return intervals;
+}
+
 bool nearWhite(const QColor &c)
 {
     return c.red() > 230 && c.green() > 230 && c.blue() > 230;
@@ -54,19 +64,23 @@ void TestQProgressIndicator::frameTimerTurnsTheRing()
     QProgressIndicator p;
     QVERIFY(!p.isAnimated());
     QCOMPARE(p.animationDelay(), 40);
+    QVERIFY(frameTimers(p).isEmpty());
     p.startAnimation();
     QVERIFY(p.isAnimated());
-    QTRY_VERIFY_WITH_TIMEOUT(p.currentAngle() != 0, 1000);
+    QCOMPARE(frameTimers(p), QList<int>{40});
+    QCOMPARE(QAbstractEventDispatcher::instance()->registeredTimers(&p).first().timerType,
+             Qt::CoarseTimer);
+    QTRY_VERIFY_WITH_TIMEOUT(p.currentAngle() != 0, 10000);
     QCOMPARE(p.currentAngle() % 30, 0);
 
     // A second start resets the angle and keeps the one timer running.
     p.startAnimation();
     QCOMPARE(p.currentAngle(), 0);
+    QCOMPARE(frameTimers(p), QList<int>{40});
+    // Stopped, no timer is left that could turn the ring.
     p.stopAnimation();
     QVERIFY(!p.isAnimated());
-    const int stoppedAt = p.currentAngle();
-    QTest::qWait(150);
-    QCOMPARE(p.currentAngle(), stoppedAt);
+    QVERIFY(frameTimers(p).isEmpty());
 }
 
 void TestQProgressIndicator::twelveTicksComeFullCircle()
@@ -86,20 +100,19 @@ void TestQProgressIndicator::delayChangeRestartsOnlyARunningTimer()
     QProgressIndicator p;
     p.setAnimationDelay(100);
     QVERIFY(!p.isAnimated());
+    QVERIFY(frameTimers(p).isEmpty());
     QCOMPARE(p.property("delay").toInt(), 100);
 
     p.startAnimation();
-    QElapsedTimer clock;
-    clock.start();
-    QTRY_VERIFY_WITH_TIMEOUT(p.currentAngle() != 0, 1000);
-    QVERIFY(clock.elapsed() >= 80); // coarse timers may fire up to 5% early
+    QCOMPARE(frameTimers(p), QList<int>{100});
 
+    // The 100 ms timer is gone; one of the new delay runs and turns the ring.
     p.setAnimationDelay(400);
     QVERIFY(p.isAnimated());
-    const int angle = p.currentAngle();
-    QTest::qWait(200);
-    QCOMPARE(p.currentAngle(), angle); // the 100 ms timer is gone
-    QTRY_VERIFY_WITH_TIMEOUT(p.currentAngle() != angle, 1000);
+    QCOMPARE(frameTimers(p), QList<int>{400});
+    p.setAnimationDelay(1);
+    QCOMPARE(frameTimers(p), QList<int>{1});
+    QTRY_VERIFY_WITH_TIMEOUT(p.currentAngle() != 0, 10000);
 
     // A negative delay cannot start a timer: the spinner stays stopped.
     p.stopAnimation();

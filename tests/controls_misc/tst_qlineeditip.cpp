@@ -45,6 +45,9 @@ private slots:
     void textWithoutBlanks();
     void editing_data();
     void editing();
+    void typedAsTyped_data();
+    void typedAsTyped();
+    void dotAfterAutomaticMove();
     void consumedAndPassedKeys();
     void surplusDotsStayInRange();
     void isAddress_data();
@@ -181,6 +184,49 @@ void TestQLineEditIP::editing()
     typeScript(&edit, keys);
     QCOMPARE(edit.QLineEdit::text(), shown);
     QCOMPARE(edit.cursorPosition(), caretAfter);
+}
+
+void TestQLineEditIP::typedAsTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    for (const char *t : {"255.255.255.0", "255.255.0.0", "255.0.0.0", "255.255.255.128",
+                          "255.255.255.255", "0.0.0.0", "192.168.1.88", "192.168.255.1", "10.0.0.1",
+                          "172.16.254.1", "1.255.3.4", "10.0.0.255", "255.1.2.3"})
+        QTest::newRow(t) << QString(t);
+}
+
+// Typed key by key into an empty editor, the common masks and addresses end as typed.
+void TestQLineEditIP::typedAsTyped()
+{
+    QFETCH(QString, typed);
+    QLineEditIP edit;
+    typeScript(&edit, typed);
+    QCOMPARE(edit.text(), typed);
+    QCOMPARE(edit.QLineEdit::text(), QLineEditIP::formatIp(typed));
+}
+
+// The '.' right after a digit moved the caret on by itself is that move; the next '.' moves
+// again, and after anything else between (another key, a click) a '.' moves as ever.
+void TestQLineEditIP::dotAfterAutomaticMove()
+{
+    QLineEditIP edit;
+    typeScript(&edit, "255..1");
+    QCOMPARE(edit.QLineEdit::text(), QString("255 .     .   1 .    "));
+    // A fourth digit that shows as 255 moves the caret on too.
+    edit.setText("");
+    typeScript(&edit, "1925.7");
+    QCOMPARE(edit.text(), QString("255.7.."));
+    // A caret put back by the user in between: the '.' moves from there.
+    edit.setText("");
+    typeScript(&edit, "255");
+    QCOMPARE(edit.cursorPosition(), 9);
+    edit.setCursorPosition(0);
+    typeScript(&edit, ".");
+    QCOMPARE(edit.cursorPosition(), 1); // one digit on, as Right steps
+    // An arrow key in between is no automatic move either.
+    edit.setText("");
+    typeScript(&edit, "255LR.");
+    QCOMPARE(edit.cursorPosition(), 15);
 }
 
 void TestQLineEditIP::consumedAndPassedKeys()

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QSpontaneKeyEvent>
 #include <QStyleOptionSpinBox>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -44,6 +45,8 @@ private slots:
     void spinWheel();
     void spinArrowEndsEdit();
     void spinReturn();
+    void spinRefusedText_data();
+    void spinRefusedText();
 };
 
 void TestSliderSpin::sliderWheel_data()
@@ -157,9 +160,13 @@ void TestSliderSpin::sliderLimit()
     QCOMPARE(changed.count(), 2);
     QCOMPARE(changed.last().at(0).toInt(), 60);
 
+    // Without a limit nothing pulls it back: a zero timer started after the change has run,
+    // and with it any pull-back the change would have queued.
     slider.setLimitValue(-1);
     slider.setValue(90);
-    QTest::qWait(20);
+    bool ran = false;
+    QTimer::singleShot(0, &slider, [&] { ran = true; });
+    QTRY_VERIFY(ran);
     QCOMPARE(slider.value(), 90);
 }
 
@@ -234,6 +241,46 @@ void TestSliderSpin::spinReturn()
     QVERIFY(box.isEnterPressed());
     QTest::keyClick(&box, Qt::Key_Backspace);
     QVERIFY(!box.isEnterPressed());
+}
+
+void TestSliderSpin::spinRefusedText_data()
+{
+    QTest::addColumn<QString>("typed");
+    for (const char *t : {"1,5", "1e1", "20", "0.05", "1.55", "-1", "", "."})
+        QTest::newRow(t) << QString(t);
+}
+
+// Text that is not one plain number in range with the box's places keeps every key typed and
+// ends no edit: Return leaves it, leaving the box shows the held value. A '.' for the decimals
+// whatever the system's language.
+void TestSliderSpin::spinRefusedText()
+{
+    QFETCH(QString, typed);
+    QWidget window;
+    auto *box = new DDoubleSpinBox(&window);
+    auto *other = new QLineEdit(&window);
+    other->move(0, 40);
+    box->setDecimals(1);
+    box->setRange(0.3, 15.0);
+    box->setValue(2.5);
+    QCOMPARE(box->text(), QString("2.5"));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    box->setFocus();
+    QSignalSpy finished(box, &QAbstractSpinBox::editingFinished);
+    QSignalSpy changed(box, qOverload<double>(&QDoubleSpinBox::valueChanged));
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClicks(box, typed);
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(box->text(), typed);
+    QVERIFY(box->isEnterPressed());
+    other->setFocus();
+    QCOMPARE(box->text(), QString("2.5"));
+    QCOMPARE(box->value(), 2.5);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(changed.count(), 0);
 }
 
 QTEST_MAIN(TestSliderSpin)

@@ -302,8 +302,9 @@ void TstDynamicsEditors::longPressOnNarrowSliderChangesNothing()
     QSignalSpy spy(&e, &ChannelEditor::sigDataChange);
     auto *s = child<CS_Slider>(&e, "slider_TH");
     const QPoint far(s->width() - 3, s->height() / 2);
+    s->setLongPressMs(1);
     QTest::mousePress(s, Qt::LeftButton, {}, far);
-    QTest::qWait(900);
+    QTRY_VERIFY(s->isLongPressed());
     QTest::mouseRelease(s, Qt::LeftButton, {}, far);
     QCOMPARE(int(AllData::AllChData[0].BassParam[0]), 20);
     QCOMPARE(spy.count(), 0);

@@ -118,6 +118,7 @@ void TstEditorsUnit::editorToUnit()
     rig.unit().setState(start);
     fixture::restore(start);
     QVERIFY(rig.link());
+    const int linked = rig.payloads().count();
     Editors e(rig.changePath());
 
     e.comp.setChannel(channelWord(CH_INPUT, 2));
@@ -127,7 +128,7 @@ void TstEditorsUnit::editorToUnit()
     e.cuts.setChannel(channelWord(CH_INPUT, 0), 15);
     QVERIFY(shown(e.comp, {620, 340}) && shown(e.gate, {620, 340}) && shown(e.bass, {300, 260}));
     QVERIFY(shown(e.send, {680, 340}) && shown(e.cuts, {549, 300}));
-    QVERIFY(rig.noPayloadWithin(200));
+    QVERIFY(rig.nothingSentSince(linked));
 
     auto key = [](QWidget *w, Qt::Key k) { return [w, k] { QTest::keyClick(w, k); }; };
     auto click = [](QWidget *w) { return [w] { QTest::mouseClick(w, Qt::LeftButton); }; };
@@ -196,9 +197,6 @@ void TstEditorsUnit::editorToUnit()
     };
 
     for (const Step &s : steps) {
-        // The last step's frames are all in (a key stroke reports twice) before this one.
-        for (int i = 0; i < 20 && !rig.noPayloadWithin(100); ++i) {
-        }
         rig.payloads().clear();
         s.act();
         if (s.label) {
@@ -213,8 +211,10 @@ void TstEditorsUnit::editorToUnit()
             QVERIFY2(text == s.text, s.name);
         }
         const QByteArray want = s.payload.isEmpty() ? dragged : s.payload;
-        QVERIFY2(rig.payloads().waitFor(want), s.name);
-        // A key stroke reports on press and release; whatever reached the unit is this value.
+        // Every frame of the step is in (a key stroke reports on press and release, and the
+        // queue may merge the two); whatever reached the unit is this value.
+        QVERIFY2(rig.drain(), s.name);
+        QVERIFY2(!rig.payloads().payloads().isEmpty(), s.name);
         for (const QByteArray &p : rig.payloads().payloads())
             QVERIFY2(p == want, qPrintable(QString("%1: %2").arg(s.name, QString(p.toHex(' ')))));
         const ChData &model = AllData::AllChData[s.record];
@@ -263,7 +263,7 @@ void TstEditorsUnit::fillingSendsNothing()
     e.gate.refresh();
     e.copy.setChannel(channelWord(CH_INPUT, 3));
     e.copyOut.setChannel(channelWord(CH_AUX, 4));
-    QVERIFY(rig.noPayloadWithin(300));
+    QVERIFY(rig.nothingSentSince(0));
     QVERIFY(fixture::sameState(rig.unit().snapshot(), fixture::snapshot()));
 }
 
@@ -327,9 +327,8 @@ void TstEditorsUnit::copiesThroughTheLink()
     QTest::mouseClick(target(&e.copy, 5), Qt::LeftButton);
     rig.payloads().clear();
     ok(&e.copy);
-    QVERIFY(rig.payloads().waitFor(hex("F6 01 05 00 02 03 04 05")));
-    QVERIFY(rig.noPayloadWithin(200));
-    QCOMPARE(rig.payloads().count(), 1);
+    QVERIFY(rig.drain());
+    QCOMPARE(rig.payloads().payloads(), QList<QByteArray>{hex("F6 01 05 00 02 03 04 05")});
 
     // A1 -> A3, A4, twice.
     rig.payloads().clear();
@@ -359,7 +358,7 @@ void TstEditorsUnit::copiesThroughTheLink()
     QCOMPARE(answerer.seen().size(), 1);
     QCOMPARE(answerer.seen().first().title, QString("通道复制"));
     QCOMPARE(answerer.seen().first().text, QString("请选择通道"));
-    QVERIFY(rig.noPayloadWithin(300));
+    QVERIFY(rig.nothingSentSince(0));
 }
 
 QTEST_MAIN(TstEditorsUnit)

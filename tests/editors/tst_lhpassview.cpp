@@ -106,8 +106,8 @@ void TstLHPassView::sliderLaw()
     QCOMPARE(AllData::AllChData[0].LowCutFreq, 20000);
 }
 
-// A press held still for 900 ms on either cut slider changes nothing and sends nothing: the
-// fader's home position would be about 74 Hz.
+// A press held still past the long press on either cut slider changes nothing and sends
+// nothing: the fader's home position would be about 74 Hz.
 void TstLHPassView::stillPressChangesNothing()
 {
     AllData::AllChData[4].LowCutFreq = 1000;
@@ -116,9 +116,10 @@ void TstLHPassView::stillPressChangesNothing()
     QSignalSpy spy(&f.view, &ChannelEditor::sigDataChange);
     for (CS_Slider *s : {f.low, f.high}) {
         const int before = s->value();
+        s->setLongPressMs(1);
         for (QPoint at : {QPoint(5, s->height() / 2), QPoint(s->width() - 5, s->height() / 2)}) {
             QTest::mousePress(s, Qt::LeftButton, {}, at);
-            QTest::qWait(900);
+            QTRY_VERIFY(s->isLongPressed());
             QTest::mouseRelease(s, Qt::LeftButton, {}, at);
         }
         QCOMPARE(s->value(), before);

@@ -90,6 +90,7 @@ void TstEffectsHome::cleanupTestCase()
 // the page toggle does not move what a refresh shows.
 void TstEffectsHome::stripOpensEditor()
 {
+    const int sent = rig->payloads().count();
     auto *stack = editor->findChild<QStackedWidget *>("stackedWidget");
     auto *tabs = sectionPage()->findChild<QTabWidget *>("tabWidget");
     QTest::mouseClick(onStrip<QWidget>(19, "frame_REV"), Qt::LeftButton);
@@ -109,7 +110,7 @@ void TstEffectsHome::stripOpensEditor()
     QCOMPARE(stack->currentWidget(), sectionPage());
     editor->refresh();
     QCOMPARE(stack->currentWidget(), page);
-    QVERIFY(rig->noPayloadWithin(50));
+    QVERIFY(rig->nothingSentSince(sent));
 }
 
 // The strip's reverb and modulation texts follow a type chosen in the editor.

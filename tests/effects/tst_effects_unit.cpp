@@ -157,9 +157,8 @@ void TstEffectsUnit::sliderStep()
     clickBeside(s);
     QCOMPARE(int(fxSectionBytes(model(fx), r.section)[r.byte]), s->value());
     QCOMPARE(child<QLabel>(r.value)->text(), r.text(s->value()));
-    QVERIFY(rig->payloads().waitFor(sectionCommand(fx, r.section)));
-    QVERIFY(rig->noPayloadWithin(30));
-    QCOMPARE(rig->payloads().count(), 1);
+    QVERIFY(rig->drain());
+    QCOMPARE(rig->payloads().payloads(), QList<QByteArray>{sectionCommand(fx, r.section)});
     QVERIFY(unitHolds(fx, r.section));
 
     if (qobject_cast<DSlider *>(s)) {
@@ -201,8 +200,7 @@ void TstEffectsUnit::typeOnTheWire()
     QCOMPARE(combo->currentIndex(), type);
     const QByteArray want =
         QByteArray(1, char(0xBF)) + char(2) + char(selector) + char(CH_FX) + char(fx) + char(type);
-    QVERIFY(rig->payloads().waitFor(want));
-    QVERIFY(rig->noPayloadWithin(30));
+    QVERIFY(rig->drain());
     QCOMPARE(rig->payloads().payloads(), QList<QByteArray>{want});
     QVERIFY(unitHolds(fx, section));
     QCOMPARE(int(rig->unit().snapshot().AllChData[18 + fx].FxParam.Mode[selector]), type);
@@ -244,7 +242,7 @@ void TstEffectsUnit::unlistedTypeFromUnit()
     QVERIFY(!child<QSlider>("horizontalSlider_Reverb_LevelRev")->isEnabled());
     QVERIFY(child<QSlider>("horizontalSlider_Reverb_TimeDel")->isEnabled());
     QCOMPARE(child<QLabel>("label_Reverb_TimeDel_V")->text(), QString("1200 ms"));
-    QVERIFY(rig->noPayloadWithin(150));
+    QVERIFY(rig->nothingSentSince(0));
 }
 
 void TstEffectsUnit::radiosOnTheWire()
@@ -260,9 +258,9 @@ void TstEffectsUnit::radiosOnTheWire()
     open(1, 1);
     QTest::mouseClick(child<QRadioButton>("radioButton_Raw"), Qt::LeftButton);
     QTest::mouseClick(child<QRadioButton>("radioButton_Tubel3"), Qt::LeftButton);
-    QVERIFY(rig->payloads().waitForCount(2));
-    QVERIFY(rig->noPayloadWithin(50));
+    QVERIFY(rig->drain());
     const QList<QByteArray> got = rig->payloads().payloads();
+    QCOMPARE(got.size(), 2);
     QCOMPARE(got[0].left(4), hex("BF030401"));
     QCOMPARE(got[0].size(), 4 + 5);
     QCOMPARE(got[0], sectionCommand(1, FX_WAHWAH));
@@ -322,14 +320,16 @@ void TstEffectsUnit::refusedAndUnlinked()
     QTest::mouseClick(modePage()->modeButton(2), Qt::LeftButton);
     modePage()->findChild<QTabWidget *>("tabWidget")->setCurrentIndex(1);
     QTest::mouseClick(modePage()->findChild<QPushButton *>("Btn_SaveMode"), Qt::LeftButton);
-    QVERIFY(rig->noPayloadWithin(100));
+    QVERIFY(rig->nothingSentSince(0));
 
     rig->unlink();
     rig->payloads().clear();
+    // Unlinked, a command would not even reach the queue: the queue's record stays as it is.
+    const int queued = rig->queued().size();
     QTest::mouseClick(modePage()->modeButton(22), Qt::LeftButton);
     QTest::mouseClick(modePage()->findChild<QPushButton *>("Btn_SaveMode"), Qt::LeftButton);
     QTest::mouseClick(modePage()->findChild<QPushButton *>("Btn_LoadMode"), Qt::LeftButton);
-    QVERIFY(rig->noPayloadWithin(150));
+    QCOMPARE(rig->queued().size(), queued);
     QCOMPARE(boxes->seen().size(), 4);
     QCOMPARE(boxes->seen()[0].text, QString("请先选中需要调用的模式!"));
     QCOMPARE(boxes->seen()[1].text, QString("请先选中需要保存的模式!"));
@@ -364,8 +364,7 @@ void TstEffectsUnit::fillsSendNothing()
         open(fx, round % 6 - 1);
         editor->refresh();
     }
-    QVERIFY(rig->noPayloadWithin(200));
-    QCOMPARE(rig->payloads().count(), 0);
+    QVERIFY(rig->nothingSentSince(0));
 }
 
 // A block from the unit while the user holds a wah slider: the slider stays under the pointer,

@@ -16,7 +16,6 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QToolButton>
-#include <QValidator>
 #include <QtTest>
 
 namespace {
@@ -101,6 +100,7 @@ private slots:
     void refreshLeavesAHeldFader();
     void typedValues_data();
     void typedValues();
+    void refusedText_data();
     void refusedText();
     void qAndType();
     void chartDrag();
@@ -236,8 +236,9 @@ void TstPeqView::faderAndLongPress()
     QCOMPARE(e.chart()->chartData().gain[3], -7.6f);
 
     // A long press goes to 0 dB (raw 180), not to the level faders' 190.
+    f->setLongPressMs(1);
     QTest::mousePress(f, Qt::LeftButton, {}, top);
-    QTest::qWait(850);
+    QTRY_VERIFY(f->isLongPressed());
     QTest::mouseRelease(f, Qt::LeftButton, {}, top);
     QCOMPARE(int(AllData::AllChData[2].EqGain[3]), 180);
     QCOMPARE(e.gain(4)->text(), QString("0.0"));
@@ -271,19 +272,18 @@ void TstPeqView::typedValues_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("stored");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("25000 Hz") << false << "25000" << 20000 << "20000";
-    QTest::newRow("5 Hz") << false << "5" << 20 << "20";
     QTest::newRow("1234 Hz") << false << "1234" << 1234 << "1234";
-    QTest::newRow("1,000 Hz: the comma is not taken") << false << "1,000" << 1000 << "1000";
-    QTest::newRow("-30 dB") << true << "-30" << 0 << "-18.0";
-    QTest::newRow("30 dB") << true << "30" << 360 << "18.0";
+    QTest::newRow("20 Hz") << false << "20" << 20 << "20";
+    QTest::newRow("20000 Hz") << false << "20000" << 20000 << "20000";
+    QTest::newRow("-18 dB") << true << "-18" << 0 << "-18.0";
+    QTest::newRow("+18.0 dB") << true << "+18.0" << 360 << "18.0";
     // -0.1 stores 179 (-0.1 dB): the step the user typed, not the one below it.
     QTest::newRow("-0.1 dB") << true << "-0.1" << 179 << "-0.1";
     QTest::newRow("0.1 dB") << true << "0.1" << 181 << "0.1";
     QTest::newRow("-3.5 dB") << true << "-3.5" << 145 << "-3.5";
 }
 
-// Typed values are clamped, stored, shown as stored, told to the chart and sent once; ending
+// A typed value in range is stored, shown as stored, told to the chart and sent once; ending
 // an unchanged edit sends again.
 void TstPeqView::typedValues()
 {
@@ -310,23 +310,69 @@ void TstPeqView::typedValues()
     e.expectOne(MT_EQ, 2);
 }
 
-// Text with group separators or a decimal comma is refused, never read as 0.
+void TstPeqView::refusedText_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    const QStringList gain = {"3,5", "1,000", "1e3", "35", "-30", "18.1", "1.25", "--6",
+                              "6-",  "1.2.3", "abc", "",   "-",   ".",    " 3"};
+    const QStringList freq = {"1e3", "2.55", "1,000", "25000", "5", "-100", "", "-", "."};
+    const QStringList q = {"1,5", "1e1", "20", "0.2", "1.55", "", "-"};
+    for (const QString &t : gain)
+        QTest::newRow(qPrintable("gain " + t)) << "lineEdit_Gain" << t;
+    for (const QString &t : freq)
+        QTest::newRow(qPrintable("freq " + t)) << "lineEdit_F" << t;
+    for (const QString &t : q)
+        QTest::newRow(qPrintable("Q " + t)) << "doubleSpinBox_Q" << t;
+}
+
+// Typed key by key, text that is not one plain number in the box's range keeps every key the
+// user typed; Return ends no edit and leaves it for correction; leaving the box shows the
+// stored value again. Nothing is stored or sent, and fader and chart keep the stored value.
 void TstPeqView::refusedText()
 {
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
     Editor e;
+    e.v.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&e.v));
     e.v.setChannel(channelWord(CH_INPUT, 2), 15);
-    const ChData before = AllData::AllChData[2];
-    for (QLineEdit *box : {e.freq(3), e.gain(3)}) {
-        for (QString text : {QString("1,000"), QString("3,5"), QString("1e3")}) {
-            int pos = 0;
-            QCOMPARE(box->validator()->validate(text, pos), QValidator::Invalid);
-            box->setText(text);
-            QTest::keyClick(box, Qt::Key_Return);
-        }
-    }
+    const QByteArray before(reinterpret_cast<const char *>(&AllData::AllChData[2]), sizeof(ChData));
+    QWidget *w = child<QWidget>(e.v, box + "3");
+    auto shown = [w] {
+        auto *line = qobject_cast<QLineEdit *>(w);
+        return line ? line->text() : static_cast<QAbstractSpinBox *>(w)->text();
+    };
+    const QString stored = shown();
+    w->setFocus();
+    if (auto *line = qobject_cast<QLineEdit *>(w))
+        line->selectAll();
+    else
+        static_cast<QAbstractSpinBox *>(w)->selectAll();
+    QTest::keyClick(w, Qt::Key_Backspace);
+    QTest::keyClicks(w, typed);
+    QCOMPARE(shown(), typed);
+    QTest::keyClick(w, Qt::Key_Return);
+    QCOMPARE(shown(), typed);
+    QTest::keyClick(w, Qt::Key_Tab);
+    QVERIFY(!w->hasFocus());
+    QCOMPARE(shown(), stored);
     QCOMPARE(e.spy.count(), 0);
-    QCOMPARE(int(AllData::AllChData[2].EqFreq[2]), int(before.EqFreq[2]));
-    QCOMPARE(int(AllData::AllChData[2].EqGain[2]), int(before.EqGain[2]));
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(&AllData::AllChData[2]), sizeof(ChData)),
+             before);
+    QCOMPARE(e.fader(3)->value(), int(AllData::AllChData[2].EqGain[2]));
+    const ChartData d = e.chart()->chartData();
+    QCOMPARE(d.gain[2], AllData::gainToDb(AllData::AllChData[2].EqGain[2]));
+    QCOMPARE(d.freq[2], float(AllData::AllChData[2].EqFreq[2]));
+    QCOMPARE(d.q[2], AllData::AllChData[2].EqQ[2] / 10.0f);
+
+    // Corrected, the same box takes the value.
+    QTest::keyClick(w, Qt::Key_Tab, Qt::ShiftModifier);
+    QVERIFY(w->hasFocus());
+    e.spy.clear(); // the box that lost the focus ended its (acceptable) edit
+    QTest::keyClicks(w, box == "lineEdit_F" ? "500" : "1.5");
+    QTest::keyClick(w, Qt::Key_Return);
+    e.expectOne(MT_EQ, 2);
 }
 
 void TstPeqView::qAndType()

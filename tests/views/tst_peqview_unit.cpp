@@ -58,13 +58,14 @@ struct Rig
     {
         if (!rig.link())
             return false;
+        const int before = rig.payloads().count();
         view.setChannel(word, bands);
-        return rig.noPayloadWithin(200) && (rig.payloads().clear(), true);
+        return rig.nothingSentSince(before) && (rig.payloads().clear(), true);
     }
     // Exactly these payloads went out (in order), and no more.
     bool sent(const QList<QByteArray> &expected)
     {
-        if (!rig.payloads().waitForCount(expected.size()) || !rig.noPayloadWithin(150))
+        if (!rig.drain())
             return false;
         const QList<QByteArray> got = rig.payloads().payloads();
         rig.payloads().clear();
@@ -93,6 +94,7 @@ class TstPeqViewUnit : public QObject
 private slots:
     void fillingSendsNothing();
     void eachEditOneFrame();
+    void typedTextOnTheWire();
     void chartDrag();
     void switchAndType();
     void reset_data();
@@ -106,13 +108,13 @@ void TstPeqViewUnit::fillingSendsNothing()
     QVERIFY(r.rig.link());
     r.rig.payloads().clear();
     r.view.refresh(); // no channel yet
-    QVERIFY(r.rig.noPayloadWithin(150));
+    QVERIFY(r.rig.nothingSentSince(0));
     for (quint16 word : {channelWord(CH_INPUT, 2), channelWord(CH_DIGITAL, 0),
                          channelWord(CH_MAIN, 0), channelWord(CH_INPUT, 2)}) {
         r.view.setChannel(word, (word & 0xFF) == CH_DIGITAL ? 5 : 15);
         r.view.refresh();
     }
-    QVERIFY(r.rig.noPayloadWithin(300));
+    QVERIFY(r.rig.nothingSentSince(0));
 }
 
 // The fader, each box and a Q arrow step: one MT_EQ frame each, and the unit holds the band.
@@ -135,23 +137,89 @@ void TstPeqViewUnit::eachEditOneFrame()
         const char *typed;
         int stored;
     };
-    for (Case c : {Case{"lineEdit_F", "25000", 20000}, Case{"lineEdit_F", "5", 20},
-                   Case{"lineEdit_Gain", "-30", 0}, Case{"lineEdit_Gain", "30", 360}}) {
+    for (Case c : {Case{"lineEdit_F", "20000", 20000}, Case{"lineEdit_F", "20", 20},
+                   Case{"lineEdit_Gain", "-18", 0}, Case{"lineEdit_Gain", "18", 360}}) {
         typeInto(r.edit(c.box, 7), c.typed);
         const bool gain = QByteArray(c.box) == "lineEdit_Gain";
         QCOMPARE(gain ? int(m.EqGain[6]) : int(m.EqFreq[6]), c.stored);
         QVERIFY(r.sent({bandPayload(2, 6)}));
         QVERIFY(r.unitHolds(2, 6));
     }
-    // Refused text sends nothing.
-    r.edit("lineEdit_F", 7)->setText("1,000");
-    QTest::keyClick(r.edit("lineEdit_F", 7), Qt::Key_Return);
-    QVERIFY(r.rig.noPayloadWithin(200));
-    QCOMPARE(int(m.EqFreq[6]), 20);
 
     QTest::keyClick(child<DDoubleSpinBox>(r.view, "doubleSpinBox_Q9"), Qt::Key_Up);
     QVERIFY(r.sent({bandPayload(2, 8)}));
     QVERIFY(r.unitHolds(2, 8));
+}
+
+// CH1's band 1 typed key by key: refused text reaches the unit as nothing at all, even after
+// the focus left the box (which then shows the stored value); text taken is one 04 07 frame
+// with the typed value, which the unit then holds.
+void TstPeqViewUnit::typedTextOnTheWire()
+{
+    struct Case
+    {
+        const char *box;
+        const char *typed;
+        int stored; // raw field value taken, or -1: refused
+    };
+    const Case cases[] = {
+        // A stray ',' or 'e' or a second '.' no longer drops out to leave the other digits,
+        // and a value outside the range is not clamped into it.
+        {"lineEdit_Gain", "3,5", -1},
+        {"lineEdit_Gain", "1,000", -1},
+        {"lineEdit_Gain", "1e3", -1},
+        {"lineEdit_Gain", "35", -1},
+        {"lineEdit_F", "1e3", -1},
+        {"lineEdit_F", "2.55", -1},
+        {"lineEdit_F", "25000", -1},
+        {"doubleSpinBox_Q", "1,5", -1},
+        {"doubleSpinBox_Q", "1e1", -1},
+        // Taken as typed.
+        {"lineEdit_Gain", "3.5", 215},
+        {"lineEdit_Gain", "-18", 0},
+        {"lineEdit_F", "255", 255},
+        {"lineEdit_F", "20000", 20000},
+        {"doubleSpinBox_Q", "1.5", 15},
+    };
+    Rig r;
+    r.view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&r.view));
+    QVERIFY(r.linkAndShow(channelWord(CH_INPUT, 0), 15));
+    ChData &m = AllData::AllChData[0];
+    for (const Case &c : cases) {
+        const QString name = QString("%1 \"%2\"").arg(c.box, c.typed);
+        QWidget *w = child<QWidget>(r.view, QString(c.box) + "1");
+        auto *line = qobject_cast<QLineEdit *>(w);
+        auto shown = [&] {
+            return line ? line->text() : static_cast<QAbstractSpinBox *>(w)->text();
+        };
+        // The box the last case left the focus in ends its (acceptable) edit as it loses it.
+        w->setFocus();
+        QVERIFY(r.rig.drain());
+        r.rig.payloads().clear();
+        const QString storedText = shown();
+        const ChData before = m;
+        const QByteArray unchanged = bandPayload(0, 0);
+        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(w, Qt::Key_Backspace);
+        QTest::keyClicks(w, c.typed);
+        QTest::keyClick(w, Qt::Key_Return);
+        if (c.stored < 0) {
+            QVERIFY2(shown() == c.typed, qPrintable(name)); // left for correction
+            QTest::keyClick(w, Qt::Key_Tab);
+            QVERIFY2(shown() == storedText, qPrintable(name));
+            QVERIFY2(r.rig.nothingSentSince(0), qPrintable(name));
+            QVERIFY2(sameBand(m, before, 0) && bandPayload(0, 0) == unchanged, qPrintable(name));
+            continue;
+        }
+        const QByteArray box(c.box);
+        const int field = box == "lineEdit_Gain" ? m.EqGain[0]
+                          : box == "lineEdit_F"  ? m.EqFreq[0]
+                                                 : m.EqQ[0];
+        QVERIFY2(field == c.stored, qPrintable(name));
+        QVERIFY2(r.sent({bandPayload(0, 0)}), qPrintable(name));
+        QVERIFY2(r.unitHolds(0, 0), qPrintable(name));
+    }
 }
 
 void TstPeqViewUnit::chartDrag()
@@ -174,7 +242,7 @@ void TstPeqViewUnit::chartDrag()
     // Two moves, two frames; the queue may merge them into the last one.
     QVERIFY(r.unitHolds(2, 9));
     QCOMPARE(int(AllData::AllChData[2].EqFreq[9]), int(c->chartData().freq[9]));
-    QVERIFY(r.rig.noPayloadWithin(150));
+    QVERIFY(r.rig.drain());
     const QList<QByteArray> got = r.rig.payloads().payloads();
     QVERIFY(!got.isEmpty() && got.size() <= 2);
     QCOMPARE(got.last(), bandPayload(2, 9));
@@ -224,8 +292,8 @@ void TstPeqViewUnit::reset()
     int sentWhileOpen = -1;
     MessageBoxAnswerer box(QMessageBox::Ok);
     box.setOnShown([&](QMessageBox *) {
-        QTest::qWait(200);
-        sentWhileOpen = r.rig.payloads().count();
+        // Whatever was queued before the box is at the unit once the sentinel is.
+        sentWhileOpen = r.rig.drain() ? r.rig.payloads().count() : -1;
     });
     QTest::mouseClick(child<QToolButton>(r.view, "toolButton_Reset"), Qt::LeftButton);
     QCOMPARE(sentWhileOpen, 0);
@@ -235,8 +303,7 @@ void TstPeqViewUnit::reset()
     QVERIFY(r.rig.waitUnit([&](const DeviceState &s) { return sameEq(s.AllChData[flat], m); }));
     QCOMPARE(int(m.EqGain[0]), 180);
     QCOMPARE(int(m.EqType[2]), 2);
-    QVERIFY(r.rig.noPayloadWithin(150));
-    QCOMPARE(r.rig.payloads().count(), 1);
+    QVERIFY(r.rig.nothingSentSince(1));
 }
 
 // A linked input's reset writes both records and sends one message; the unit then holds the
