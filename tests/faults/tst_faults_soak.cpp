@@ -411,7 +411,7 @@ void TestFaultSoak::soak()
     options.reportResendMs = 50;
     SpineRig rig(options);
     CommunicationExecute *link = CommunicationExecute::getInstance();
-    link->setResendIntervalMs(2 * delay + 20);
+    link->setResendIntervalMs(delay > 0 ? 4 * delay : 25);
     const auto restoreResend =
         qScopeGuard([link] { link->setResendIntervalMs(CommunicationExecute::kResendMs); });
     const DeviceState seeded = seededState(seed);
@@ -443,11 +443,12 @@ void TestFaultSoak::soak()
     };
     for (int i = 0; i < actions; ++i) {
         actor.act();
-        // A user's pace: the link and the unit get a moment now and then.
-        if (actor.rnd(4) == 0)
-            QTest::qWait(1 + actor.rnd(4));
-        else
+        // A quick user's pace: the link keeps up now and then, so that the unit's answers meet
+        // edits queued behind them.
+        if (actor.rnd(3) == 0)
             QCoreApplication::processEvents();
+        else
+            QTest::qWait(1 + actor.rnd(6));
         QVERIFY(relinkAfterTimeOut());
     }
     const qint64 actingMs = clock.elapsed();
