@@ -110,14 +110,11 @@ struct MirrorRule
     Span spans[3];
 };
 
-static_assert(offsetof(ChData, GateRelease) == offsetof(ChData, GateThreshold) + 3,
-              "gate bytes in a row");
-static_assert(offsetof(ChData, CompRelease) == offsetof(ChData, CompThreshold) + 3,
-              "compressor bytes in a row");
-
+// The partner takes exactly what its own command carries: a field copied beyond that would
+// differ between the PC and the unit whenever the partners differ.
 constexpr MirrorRule kMirrorRules[] = {
-    {MT_DYN_BASS, 1, {field(offsetof(ChData, BassOn), 3)}}, // switch and both parameters
-    {MT_DYN_BASS, 2, {field(offsetof(ChData, BassParam), 2)}},
+    {MT_DYN_BASS, 1, {field(offsetof(ChData, BassOn), 1)}},
+    {MT_DYN_BASS, 2, {field(offsetof(ChData, BassParam), 1)}},
     {MT_DYN_BASS, 3, {field(offsetof(ChData, BassParam) + 1, 1)}},
     {MT_MUTE, kAnyValue, {field(offsetof(ChData, Mute), 1)}},
     {MT_GAIN, kAnyValue, {field(offsetof(ChData, Gain), 1)}},
@@ -126,9 +123,19 @@ constexpr MirrorRule kMirrorRules[] = {
      {element(offsetof(ChData, EqFreq), 4), element(offsetof(ChData, EqGain), 2),
       element(offsetof(ChData, EqQ), 1)}},
     {MT_EQ_ON, kAnyValue, {field(offsetof(ChData, EqOn), 1)}},
-    {MT_GATE, kAnyValue, {field(offsetof(ChData, GateThreshold), 4)}},
+    {MT_GATE, 1, {field(offsetof(ChData, GateOn), 1)}},
+    {MT_GATE, 2, {field(offsetof(ChData, GateThreshold), 1)}},
+    {MT_GATE, 3, {field(offsetof(ChData, GateAttack), 1)}},
+    {MT_GATE, 4, {field(offsetof(ChData, GateHold), 1)}},
+    {MT_GATE, 5, {field(offsetof(ChData, GateRelease), 1)}},
     {MT_GATE_ON, kAnyValue, {field(offsetof(ChData, GateOn), 1)}},
-    {MT_COMP, kAnyValue, {field(offsetof(ChData, CompThreshold), 4)}},
+    {MT_COMP, 1, {field(offsetof(ChData, CompOn), 1)}},
+    {MT_COMP, 2, {field(offsetof(ChData, CompThreshold), 1)}},
+    {MT_COMP, 3, {field(offsetof(ChData, CompRatio), 1)}},
+    {MT_COMP, 4, {field(offsetof(ChData, CompAttack), 1)}},
+    {MT_COMP, 5, {field(offsetof(ChData, CompRelease), 1)}},
+    {MT_COMP, 6, {field(offsetof(ChData, CompParam6), 1)}},
+    {MT_COMP, 7, {field(offsetof(ChData, CompParam7), 1)}},
     {MT_COMP_ON, kAnyValue, {field(offsetof(ChData, CompOn), 1)}},
     {MT_LOW_CUT_FREQ, kAnyValue, {field(offsetof(ChData, LowCutFreq), 4)}},
     {MT_HIGH_CUT_FREQ, kAnyValue, {field(offsetof(ChData, HighCutFreq), 4)}},

@@ -1,8 +1,11 @@
 #include "MAIN/replydispatcher.h"
 
 #include "MAIN/changepath.h"
+#include "communication/VrSendDatahandle.h"
 #include "share/alldata.h"
+#include "share/commandapplier.h"
 #include "share/devicecommand.h"
+#include "share/devicestate.h"
 #include "share/messagetype.h"
 
 #include <QHostAddress>
@@ -58,6 +61,11 @@ ReplyDispatcher::ReplyDispatcher(ChangePath &path, QObject *parent)
     });
 }
 
+void ReplyDispatcher::setMetersOnDelayMs(int ms)
+{
+    settleTimer_->setInterval(ms);
+}
+
 void ReplyDispatcher::setConnectingAddress(const QString &address)
 {
     // A network address as the link names its sender; a serial port name stays as it is.
@@ -103,7 +111,7 @@ void ReplyDispatcher::onReadyRead(const QString &address, const QByteArray &payl
         deviceStatus(address, body);
         break;
     case MT_STATE:
-        state(body);
+        state(address, payload);
         break;
     case MT_CHARGE:
         charge(body);
@@ -151,17 +159,18 @@ void ReplyDispatcher::deviceInfo(const QString &address, const QByteArray &body)
     path_.sendCommand(MT_QUERY, AllData::typeToCommand(MT_STATE), CMD_NETWORK);
 }
 
-void ReplyDispatcher::state(const QByteArray &body)
+void ReplyDispatcher::state(const QString &address, const QByteArray &payload)
 {
+    const QByteArray body = after(payload, 1);
     if (body.isEmpty())
         return;
     switch (at(body, 0)) {
     case kFullState:
-        fullState(after(body, 1));
+        fullState(address, payload);
         break;
     case CMD_FX:
         if (body.size() >= 2 && at(body, 1) == kEffectBlock)
-            effectBlock(after(body, 2));
+            effectBlock(address, payload);
         break;
     case CMD_METER:
         if (AllData::parseMeterBlock(after(body, 1)))
@@ -172,11 +181,23 @@ void ReplyDispatcher::state(const QByteArray &body)
     }
 }
 
-void ReplyDispatcher::fullState(const QByteArray &block)
+void ReplyDispatcher::layUnapplied(DeviceState &state, const QString &address,
+                                   const QByteArray &payload)
 {
+    // The unit made the block before the frames behind it reached it: laid over the block,
+    // they give what the unit holds once they have landed, so no edit is rolled back.
+    for (const QByteArray &p : VrSendDatahandle::unappliedPayloads(address, payload))
+        CommandApplier::apply(state, p);
+}
+
+void ReplyDispatcher::fullState(const QString &address, const QByteArray &payload)
+{
+    DeviceState state = AllData::modelState();
     // A cut block changes nothing: no refresh, no "&断开", no meters.
-    if (!AllData::parseFullState(block))
+    if (!AllData::parseFullState(state, after(payload, 2)))
         return;
+    layUnapplied(state, address, payload);
+    AllData::setModelState(state);
     emit sigRefreshAll();
     emit sigSetCurrentMode(AllData::CurrentMode);
     emit sigRefreshOpenEditors();
@@ -185,9 +206,10 @@ void ReplyDispatcher::fullState(const QByteArray &block)
     settleTimer_->start();
 }
 
-void ReplyDispatcher::effectBlock(const QByteArray &block)
+void ReplyDispatcher::effectBlock(const QString &address, const QByteArray &payload)
 {
     // n, then the effect record of effect return n
+    const QByteArray block = after(payload, 3);
     const int size = int(sizeof(FxParamData));
     if (block.size() < 1 + size)
         return;
@@ -195,7 +217,10 @@ void ReplyDispatcher::effectBlock(const QByteArray &block)
     const int record = AllData::recordNumber(CH_FX, n);
     if (record < 0)
         return;
-    std::memcpy(&AllData::AllChData[record].FxParam, block.constData() + 1, size);
+    DeviceState state = AllData::modelState();
+    std::memcpy(&state.AllChData[record].FxParam, block.constData() + 1, size);
+    layUnapplied(state, address, payload);
+    AllData::AllChData[record].FxParam = state.AllChData[record].FxParam;
     if (effectEditorShown_ && effectEditorShown_())
         emit sigRefreshEffectEditor();
     // The effect strip shows the mode name whether the editor is open or not.

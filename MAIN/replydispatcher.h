@@ -9,6 +9,7 @@
 
 class ChangePath;
 class QTimer;
+struct DeviceState;
 
 // The one way data of the unit enters the model: every checked payload the link delivers
 // comes here, is stored, and the views are told through the signals below. It also drives the
@@ -25,6 +26,8 @@ public:
     explicit ReplyDispatcher(ChangePath &path, QObject *parent = nullptr);
 
     static constexpr int MetersOnDelayMs = 500;
+    // The wait between a state read and the meters switched on (MetersOnDelayMs unless set).
+    void setMetersOnDelayMs(int ms);
     // How long the busy texts the unit's reports bring stay up at the most.
     static constexpr int DspUpdateWaitMs = 8000;
     static constexpr int DataUpdateWaitMs = 20000;
@@ -77,9 +80,11 @@ private:
     bool fromUnit(const QString &address) const;
     void deviceStatus(const QString &address, const QByteArray &body);
     void deviceInfo(const QString &address, const QByteArray &body);
-    void state(const QByteArray &body);
-    void fullState(const QByteArray &block);
-    void effectBlock(const QByteArray &block);
+    // The state blocks take the whole payload: the link marked its arrival by it.
+    void state(const QString &address, const QByteArray &payload);
+    void fullState(const QString &address, const QByteArray &payload);
+    void effectBlock(const QString &address, const QByteArray &payload);
+    void layUnapplied(DeviceState &state, const QString &address, const QByteArray &payload);
     void charge(const QByteArray &body);
     void networkInfo(const QByteArray &body);
     void queryFullState(const QString &address);

@@ -11,6 +11,7 @@
 QList<SendItem> sendQueue;
 QList<QByteArray> sendQueueKeys;
 QMutex sendQueueMutex;
+SendJournal sendJournal;
 
 Q_LOGGING_CATEGORY(lcSendQueue, "tq.sendqueue", QtInfoMsg)
 
@@ -154,6 +155,57 @@ bool VrSendDatahandle::enqueueLocked(const QString &address, const ComData &data
         sendQueueKeys.append(key);
     }
     return true;
+}
+
+bool VrSendDatahandle::carriesState(const QByteArray &payload)
+{
+    if (payload.size() < 2 || quint8(payload.at(0)) != CMD_STATE)
+        return false;
+    const quint8 block = quint8(payload.at(1));
+    return block == 0x00 || (block == CMD_FX && payload.size() > 2 && payload.at(2) == 0x04);
+}
+
+QList<QByteArray> VrSendDatahandle::unappliedPayloads(const QString &address,
+                                                      const QByteArray &report)
+{
+    // Frames the GUI emitted before now reach the queue first (no lock held meanwhile).
+    VrSendDatahandle *queue = createdInstance();
+    if (queue && queue->thread() != QThread::currentThread())
+        QMetaObject::invokeMethod(
+            queue, [] {}, Qt::BlockingQueuedConnection);
+
+    QMutexLocker lock(&sendQueueMutex);
+    SendJournal &j = sendJournal;
+    quint64 first = j.firstUnanswered();
+    for (int i = 0; i < j.marks.size(); ++i) {
+        const SendJournal::Mark &m = j.marks.at(i);
+        if (m.address != address || m.payload != report)
+            continue;
+        first = m.firstUnapplied;
+        // Reports are dispatched in the order they arrived: older marks are done with.
+        j.marks.erase(j.marks.begin(), j.marks.begin() + i + 1);
+        break;
+    }
+    QList<QByteArray> out;
+    auto take = [&](const QString &to, const QByteArray &frame) {
+        if (to == address && frame.size() > kPayloadOffset)
+            out.append(frame.mid(kPayloadOffset, frame.size() - kPayloadOffset - 1));
+    };
+    for (const SendJournal::Sent &s : j.sent)
+        if (s.number >= first)
+            take(s.address, s.frame);
+    for (const SendItem &item : sendQueue)
+        take(item.address, item.data);
+    return out;
+}
+
+int VrSendDatahandle::unsettledFrames(const QString &address)
+{
+    QMutexLocker lock(&sendQueueMutex);
+    int n = sendJournal.inFlight && sendJournal.sent.last().address == address ? 1 : 0;
+    for (const SendItem &item : sendQueue)
+        n += item.address == address;
+    return n;
 }
 
 void VrSendDatahandle::onDisposeData(const QString &address, const ComData &data)

@@ -50,6 +50,11 @@ CommunicationExecute::CommunicationExecute(QObject *parent)
     thread->start(QThread::InheritPriority);
 }
 
+void CommunicationExecute::setResendIntervalMs(int ms)
+{
+    resendIntervalMs_ = ms;
+}
+
 CommunicationExecute::~CommunicationExecute()
 {
     if (serialPort && serialPort->isOpen())
@@ -165,16 +170,23 @@ void CommunicationExecute::startWrite(const QString &address, const QByteArray &
 {
     qCDebug(lcLink) << "send" << data.toHex(' ') << "to" << address;
     writeData(address, data);
-    resendTimer->start(kResendMs);
+    resendTimer->start(resendIntervalMs_);
 }
 
 SendItem CommunicationExecute::takeNextItem()
 {
     QMutexLocker lock(&sendQueueMutex);
     SendItem item{QStringLiteral("NULL"), {}, {}};
+    // Whatever was in flight is done with when the next frame is asked for.
+    SendJournal &j = sendJournal;
+    j.inFlight = false;
     if (!sendQueue.isEmpty()) {
         item = sendQueue.takeFirst();
         sendQueueKeys.removeFirst();
+        j.sent.append({j.next++, item.address, item.data});
+        if (j.sent.size() > SendJournal::SentKept)
+            j.sent.removeFirst();
+        j.inFlight = true;
     }
     return item;
 }
@@ -186,7 +198,18 @@ void CommunicationExecute::startItem(const SendItem &item)
     pendingSource = replySource(item.address);
     pendingAck = item.ack;
     pendingData = item.data;
+    // The number is in use again: its answers are awaited anew.
+    if (pendingAck.size() == 4)
+        settledSeqs[pendingSource].remove(quint8(pendingAck.at(3)));
     startWrite(pendingAddress, pendingData);
+}
+
+void CommunicationExecute::settle()
+{
+    if (pendingAck.size() == 4)
+        settledSeqs[pendingSource].insert(quint8(pendingAck.at(3)));
+    resendTimer->stop();
+    takeNextFrame();
 }
 
 void CommunicationExecute::takeNextFrame()
@@ -223,6 +246,8 @@ void CommunicationExecute::reWrite()
         return;
     }
     emit sigWriteTimeout(pendingAddress, pendingData);
+    // The unit counts as gone: nothing more that was queued for it leaves.
+    removeQueued(pendingAddress);
     takeNextFrame();
     if (pendingData.isEmpty())
         resendTimer->stop();
@@ -240,7 +265,10 @@ void CommunicationExecute::Close()
         QMutexLocker lock(&sendQueueMutex);
         sendQueue.clear();
         sendQueueKeys.clear();
+        sendJournal.inFlight = false;
     }
+    // A new link is a new conversation: the unit may number its reports afresh.
+    recentRequests.clear();
     portName.clear();
     pendingAck.clear();
     pendingData.clear();
@@ -258,17 +286,20 @@ bool CommunicationExecute::isSending() const
     return !sendQueue.isEmpty();
 }
 
-void CommunicationExecute::dropQueued(const QString &address)
+void CommunicationExecute::removeQueued(const QString &address)
 {
-    {
-        QMutexLocker lock(&sendQueueMutex);
-        for (int i = sendQueue.size() - 1; i >= 0; --i) {
-            if (sendQueue.at(i).address == address) {
-                sendQueue.removeAt(i);
-                sendQueueKeys.removeAt(i);
-            }
+    QMutexLocker lock(&sendQueueMutex);
+    for (int i = sendQueue.size() - 1; i >= 0; --i) {
+        if (sendQueue.at(i).address == address) {
+            sendQueue.removeAt(i);
+            sendQueueKeys.removeAt(i);
         }
     }
+}
+
+void CommunicationExecute::dropQueued(const QString &address)
+{
+    removeQueued(address);
     if (pendingData.isEmpty() || pendingAddress != address)
         return;
     qCDebug(lcLink) << "frame in flight to" << address << "given up";
@@ -310,17 +341,54 @@ void CommunicationExecute::parseData(const QString &address, const QByteArray &b
             // The unit's own report: acknowledged at once, outside the queue and its timer.
             if (frame.seq != 0)
                 writeData(address, makeAck(frame.seq));
-            if (!frame.payload.isEmpty())
-                emit sigReadyRead(address, frame.payload);
+            if (frame.seq != 0 && isRepeat(address, frame)) {
+                qCDebug(lcLink) << "report" << frame.seq << "from" << address << "repeated";
+                continue;
+            }
+            deliver(address, frame.payload);
             continue;
         }
-        if (!frame.payload.isEmpty())
-            emit sigReadyRead(address, frame.payload);
-        if (settles(address, frame.header)) {
-            resendTimer->stop();
-            takeNextFrame();
+        const bool settling = settles(address, frame.header);
+        // A unit that answers late answers each resend too: the frame was settled by the
+        // first answer, and the others show the unit as it was before what went since.
+        const auto settled = settledSeqs.constFind(address);
+        if (!settling && !frame.payload.isEmpty() && settled != settledSeqs.constEnd() &&
+            settled->contains(frame.seq)) {
+            qCDebug(lcLink) << "answer" << frame.seq << "from" << address << "came again";
+            continue;
         }
+        deliver(address, frame.payload);
+        if (settling)
+            settle();
     }
+}
+
+bool CommunicationExecute::isRepeat(const QString &address, const ReceiveParser::Frame &frame)
+{
+    // The unit repeats a report until it hears our acknowledgement: the same number and the
+    // same bytes. A few reports may be repeated at once.
+    QList<QByteArray> &recent = recentRequests[address];
+    const QByteArray seen = char(frame.seq) + frame.payload;
+    if (recent.contains(seen))
+        return true;
+    recent.append(seen);
+    if (recent.size() > RecentReportsKept)
+        recent.removeFirst();
+    return false;
+}
+
+void CommunicationExecute::deliver(const QString &address, const QByteArray &payload)
+{
+    if (payload.isEmpty())
+        return;
+    if (VrSendDatahandle::carriesState(payload)) {
+        QMutexLocker lock(&sendQueueMutex);
+        SendJournal &j = sendJournal;
+        j.marks.append({address, payload, j.firstUnanswered()});
+        if (j.marks.size() > SendJournal::MarksKept)
+            j.marks.removeFirst();
+    }
+    emit sigReadyRead(address, payload);
 }
 
 } // namespace communication

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "communication/receiveparser.h"
 #include "communication/senditem.h"
 
 #include <QByteArray>
@@ -11,6 +12,8 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <atomic>
 
 class QTimer;
 class QUdpSocket;
@@ -34,6 +37,10 @@ public:
     static constexpr int kResendMs = 500;
     static constexpr int kMaxResends = 5;
     static constexpr int kMaxDatagram = 1000;
+
+    // The pause between the sends of an unanswered frame (kResendMs unless set); from any
+    // thread, taken at the next send.
+    void setResendIntervalMs(int ms);
 
     // Link-thread operations.
     void writeData(const QString &address, const QByteArray &data);
@@ -74,8 +81,18 @@ public slots:
     void dropQueued(const QString &address);
 
 private:
+    static constexpr int RecentReportsKept = 16;
+
     void takeNextFrame();
     void startItem(const SendItem &item);
+    // The frame in flight was answered: its number is remembered, the next frame goes.
+    void settle();
+    void removeQueued(const QString &address);
+    // True for a report of the unit that was delivered already (the unit did not hear our
+    // acknowledgement); remembers the others.
+    bool isRepeat(const QString &address, const ReceiveParser::Frame &frame);
+    // sigReadyRead, after a state block's arrival was marked in the journal.
+    void deliver(const QString &address, const QByteArray &payload);
     // The address text an answer to the frame in flight must arrive under.
     QString replySource(const QString &address) const;
     bool settles(const QString &address, const QByteArray &header) const;
@@ -89,9 +106,14 @@ private:
     QSerialPort *serialPort = nullptr;
     QUdpSocket *udpSocket = nullptr;
     QTimer *resendTimer = nullptr;
+    std::atomic<int> resendIntervalMs_{kResendMs};
     QByteArray requestMarker;
     QByteArray replyMarker;
     QHash<QString, QByteArray> receiveBuffers;
+    // Per unit: sequence numbers whose frame was answered, until one is sent again.
+    QHash<QString, QSet<quint8>> settledSeqs;
+    // Per unit: the last reports delivered (number and payload).
+    QHash<QString, QList<QByteArray>> recentRequests;
     // Network units the link has sent to; datagrams from anyone else are dropped unread.
     QSet<QString> contactedHosts;
     QString portName;

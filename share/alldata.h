@@ -224,6 +224,10 @@ public:
     static constexpr int MeterBlockSize = 32;
     static constexpr int UserModeImageSize = 11258;
 
+    // The model as a state of its own, and back: everything a DeviceState holds.
+    static DeviceState modelState();
+    static void setModelState(const DeviceState &state);
+
     static QByteArray fullState();
     static QByteArray fullState(const DeviceState &state);
     // False, and nothing written, when the block is shorter than FullStateSize.

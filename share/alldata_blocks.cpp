@@ -515,6 +515,36 @@ template <typename S> bool loadUserModeInto(S &s, int mode, QByteArray &data)
 
 } // namespace
 
+DeviceState AllData::modelState()
+{
+    DeviceState s;
+    std::memcpy(&s.AllChData, &AllChData, sizeof s.AllChData);
+    std::memcpy(&s.DCA, &DCA, sizeof s.DCA);
+    std::memcpy(&s.Link, &Link, sizeof s.Link);
+    std::memcpy(&s.MaxVol, &MaxVol, sizeof s.MaxVol);
+    std::memcpy(&s.MeterLevel, &MeterLevel, sizeof s.MeterLevel);
+    s.CurrentMode = CurrentMode;
+    s.ChargeState = ChargeState;
+    s.DeviceIp = DeviceIp;
+    s.NetMask = NetMask;
+    s.Gateway = Gateway;
+    return s;
+}
+
+void AllData::setModelState(const DeviceState &s)
+{
+    std::memcpy(&AllChData, &s.AllChData, sizeof s.AllChData);
+    std::memcpy(&DCA, &s.DCA, sizeof s.DCA);
+    std::memcpy(&Link, &s.Link, sizeof s.Link);
+    std::memcpy(&MaxVol, &s.MaxVol, sizeof s.MaxVol);
+    std::memcpy(&MeterLevel, &s.MeterLevel, sizeof s.MeterLevel);
+    CurrentMode = s.CurrentMode;
+    ChargeState = s.ChargeState;
+    DeviceIp = s.DeviceIp;
+    NetMask = s.NetMask;
+    Gateway = s.Gateway;
+}
+
 QByteArray AllData::fullState()
 {
     return fullStateOf(model());

@@ -1,31 +1,7 @@
 #pragma once
 
-#include <QByteArray>
+// The unit applies the PC's parameter commands with the applier the PC itself uses to foresee
+// them.
+#include "share/commandapplier.h"
 
-struct DeviceState;
-
-// Applies the PC's parameter commands to a unit state: the inverse of the PC's payload
-// builder. Queries, link and meter control, user modes, resets and effect-mode recalls are
-// the unit's business (SimDevice), not a parameter's.
-class SimCommandDecoder
-{
-public:
-    enum Result
-    {
-        Applied,
-        Malformed,   // a known command whose payload is short or addresses nothing
-        NotParameter // not a parameter command (or an unknown command byte)
-    };
-
-    static Result apply(DeviceState &state, const QByteArray &payload);
-
-    // Record number 0..26 of a channel with a record, -1 for anything else (also an index out
-    // of the kind's range).
-    static int recordOf(int kind, int index);
-
-private:
-    static Result applyField(DeviceState &state, const QByteArray &p);
-    static Result applyBlock(DeviceState &state, const QByteArray &p);
-    static Result applyFx(DeviceState &state, const QByteArray &p);
-    static Result applyCopy(DeviceState &state, const QByteArray &p);
-};
+using SimCommandDecoder = CommandApplier;

@@ -1,7 +1,7 @@
 #include "sim/simdevice.h"
 
+#include "share/commandapplier.h"
 #include "share/devicecommand.h"
-#include "sim/simcommanddecoder.h"
 
 #include <cstring>
 
@@ -183,16 +183,16 @@ SimDevice::Answer SimDevice::handle(const QByteArray &p)
     default:
         break;
     }
-    switch (SimCommandDecoder::apply(state_, p)) {
-    case SimCommandDecoder::Applied:
+    switch (CommandApplier::apply(state_, p)) {
+    case CommandApplier::Applied:
         if (at(p, 0) == CMD_STATE && p.size() >= 2 && at(p, 1) == 0x00)
             return updating(DspUpdate, QStringLiteral("full state taken"));
         a.note = QStringLiteral("applied");
         break;
-    case SimCommandDecoder::Malformed:
+    case CommandApplier::Malformed:
         a.note = QStringLiteral("ignored: malformed");
         break;
-    case SimCommandDecoder::NotParameter:
+    case CommandApplier::NotParameter:
         a.note = QStringLiteral("ignored: unknown command");
         break;
     }
@@ -261,7 +261,7 @@ SimDevice::Answer SimDevice::reset(const QByteArray &p)
             a.note = QStringLiteral("DCA %1 cleared").arg(index + 1);
             return a;
         }
-        const int record = SimCommandDecoder::recordOf(kind, index);
+        const int record = CommandApplier::recordOf(kind, index);
         if (record >= 0) {
             state_.AllChData[record] = factoryState().AllChData[record];
             a.note = QStringLiteral("channel reset");
@@ -277,7 +277,7 @@ SimDevice::Answer SimDevice::effectMode(const QByteArray &p)
     // BF 01 op kind index mode: op 1 recalls mode into the effect return, op 0 stores the
     // return's effect into user effect mode `mode`.
     Answer a;
-    const int record = SimCommandDecoder::recordOf(at(p, 3), at(p, 4));
+    const int record = CommandApplier::recordOf(at(p, 3), at(p, 4));
     const int mode = at(p, 5);
     if (p.size() < 6 || at(p, 3) != CH_FX || record < 0 || at(p, 2) > 1) {
         a.note = QStringLiteral("ignored: bad effect mode command");

@@ -193,9 +193,11 @@ void SimUnit::closeTransports()
     lastRequests_.clear();
     meterPeers_.clear();
     pendingReports_.clear();
+    delayedReports_ = 0;
     havePeer_ = false;
     QMutexLocker lock(&mutex_);
     metersOn_ = false;
+    outstanding_ = 0;
 }
 
 quint16 SimUnit::port() const
@@ -270,6 +272,18 @@ SimUnit::Counters SimUnit::counters() const
 {
     QMutexLocker lock(&mutex_);
     return counters_;
+}
+
+int SimUnit::reportsOutstanding() const
+{
+    QMutexLocker lock(&mutex_);
+    return outstanding_;
+}
+
+void SimUnit::publishOutstanding()
+{
+    QMutexLocker lock(&mutex_);
+    outstanding_ = delayedReports_ + int(pendingReports_.size());
 }
 
 void SimUnit::sendDeviceStatus(quint8 a, quint8 b)
@@ -528,9 +542,14 @@ void SimUnit::report(const Peer &peer, const QByteArray &payload, int delayMs)
     if (delayMs > 0) {
         // Later reports wait outside the outbox, so that they hold back no answer meanwhile.
         const int generation = generation_;
+        ++delayedReports_;
+        publishOutstanding();
         QTimer::singleShot(delayMs, this, [=] {
-            if (generation == generation_)
-                report(peer, payload, 0);
+            if (generation != generation_)
+                return;
+            --delayedReports_;
+            report(peer, payload, 0);
+            publishOutstanding();
         });
         return;
     }
@@ -543,10 +562,11 @@ void SimUnit::report(const Peer &peer, const QByteArray &payload, int delayMs)
         ++counters_.reports;
     }
     // Like the PC with its frames: a report stays until the PC acknowledges it, and goes
-    // again every ResendMs, ReportResends times at most.
+    // again every reportResendMs (ResendMs unless set), ReportResends times at most.
     if (pendingReports_.size() >= MaxPendingReports)
         pendingReports_.removeFirst();
     pendingReports_.append({peer, reportSeq_, frame, 0});
+    publishOutstanding();
     sendReport(peer, frame);
     scheduleReportResend(peer.key(), reportSeq_);
 }
@@ -564,7 +584,7 @@ void SimUnit::sendReport(const Peer &peer, const QByteArray &frame)
 void SimUnit::scheduleReportResend(const QString &key, quint8 seq)
 {
     const int generation = generation_;
-    QTimer::singleShot(ResendMs, this, [=] {
+    QTimer::singleShot(options_.reportResendMs, this, [=] {
         if (generation != generation_)
             return;
         for (int i = 0; i < pendingReports_.size(); ++i) {
@@ -585,6 +605,7 @@ void SimUnit::scheduleReportResend(const QString &key, quint8 seq)
                         .arg(seq);
                 });
                 pendingReports_.removeAt(i);
+                publishOutstanding();
                 return;
             }
             ++r.resends;
@@ -600,6 +621,7 @@ void SimUnit::acknowledged(const Peer &peer, quint8 seq)
     for (int i = 0; i < pendingReports_.size(); ++i) {
         if (pendingReports_[i].seq == seq && pendingReports_[i].peer == peer) {
             pendingReports_.removeAt(i);
+            publishOutstanding();
             return;
         }
     }

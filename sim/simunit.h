@@ -85,6 +85,9 @@ public:
     FxParamData fxUserMode(int mode) const;
     bool metersOn() const;
     Counters counters() const;
+    // Reports made and not yet acknowledged or given up, and reports still to be made (the
+    // "done" that follows an "in progress"): 0 once the unit owes the PC nothing.
+    int reportsOutstanding() const;
 
     // Unprompted reports to the PC that wrote last.
     void sendDeviceStatus(quint8 a, quint8 b);
@@ -137,6 +140,7 @@ private:
     void sendReport(const Peer &peer, const QByteArray &frame);
     void scheduleReportResend(const QString &key, quint8 seq);
     void acknowledged(const Peer &peer, quint8 seq);
+    void publishOutstanding();
     void meterTick();
     void updateMeterTimer();
     void enqueue(const Peer &peer, const QByteArray &frame, int delayMs);
@@ -155,6 +159,7 @@ private:
     std::atomic<bool> logging_{false};
     SerialInterceptor interceptor_;
     bool metersOn_ = false;
+    int outstanding_ = 0;
     QString serialPath_;
     quint16 boundPort_ = 0;
     std::unique_ptr<QLockFile> addressLock_;
@@ -175,5 +180,6 @@ private:
     Peer lastPeer_;
     bool havePeer_ = false;
     quint8 reportSeq_ = 0;
+    int delayedReports_ = 0;
     int generation_ = 0;
 };

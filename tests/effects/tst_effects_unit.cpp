@@ -229,6 +229,8 @@ void TstEffectsUnit::slowUnit()
 // Type byte 12 from the unit: shown without defaults, enabling kept, nothing sent.
 void TstEffectsUnit::unlistedTypeFromUnit()
 {
+    // Every frame answered first: a block from the unit keeps the values of frames in flight.
+    QVERIFY(rig->drain());
     model(0).Mode[3] = 6;
     open(0, 3);
     FxParamData block = model(0);

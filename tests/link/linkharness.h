@@ -29,6 +29,7 @@ public:
         QByteArray frame;
         qint64 at;     // harness clock, ms
         qint64 wallMs; // wall clock, ms since the epoch, to compare with kernel timestamps
+        QList<QByteArray> dropped; // frames queued for the address, dropped with it
     };
 
     LinkHarness()
@@ -47,7 +48,11 @@ public:
         connect(
             link, &communication::CommunicationExecute::sigWriteTimeout, link,
             [this](const QString &a, const QByteArray &f) {
-                const Timeout t{a, f, clock.elapsed(), QDateTime::currentMSecsSinceEpoch()};
+                Timeout t{a, f, clock.elapsed(), QDateTime::currentMSecsSinceEpoch(), {}};
+                QMutexLocker lock(&sendQueueMutex);
+                for (const SendItem &item : sendQueue)
+                    if (item.address == a)
+                        t.dropped.append(item.data);
                 QMetaObject::invokeMethod(this, [this, t] { timeouts.append(t); });
             },
             Qt::DirectConnection);

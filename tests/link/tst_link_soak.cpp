@@ -1,5 +1,6 @@
 #include "linkharness.h"
 #include "share/alldata.h"
+#include "share/framing.h"
 #include "share/messagetype.h"
 #include "sim/simunit.h"
 
@@ -165,13 +166,36 @@ private slots:
 
         const QList<Param> params = soakParams();
         QRandomGenerator rng(7);
-        auto change = [&](const Param &p) {
-            p.set(AllData::AllChData[p.record], int(rng.bounded(p.maxValue + 1)));
+        auto send = [&](const Param &p) {
             ComData frame;
             AllData::buildFrame(frame, p.type, p.a, p.b, p.c, p.d);
             QVERIFY(!frame.data.isEmpty());
             QMetaObject::invokeMethod(h.queue,
                                       [&h, to, frame] { h.queue->onDisposeData(to, frame); });
+        };
+        auto change = [&](const Param &p) {
+            p.set(AllData::AllChData[p.record], int(rng.bounded(p.maxValue + 1)));
+            send(p);
+        };
+        // A time-out drops what was queued for the unit with it; the PC sends those values
+        // again, as after connecting anew.
+        int timeoutsSeen = 0;
+        auto sendDroppedAgain = [&] {
+            for (; timeoutsSeen < h.timeouts.size(); ++timeoutsSeen)
+                for (const QByteArray &frame : h.timeouts.at(timeoutsSeen).dropped) {
+                    ComData again;
+                    again.data = frame;
+                    again.ack = framing::ack(quint8(frame.at(3)));
+                    for (const Param &p : params) {
+                        ComData now;
+                        AllData::buildFrame(now, p.type, p.a, p.b, p.c, p.d);
+                        if (VrSendDatahandle::parameterKey(now.data) ==
+                            VrSendDatahandle::parameterKey(frame))
+                            again = now;
+                    }
+                    QMetaObject::invokeMethod(
+                        h.queue, [&h, to, again] { h.queue->onDisposeData(to, again); });
+                }
         };
         // Every parameter starts from a known value; meters add unit traffic with bad sums.
         for (const Param &p : params)
@@ -202,15 +226,18 @@ private slots:
                                           [&h, to, query] { h.queue->onDisposeData(to, query); });
                 ++queries;
             }
+            sendDroppedAgain();
             maxQueue = qMax(maxQueue, queueLength());
             if (made >= changes)
                 tick.stop();
         });
         tick.start(10);
         QTRY_VERIFY_WITH_TIMEOUT(!tick.isActive(), 120000);
-        QTRY_COMPARE_WITH_TIMEOUT(queueLength(), 0, 120000);
-        // The last frame taken out is settled or given up within 3 s.
-        QTest::qWait(3300);
+        do {
+            QTRY_COMPARE_WITH_TIMEOUT(queueLength(), 0, 120000);
+            // The last frame taken out is settled or given up within 3 s.
+            QTest::qWait(3300);
+        } while (timeoutsSeen < h.timeouts.size() && (sendDroppedAgain(), true));
         const qint64 rssEnd = residentKb();
 
         QSet<QByteArray> givenUp;
@@ -226,8 +253,17 @@ private slots:
             }
             ++checked;
             QVERIFY2(p.get(unitState.AllChData[p.record]) == p.get(AllData::AllChData[p.record]),
-                     qPrintable(QString("parameter %1 lost: unit %2, PC %3")
+                     qPrintable(QString("parameter %1 lost: unit %2, PC %3 (time-outs %4)")
                                     .arg(QString::fromLatin1(latest.left(5).toHex(' ')))
+                                    .arg([&] {
+                                        QStringList t;
+                                        for (const auto &x : h.timeouts)
+                                            t << QString("%1@%2:%3")
+                                                     .arg(QString(x.frame.mid(6, 4).toHex()))
+                                                     .arg(x.at)
+                                                     .arg(x.dropped.size());
+                                        return t.join(' ');
+                                    }())
                                     .arg(p.get(unitState.AllChData[p.record]))
                                     .arg(p.get(AllData::AllChData[p.record]))));
         }

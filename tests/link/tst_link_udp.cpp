@@ -141,12 +141,14 @@ private slots:
 
     void resendsFiveTimesThenTimesOut()
     {
-        RawPeer unit("127.0.0.2");
-        QVERIFY(unit.bound);
+        RawPeer unit("127.0.0.2"), other("127.0.0.3");
+        QVERIFY(unit.bound && other.bound);
         const QByteArray silent = h->send(unitA, hex("01 01 03 50"));
-        const QByteArray next = h->send(unitA, hex("02 01 03 00"));
-        QList<RawPeer::Datagram> got;
-        QTRY_VERIFY_WITH_TIMEOUT((got += unit.drain()).size() >= 7, 5000);
+        h->send(unitA, hex("02 01 03 00")); // dropped with the silent unit
+        const QByteArray next = h->send(unitB, hex("02 01 03 00"));
+        QList<RawPeer::Datagram> got, gotB;
+        QTRY_VERIFY_WITH_TIMEOUT((got += unit.drain()).size() >= 6, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!(gotB += other.drain()).isEmpty(), 5000);
         const qint64 t0 = got.first().wallMs;
         for (int i = 0; i < 6; ++i) {
             QCOMPARE(got.at(i).data, silent);
@@ -159,12 +161,14 @@ private slots:
         QCOMPARE(h->timeouts.first().frame, silent);
         QVERIFY2(qAbs(h->timeouts.first().wallMs - t0 - 3000) <= 50,
                  qPrintable(QString("time-out at %1 ms").arg(h->timeouts.first().wallMs - t0)));
-        // The next frame follows the time-out at once.
-        QCOMPARE(got.at(6).data, next);
-        QVERIFY(got.at(6).wallMs - h->timeouts.first().wallMs <= 20);
-        unit.send(bareAck(quint8(next.at(3))));
+        // What else was queued for the silent unit is dropped; the next frame for another
+        // unit follows the time-out at once.
+        QCOMPARE(gotB.first().data, next);
+        QVERIFY(gotB.first().wallMs - h->timeouts.first().wallMs <= 20);
+        other.send(bareAck(quint8(next.at(3))));
         QTest::qWait(600);
-        QCOMPARE(got.size() + unit.drain().size(), 7);
+        QCOMPARE(got.size() + unit.drain().size(), 6);
+        QCOMPARE(gotB.size() + other.drain().size(), 1);
     }
 
     void splitsDatagramsAtThousandBytes()

@@ -95,6 +95,7 @@ private slots:
     void linkedInputMirrors();
     void mirrorTable_data();
     void mirrorTable();
+    void mirroredEditsAgreeWithTheUnit();
     void junkLinkTableMirrorsNothing();
     void copies();
     void copyListsThatCannotBeSent_data();
@@ -243,8 +244,7 @@ void TestChangePath::everyMessageReachesTheUnit()
         QVERIFY2(QTest::qWaitFor([&] { return unitEqualsModel(rig); }, 2000), row.name);
     }
     // One frame per edit, none late.
-    QVERIFY(rig.noPayloadWithin(100));
-    QCOMPARE(rig.payloads().count(), start + int(rows.size()));
+    QVERIFY(rig.nothingSentSince(start + int(rows.size())));
     // The stored effect mode holds the return's effect under its own number.
     FxParamData stored = rec(18).FxParam;
     stored.Preset = 25;
@@ -307,8 +307,7 @@ void TestChangePath::linkedInputMirrors()
     };
     for (const MessageCtl &m : single)
         rig.changePath().onMessageHandle(m);
-    QVERIFY(rig.payloads().waitForCount(single.size()));
-    QVERIFY(rig.noPayloadWithin(100));
+    QVERIFY(rig.nothingSentSince(int(single.size())));
     const QList<QByteArray> got = rig.payloads().payloads();
     QCOMPARE(got.size(), single.size());
     QCOMPARE(got.at(4).left(1), hex("F9"));
@@ -320,47 +319,80 @@ void TestChangePath::linkedInputMirrors()
 }
 
 // What each message type copies to the partner; everything else of the partner stays.
+namespace {
+
+// sendable: the message names a field the unit has (no band 15, no unknown sub-code).
+struct MirrorRow
+{
+    QByteArray name;
+    int type;
+    int value;
+    Spans spans;
+    bool sendable = true;
+};
+
+QList<MirrorRow> mirrorRows()
+{
+    const auto at = [](std::size_t offset, int size) { return qMakePair(offset, size); };
+    QList<MirrorRow> rows;
+    // Exactly what the partner's own command carries.
+    rows.append({"bass switch", MT_DYN_BASS, 1, {at(offsetof(ChData, BassOn), 1)}});
+    rows.append({"bass 1", MT_DYN_BASS, 2, {at(offsetof(ChData, BassParam), 1)}});
+    rows.append({"bass 2", MT_DYN_BASS, 3, {at(offsetof(ChData, BassParam) + 1, 1)}});
+    rows.append({"bass other", MT_DYN_BASS, 4, {}, false});
+    rows.append({"mute", MT_MUTE, -1, {at(offsetof(ChData, Mute), 1)}});
+    rows.append({"gain", MT_GAIN, -1, {at(offsetof(ChData, Gain), 1)}});
+    for (int type : {15, 16, 17, 18})
+        rows.append({"EQ band (" + QByteArray::number(type) + ")",
+                     type,
+                     14,
+                     {at(offsetof(ChData, EqFreq) + 4 * 14, 4),
+                      at(offsetof(ChData, EqGain) + 2 * 14, 2), at(offsetof(ChData, EqQ) + 14, 1)},
+                     type == MT_EQ});
+    rows.append({"EQ band 15", MT_EQ, 15, {}, false});
+    rows.append({"EQ band -1", MT_EQ, -1, {}, false});
+    rows.append({"EQ on", MT_EQ_ON, 1, {at(offsetof(ChData, EqOn), 1)}});
+    const std::size_t gate[] = {offsetof(ChData, GateOn), offsetof(ChData, GateThreshold),
+                                offsetof(ChData, GateAttack), offsetof(ChData, GateHold),
+                                offsetof(ChData, GateRelease)};
+    for (int sub = 1; sub <= 5; ++sub)
+        rows.append({"gate " + QByteArray::number(sub), MT_GATE, sub, {at(gate[sub - 1], 1)}});
+    rows.append({"gate other", MT_GATE, 6, {}, false});
+    rows.append({"gate on", MT_GATE_ON, -1, {at(offsetof(ChData, GateOn), 1)}});
+    const std::size_t comp[] = {offsetof(ChData, CompOn),      offsetof(ChData, CompThreshold),
+                                offsetof(ChData, CompRatio),   offsetof(ChData, CompAttack),
+                                offsetof(ChData, CompRelease), offsetof(ChData, CompParam6),
+                                offsetof(ChData, CompParam7)};
+    for (int sub = 1; sub <= 7; ++sub)
+        rows.append({"comp " + QByteArray::number(sub), MT_COMP, sub, {at(comp[sub - 1], 1)}});
+    rows.append({"comp other", MT_COMP, 0, {}, false});
+    rows.append({"comp on", MT_COMP_ON, 1, {at(offsetof(ChData, CompOn), 1)}});
+    rows.append({"low cut", MT_LOW_CUT_FREQ, -1, {at(offsetof(ChData, LowCutFreq), 4)}});
+    rows.append({"high cut", MT_HIGH_CUT_FREQ, -1, {at(offsetof(ChData, HighCutFreq), 4)}});
+    rows.append({"low cut type", MT_LOW_CUT_TYPE, -1, {at(offsetof(ChData, LowCutType), 1)}});
+    rows.append({"high cut type", MT_HIGH_CUT_TYPE, -1, {at(offsetof(ChData, HighCutType), 1)}});
+    rows.append({"phantom", MT_PHANTOM, -1, {at(offsetof(ChData, Phantom48V), 1)}});
+    rows.append({"EQ type", MT_EQ_TYPE, 0, {at(offsetof(ChData, EqType), 1)}});
+    rows.append({"feedback", MT_FEEDBACK, -1, {at(offsetof(ChData, MF), 1)}});
+    rows.append({"fader", MT_VOL, -1, {at(offsetof(ChData, Vol), 1)}});
+    for (int type : {int(MT_PHASE), int(MT_PAN), int(MT_SEND), int(MT_STATE), int(MT_DELAY)})
+        rows.append({"not copied (" + QByteArray::number(type) + ")",
+                     type,
+                     1,
+                     {},
+                     type == MT_PHASE || type == MT_PAN});
+    return rows;
+}
+
+} // namespace
+
 void TestChangePath::mirrorTable_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<int>("value");
     QTest::addColumn<QList<QPair<std::size_t, int>>>("spans");
-    const auto at = [](std::size_t offset, int size) { return qMakePair(offset, size); };
-    QTest::newRow("bass switch") << int(MT_DYN_BASS) << 1
-                                 << Spans{at(offsetof(ChData, BassOn), 1),
-                                          at(offsetof(ChData, BassParam), 2)};
-    QTest::newRow("bass 1") << int(MT_DYN_BASS) << 2 << Spans{at(offsetof(ChData, BassParam), 2)};
-    QTest::newRow("bass 2") << int(MT_DYN_BASS) << 3
-                            << Spans{at(offsetof(ChData, BassParam) + 1, 1)};
-    QTest::newRow("bass other") << int(MT_DYN_BASS) << 4 << Spans{};
-    QTest::newRow("mute") << int(MT_MUTE) << -1 << Spans{at(offsetof(ChData, Mute), 1)};
-    QTest::newRow("gain") << int(MT_GAIN) << -1 << Spans{at(offsetof(ChData, Gain), 1)};
-    for (int type : {15, 16, 17, 18})
-        QTest::addRow("EQ band (%d)", type)
-            << type << 14
-            << Spans{at(offsetof(ChData, EqFreq) + 4 * 14, 4),
-                     at(offsetof(ChData, EqGain) + 2 * 14, 2), at(offsetof(ChData, EqQ) + 14, 1)};
-    QTest::newRow("EQ band 15") << int(MT_EQ) << 15 << Spans{};
-    QTest::newRow("EQ band -1") << int(MT_EQ) << -1 << Spans{};
-    QTest::newRow("EQ on") << int(MT_EQ_ON) << 1 << Spans{at(offsetof(ChData, EqOn), 1)};
-    QTest::newRow("gate") << int(MT_GATE) << 3 << Spans{at(offsetof(ChData, GateThreshold), 4)};
-    QTest::newRow("gate on") << int(MT_GATE_ON) << -1 << Spans{at(offsetof(ChData, GateOn), 1)};
-    QTest::newRow("comp") << int(MT_COMP) << 2 << Spans{at(offsetof(ChData, CompThreshold), 4)};
-    QTest::newRow("comp on") << int(MT_COMP_ON) << 1 << Spans{at(offsetof(ChData, CompOn), 1)};
-    QTest::newRow("low cut") << int(MT_LOW_CUT_FREQ) << -1
-                             << Spans{at(offsetof(ChData, LowCutFreq), 4)};
-    QTest::newRow("high cut") << int(MT_HIGH_CUT_FREQ) << -1
-                              << Spans{at(offsetof(ChData, HighCutFreq), 4)};
-    QTest::newRow("low cut type") << int(MT_LOW_CUT_TYPE) << -1
-                                  << Spans{at(offsetof(ChData, LowCutType), 1)};
-    QTest::newRow("high cut type")
-        << int(MT_HIGH_CUT_TYPE) << -1 << Spans{at(offsetof(ChData, HighCutType), 1)};
-    QTest::newRow("phantom") << int(MT_PHANTOM) << -1 << Spans{at(offsetof(ChData, Phantom48V), 1)};
-    QTest::newRow("EQ type") << int(MT_EQ_TYPE) << 0 << Spans{at(offsetof(ChData, EqType), 1)};
-    QTest::newRow("feedback") << int(MT_FEEDBACK) << -1 << Spans{at(offsetof(ChData, MF), 1)};
-    QTest::newRow("fader") << int(MT_VOL) << -1 << Spans{at(offsetof(ChData, Vol), 1)};
-    for (int type : {int(MT_PHASE), int(MT_PAN), int(MT_SEND), int(MT_STATE), int(MT_DELAY)})
-        QTest::addRow("not copied (%d)", type) << type << 1 << Spans{};
+    for (const MirrorRow &row : mirrorRows())
+        QTest::newRow(row.name.constData()) << row.type << row.value << row.spans;
 }
 
 void TestChangePath::mirrorTable()
@@ -382,6 +414,36 @@ void TestChangePath::mirrorTable()
     QCOMPARE(bytesOf(rec(9)).toHex(' '), expected.toHex(' '));
     QCOMPARE(bytesOf(rec(8)), source);
     QCOMPARE(homeChannels(log), (QList<QPair<int, int>>{{CH_INPUT, 9}, {CH_INPUT, 8}}));
+}
+
+// A linked pair whose partners differ in every byte, over the real link: after each mirrored
+// edit the model's partner is what the unit holds, the unit's partner having taken only what
+// its own command carried.
+void TestChangePath::mirroredEditsAgreeWithTheUnit()
+{
+    SpineRig rig;
+    DeviceState seeded = seededState(99);
+    seeded.Link[8] = 9;
+    seeded.Link[9] = 8;
+    rig.unit().setState(seeded);
+    fixture::restore(seeded);
+    QVERIFY(rig.link());
+    QRandomGenerator rng(17);
+    for (const MirrorRow &row : mirrorRows()) {
+        if (!row.sendable)
+            continue;
+        for (const auto &span : row.spans) {
+            auto *bytes = reinterpret_cast<quint8 *>(&rec(8)) + span.first;
+            for (int i = 0; i < span.second; ++i)
+                bytes[i] = quint8(rng.bounded(256));
+            if (span.second == 4) // frequencies travel as 16 bits
+                bytes[2] = bytes[3] = 0;
+        }
+        rig.changePath().onMessageHandle(message(row.type, CH_INPUT, 8, row.value));
+        QVERIFY2(rig.drain(), row.name.constData());
+        QVERIFY2(unitEqualsModel(rig), row.name.constData());
+    }
+    QCOMPARE(rig.writeTimeouts(), 0);
 }
 
 // Stereo-link entries from a unit or a file can hold any byte: only an exact neighbour links.
@@ -537,9 +599,10 @@ void TestChangePath::nothingLeavesWithoutAUnit()
     QCOMPARE(bytesOf(rec(5)).mid(2), bytesOf(rec(0)).mid(2));
     QCOMPARE(boxes, 1);
     QCOMPARE(log.count("sigHomeMessage"), 4);
+    // No frame was made at all, so none can reach the unit.
     QCOMPARE(log.count("sigDisposeData"), 0);
     QCOMPARE(AllData::FrameSeq, seq);
-    QVERIFY(rig.noPayloadWithin(100));
+    QCOMPARE(rig.payloads().count(), 0);
 }
 
 // After a link change the copy editor completes its selection, only while it is shown.

@@ -65,13 +65,7 @@ void TestReplyDispatch::connectAndReadState()
     const DeviceState seeded = seededState(44);
     rig.unit().setState(seeded);
     SignalLog log(&rig.dispatcher());
-    QElapsedTimer clock;
-    clock.start();
-    qint64 stateAt = -1, settledAt = -1;
-    connect(&rig.dispatcher(), &ReplyDispatcher::sigRefreshAll, this,
-            [&] { stateAt = clock.elapsed(); });
-    connect(&rig.dispatcher(), &ReplyDispatcher::sigConnectActionEnabled, this,
-            [&] { settledAt = clock.elapsed(); });
+    rig.dispatcher().setMetersOnDelayMs(20);
 
     QVERIFY(rig.link());
     QCOMPARE(AllData::CurrentAddress, SpineRig::UnitAddress);
@@ -93,16 +87,22 @@ void TestReplyDispatch::connectAndReadState()
     QCOMPARE(log.last("sigConnectActionText").at(0).toString(), QString("&断开"));
     QCOMPARE(log.last("sigShowBusy"), (QVariantList{4000, QString("数据更新完成")}));
     QCOMPARE(log.last("sigConnectActionEnabled").at(0).toBool(), true);
-    QVERIFY2(settledAt - stateAt >= 450 && settledAt - stateAt < 700,
-             qPrintable(QString::number(settledAt - stateAt)));
     QCOMPARE(rig.writeTimeouts(), 0);
+
+    // The meters wait for the end of the wait after a state read, not for anything else.
+    log.clear();
+    rig.payloads().clear();
+    rig.dispatcher().setMetersOnDelayMs(60000);
+    rig.changePath().sendCommand(MT_QUERY, 0xF2, 0x00);
+    QVERIFY(QTest::qWaitFor([&] { return log.count("sigRefreshAll") == 1; }, 2000));
+    QVERIFY(rig.nothingSentSince(1));
+    QCOMPARE(log.count("sigConnectActionEnabled"), 0);
 
     // Once linked, another identity answer (even the unit's own) links nothing again.
     log.clear();
     rig.payloads().clear();
     QVERIFY(rig.sendFromUnit(hex("F7 00 00")));
-    QVERIFY(rig.noPayloadWithin(100));
-    QCOMPARE(rig.payloads().count(), 0);
+    QVERIFY(rig.nothingSentSince(0));
     QVERIFY(log.isEmpty());
 }
 
@@ -131,6 +131,8 @@ void TestReplyDispatch::shortBlocksChangeNothing()
     };
     SpineRig rig;
     QVERIFY(rig.link());
+    // A state taken by mistake would have its meters switched on at once.
+    rig.dispatcher().setMetersOnDelayMs(0);
     // The unit being connected is listened to as well.
     rig.dispatcher().setConnectingAddress(SpineRig::UnitAddress);
     const DeviceState before = fixture::snapshot();
@@ -142,9 +144,11 @@ void TestReplyDispatch::shortBlocksChangeNothing()
         QVERIFY2(log.isEmpty(),
                  qPrintable(QString("%1: %2").arg(row.first, QString(log.names().join(' ')))));
     }
-    // Nothing was switched on half a second later either.
-    QVERIFY(rig.noPayloadWithin(ReplyDispatcher::MetersOnDelayMs + 100));
-    QCOMPARE(rig.payloads().count(), 0);
+    // Nothing was switched on after the wait either (the second drain starts after it). The
+    // drain's identity query must not link the unit anew.
+    rig.dispatcher().setConnectingAddress(QString());
+    QVERIFY(rig.drain());
+    QVERIFY(rig.nothingSentSince(0));
     QVERIFY(log.isEmpty());
     QCOMPARE(AllData::CurrentAddress, SpineRig::UnitAddress);
 }
@@ -313,6 +317,7 @@ void TestReplyDispatch::networkSettings()
 void TestReplyDispatch::deviceStatus()
 {
     SpineRig rig;
+    rig.dispatcher().setMetersOnDelayMs(20);
     QVERIFY(rig.link());
     SignalLog log(&rig.dispatcher());
     rig.payloads().clear();
@@ -325,7 +330,7 @@ void TestReplyDispatch::deviceStatus()
     // A state read meanwhile switches no meters on.
     rig.changePath().sendCommand(MT_QUERY, 0xF2, 0x00);
     QVERIFY(QTest::qWaitFor([&] { return log.count("sigConnectActionEnabled") == 1; }, 2000));
-    QVERIFY(rig.noPayloadWithin(100));
+    QVERIFY(rig.nothingSentSince(1));
     QCOMPARE(rig.payloads().payloads(), QList<QByteArray>{hex("FF F2 00")});
 
     log.clear();
@@ -355,6 +360,7 @@ void TestReplyDispatch::otherUnitsChangeNothing()
 {
     SpineRig rig;
     QVERIFY(rig.link());
+    rig.dispatcher().setMetersOnDelayMs(0);
     auto other = startUnit("127.0.0.3", seededState(77));
     QVERIFY(other);
     const DeviceState before = fixture::snapshot();
@@ -383,8 +389,8 @@ void TestReplyDispatch::otherUnitsChangeNothing()
     QCOMPARE(AllData::CurrentAddress, SpineRig::UnitAddress);
     QVERIFY(fixture::sameState(fixture::snapshot(), before));
     QVERIFY2(log.isEmpty(), log.names().join(' ').constData());
-    QVERIFY(rig.noPayloadWithin(ReplyDispatcher::MetersOnDelayMs + 100));
-    QCOMPARE(rig.payloads().count(), 0);
+    QVERIFY(rig.drain());
+    QVERIFY(rig.nothingSentSince(0));
     QVERIFY(log.isEmpty());
 }
 

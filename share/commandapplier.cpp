@@ -1,4 +1,4 @@
-#include "sim/simcommanddecoder.h"
+#include "share/commandapplier.h"
 
 #include "share/alldata.h"
 #include "share/devicecommand.h"
@@ -156,7 +156,7 @@ void store(ChData &record, const Field &f, int element, int value)
 
 } // namespace
 
-int SimCommandDecoder::recordOf(int kind, int index)
+int CommandApplier::recordOf(int kind, int index)
 {
     struct Range
     {
@@ -170,7 +170,7 @@ int SimCommandDecoder::recordOf(int kind, int index)
     return -1;
 }
 
-SimCommandDecoder::Result SimCommandDecoder::apply(DeviceState &state, const QByteArray &p)
+CommandApplier::Result CommandApplier::apply(DeviceState &state, const QByteArray &p)
 {
     if (p.isEmpty())
         return NotParameter;
@@ -221,7 +221,7 @@ SimCommandDecoder::Result SimCommandDecoder::apply(DeviceState &state, const QBy
     }
 }
 
-SimCommandDecoder::Result SimCommandDecoder::applyField(DeviceState &state, const QByteArray &p)
+CommandApplier::Result CommandApplier::applyField(DeviceState &state, const QByteArray &p)
 {
     const quint8 command = at(p, 0);
     // DCA groups have records of their own: fader, mute and membership.
@@ -287,7 +287,7 @@ SimCommandDecoder::Result SimCommandDecoder::applyField(DeviceState &state, cons
     return Applied;
 }
 
-SimCommandDecoder::Result SimCommandDecoder::applyBlock(DeviceState &state, const QByteArray &p)
+CommandApplier::Result CommandApplier::applyBlock(DeviceState &state, const QByteArray &p)
 {
     if (p.size() < 2)
         return Malformed;
@@ -310,13 +310,22 @@ SimCommandDecoder::Result SimCommandDecoder::applyBlock(DeviceState &state, cons
     }
 }
 
-SimCommandDecoder::Result SimCommandDecoder::applyFx(DeviceState &state, const QByteArray &p)
+CommandApplier::Result CommandApplier::applyFx(DeviceState &state, const QByteArray &p)
 {
     if (p.size() < 2)
         return Malformed;
     const quint8 sub = at(p, 1);
-    if (sub == 1)
-        return NotParameter; // effect-mode recall and store: the unit's own modes
+    if (sub == 1) {
+        // BF 01 op kind index mode: a recall (op 1) makes mode the return's mode; what the
+        // mode holds is the unit's, and a store (op 0) changes no parameter.
+        if (p.size() < 6 || at(p, 2) != 1)
+            return NotParameter;
+        const int record = recordOf(at(p, 3), at(p, 4));
+        if (at(p, 3) != CH_FX || record < 0)
+            return Malformed;
+        state.AllChData[record].FxParam.Preset = at(p, 5);
+        return Applied;
+    }
     if (sub == 2) {
         // BF 02 section kind index type
         if (p.size() < 6 || at(p, 2) >= 5)
@@ -353,7 +362,7 @@ SimCommandDecoder::Result SimCommandDecoder::applyFx(DeviceState &state, const Q
     return Applied;
 }
 
-SimCommandDecoder::Result SimCommandDecoder::applyCopy(DeviceState &state, const QByteArray &p)
+CommandApplier::Result CommandApplier::applyCopy(DeviceState &state, const QByteArray &p)
 {
     // F6 kind (targets + 1) index targets...; the targets are indexes within the kind.
     if (p.size() < 4 || at(p, 2) < 1 || p.size() < 4 + at(p, 2) - 1)

@@ -1,0 +1,305 @@
+// The link and the reply dispatch against a unit that answers late, twice or not at all, and
+// repeats its reports: over real UDP to the simulated unit, through the application's spine.
+#include "tests/codec/codecfixture.h"
+
+#include "communication/VrSendDatahandle.h"
+#include "communication/communicationexecute.h"
+#include "share/fxsections.h"
+#include "share/messagetype.h"
+#include "signallog.h"
+#include "sim/simdevice.h"
+#include "sim/simframes.h"
+#include "spinerig.h"
+#include "statefields.h"
+#include "testbytes.h"
+
+#include <QtTest>
+
+using communication::CommunicationExecute;
+
+namespace {
+
+MessageCtl message(int type, int chType, int chIndex, int value = -1)
+{
+    MessageCtl m;
+    m.type = qint16(type);
+    m.chType = quint8(chType);
+    m.chIndex = quint8(chIndex);
+    m.value = value;
+    return m;
+}
+
+// The link's resend pause for one test; the link lives on in the process.
+struct ResendInterval
+{
+    explicit ResendInterval(int ms)
+    {
+        CommunicationExecute::getInstance()->setResendIntervalMs(ms);
+    }
+    ~ResendInterval()
+    {
+        CommunicationExecute::getInstance()->setResendIntervalMs(CommunicationExecute::kResendMs);
+    }
+};
+
+QStringList modelAgainstUnit(SpineRig &rig)
+{
+    return statefields::differences(fixture::snapshot(), rig.unit().snapshot());
+}
+
+// Model and unit agree field by field; the fields that differ are named (PC / unit).
+#define VERIFY_AGREE(rig)                                                                          \
+    do {                                                                                           \
+        const QStringList differ = modelAgainstUnit(rig);                                          \
+        QVERIFY2(differ.isEmpty(), qPrintable(differ.join(QStringLiteral("; "))));                 \
+    } while (false)
+
+// Unit and model start alike in every field, those no state block carries included.
+void seedBoth(SpineRig &rig, quint32 seed)
+{
+    DeviceState s;
+    QRandomGenerator rng(seed);
+    fixture::fillRandom(s, rng);
+    for (int &partner : s.Link)
+        partner = AllData::NotLinked;
+    s.ChargeState &= 0x7F;
+    for (auto &level : s.MeterLevel)
+        level[0] = level[1] = 0;
+    rig.unit().setState(s);
+    fixture::restore(s);
+}
+
+int count(const QList<QByteArray> &payloads, const QByteArray &p)
+{
+    return int(payloads.count(p));
+}
+
+} // namespace
+
+class TestFaultsLink : public QObject
+{
+    Q_OBJECT
+private slots:
+    void echoOfAResendIsNotAppliedAgain();
+    void onlyAnswersAlreadySettledAreDropped();
+    void silentUnitGetsNothingAfterTheTimeOut();
+    void repeatedReportIsDeliveredOnce();
+    void stateReadKeepsLaterEdits();
+    void stateReadKeepsEditsSettledMeanwhile();
+    void effectBlockKeepsLaterEdits();
+};
+
+// A unit answering after 700 ms answers the resent state query twice: the state is applied
+// once, the meters are switched on once, and an edit made between the two answers stays.
+void TestFaultsLink::echoOfAResendIsNotAppliedAgain()
+{
+    SpineRig rig;
+    seedBoth(rig, 326);
+    rig.dispatcher().setMetersOnDelayMs(50);
+    QVERIFY(rig.link());
+    // Resends well before the answer, the time-out well after it.
+    const ResendInterval resend(300);
+    SimFaults slow;
+    slow.delayMs = 700;
+    rig.unit().setFaults(slow);
+    SignalLog log(&rig.dispatcher());
+    rig.payloads().clear();
+    const quint64 repeated = rig.unit().counters().repeated;
+
+    rig.unit().sendDeviceStatus(0xF2, 0x7F); // "data update done": the state is read again
+    QVERIFY(QTest::qWaitFor([&] { return log.count("sigRefreshAll") == 1; }, 10000));
+    AllData::AllChData[19].FxParam.WahWah[1] = 0x65;
+    rig.changePath().onMessageHandle(message(MT_FX_BLOCK, CH_FX, 1, FX_WAHWAH));
+    // The second drain starts after the echo arrived and whatever it caused was queued.
+    QVERIFY(rig.drain());
+    QVERIFY(rig.drain());
+
+    QVERIFY(rig.unit().counters().repeated > repeated); // the resend was answered again
+    QCOMPARE(log.count("sigRefreshAll"), 1);
+    QCOMPARE(count(rig.payloads().payloads(), hex("FF F2 00")), 1);
+    QCOMPARE(count(rig.payloads().payloads(), hex("F5 7F")), 1);
+    QCOMPARE(int(AllData::AllChData[19].FxParam.WahWah[1]), 0x65);
+    VERIFY_AGREE(rig);
+    QCOMPARE(rig.writeTimeouts(), 0);
+}
+
+// Only an answer whose frame was settled already is held back: a late answer to a frame that
+// never was settled, and the unit's own reports (the same report twice included), still come.
+void TestFaultsLink::onlyAnswersAlreadySettledAreDropped()
+{
+    SpineRig rig;
+    QVERIFY(rig.link());
+    rig.payloads().clear();
+    QUdpSocket unit;
+    QVERIFY(unit.bind(QHostAddress(SpineRig::UnitAddress), 0));
+    auto fromUnit = [&](const QByteArray &frame) {
+        unit.writeDatagram(frame, QHostAddress(QStringLiteral("127.0.0.1")), 8080);
+    };
+    // The last frame of the connect (the meters on) was settled by its answer.
+    const quint8 settled = quint8(rig.queued().last().data.at(3));
+    const quint8 never = quint8(settled + 100);
+    QVERIFY(rig.drain()); // the meters-on frame is settled for sure
+    const int first = rig.delivered().size();
+
+    fromUnit(SimFrames::reply(settled, hex("D0 7F")));
+    fromUnit(SimFrames::reply(never, hex("D0 00")));
+    fromUnit(SimFrames::request(0, hex("D0 7F")));
+    fromUnit(SimFrames::request(0, hex("D0 7F")));
+    QVERIFY(QTest::qWaitFor([&] { return rig.delivered().size() >= first + 3; }, 2000));
+    QVERIFY(rig.drain());
+    QList<QByteArray> got;
+    for (int i = first; i < rig.delivered().size(); ++i)
+        got << rig.delivered().at(i).payload;
+    got.removeAll(hex("F7 00 00")); // the drain's own answer
+    QCOMPARE(got, (QList<QByteArray>{hex("D0 00"), hex("D0 7F"), hex("D0 7F")}));
+}
+
+// Five edits in five sections go to a unit that has fallen silent: the first is given up after
+// its resends, and none of the other four ever reaches the unit.
+void TestFaultsLink::silentUnitGetsNothingAfterTheTimeOut()
+{
+    SpineRig rig;
+    QVERIFY(rig.link());
+    const ResendInterval resend(20);
+    SimFaults silent;
+    silent.silent = true;
+    rig.unit().setFaults(silent);
+    rig.payloads().clear();
+
+    AllData::AllChData[0].Vol = 100;
+    rig.changePath().onMessageHandle(message(MT_VOL, CH_INPUT, 0));
+    AllData::AllChData[1].EqOn = 0;
+    rig.changePath().onMessageHandle(message(MT_EQ_ON, CH_INPUT, 1));
+    AllData::AllChData[2].GateAttack = 7;
+    rig.changePath().onMessageHandle(message(MT_GATE, CH_INPUT, 2, 3));
+    AllData::AllChData[20].CompRatio = 9;
+    rig.changePath().onMessageHandle(message(MT_COMP, CH_AUX, 0, 3));
+    AllData::AllChData[18].FxParam.WahWah[2] = 11;
+    rig.changePath().onMessageHandle(message(MT_FX_BLOCK, CH_FX, 0, FX_WAHWAH));
+    QVERIFY(QTest::qWaitFor([&] { return rig.writeTimeouts() == 1; }, 10000));
+    // The unit still takes what comes (it only says nothing): the drain's query is the next
+    // frame it gets.
+    QVERIFY(rig.drain());
+    QCOMPARE(rig.payloads().payloads(), QList<QByteArray>{hex("01 01 00 64")});
+}
+
+// The unit repeats a report whose acknowledgement it did not get: every repeat is acknowledged
+// again, the report is delivered once. The same report made anew later is delivered again.
+void TestFaultsLink::repeatedReportIsDeliveredOnce()
+{
+    SimOptions options = SpineRig::unitOptions();
+    options.reportResendMs = 50;
+    SpineRig rig(options);
+    QVERIFY(rig.link());
+    SignalLog log(&rig.dispatcher());
+    SimFaults deaf;
+    deaf.dropIncoming = 1; // the PC's acknowledgements get lost
+    rig.unit().setFaults(deaf);
+    const SimUnit::Counters before = rig.unit().counters();
+
+    rig.unit().sendDeviceStatus(0xF2, 0x7E);
+    QVERIFY(QTest::qWaitFor([&] { return !log.isEmpty(); }, 2000));
+    QVERIFY(QTest::qWaitFor([&] { return rig.unit().reportsOutstanding() == 0; }, 10000));
+    const SimUnit::Counters after = rig.unit().counters();
+    QCOMPARE(after.reportResends - before.reportResends, quint64(SimUnit::ReportResends));
+    // One acknowledgement for the report and for each repeat, and nothing else.
+    QCOMPARE(after.received - before.received, quint64(1 + SimUnit::ReportResends));
+    QCOMPARE(after.dropped - before.dropped, quint64(1 + SimUnit::ReportResends));
+    QCOMPARE(log.names(), QByteArrayList{"sigShowBusy"});
+
+    rig.unit().setFaults(SimFaults());
+    rig.unit().sendDeviceStatus(0xF2, 0x7E);
+    QVERIFY(QTest::qWaitFor([&] { return log.count("sigShowBusy") == 2; }, 2000));
+    QVERIFY(QTest::qWaitFor([&] { return rig.unit().reportsOutstanding() == 0; }, 2000));
+    QCOMPARE(log.count("sigShowBusy"), 2);
+}
+
+// "Update done" queues a state read behind a long queue; a mute clicked after it must not be
+// undone by the state, which the unit made before the mute reached it.
+void TestFaultsLink::stateReadKeepsLaterEdits()
+{
+    SpineRig rig;
+    seedBoth(rig, 969);
+    QVERIFY(rig.link());
+    SimFaults slow;
+    slow.delayMs = 30;
+    rig.unit().setFaults(slow);
+    for (int n = 0; n < 12; ++n) {
+        AllData::AllChData[n].Vol = quint8(10 + n);
+        rig.changePath().onMessageHandle(message(MT_VOL, CH_INPUT, n));
+    }
+    const int reads = rig.queued().size();
+    rig.unit().sendDeviceStatus(0xF2, 0x7F);
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            for (int i = reads; i < rig.queued().size(); ++i)
+                if (rig.queued().at(i).data.mid(6, 3) == hex("FF F2 00"))
+                    return true;
+            return false;
+        },
+        5000));
+    AllData::AllChData[3].Mute = AllData::AllChData[3].Mute ? 0 : 127;
+    const quint8 mute = AllData::AllChData[3].Mute;
+    rig.changePath().onMessageHandle(message(MT_MUTE, CH_INPUT, 3));
+    QVERIFY(rig.drain());
+    QCOMPARE(int(AllData::AllChData[3].Mute), int(mute));
+    VERIFY_AGREE(rig);
+}
+
+// The same when the PC is busy while the state arrives: by the time the state is applied the
+// mute behind it has reached the unit and was answered, and must stay all the same.
+void TestFaultsLink::stateReadKeepsEditsSettledMeanwhile()
+{
+    SpineRig rig;
+    seedBoth(rig, 539);
+    QVERIFY(rig.link());
+    SignalLog log(&rig.dispatcher());
+    rig.changePath().sendCommand(MT_QUERY, 0xF2, 0x00);
+    AllData::AllChData[7].Mute = AllData::AllChData[7].Mute ? 0 : 127;
+    const quint8 mute = AllData::AllChData[7].Mute;
+    rig.changePath().onMessageHandle(message(MT_MUTE, CH_INPUT, 7));
+    // No event is handled here: the state waits in the queue of this thread while the link
+    // goes on with the mute.
+    QMetaObject::invokeMethod(
+        VrSendDatahandle::getInstance(), [] {}, Qt::BlockingQueuedConnection);
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired() && (rig.unit().snapshot().AllChData[7].Mute != mute ||
+                                      VrSendDatahandle::unsettledFrames(SpineRig::UnitAddress)))
+        QThread::msleep(5);
+    QCOMPARE(VrSendDatahandle::unsettledFrames(SpineRig::UnitAddress), 0);
+    QCOMPARE(log.count("sigRefreshAll"), 0);
+    QVERIFY(QTest::qWaitFor([&] { return log.count("sigRefreshAll") == 1; }, 2000));
+    QCOMPARE(int(AllData::AllChData[7].Mute), int(mute));
+    QVERIFY(rig.drain());
+    VERIFY_AGREE(rig);
+}
+
+// An effect mode recalled into FX1 and its type changed right after: the unit's block of the
+// recalled mode, made before the type change reached it, leaves the type change in place.
+void TestFaultsLink::effectBlockKeepsLaterEdits()
+{
+    SpineRig rig;
+    seedBoth(rig, 490);
+    QVERIFY(rig.link());
+    SignalLog log(&rig.dispatcher());
+    FxParamData &fx = AllData::AllChData[18].FxParam;
+    fx.Preset = 7;
+    rig.changePath().onMessageHandle(message(MT_FX_RECALL, CH_FX, 0, 1));
+    const quint8 type =
+        quint8((SimDevice::factoryEffect(7).Mode[FxReverbSelector] + 5) % ReverbTypeCount);
+    fx.Mode[FxReverbSelector] = type;
+    QVERIFY(loadFxTypeDefaults(fx, FxReverbSelector, type));
+    const FxParamData edited = fx;
+    rig.changePath().onMessageHandle(message(MT_FX_MODE, CH_FX, 0, FxReverbSelector));
+    QVERIFY(QTest::qWaitFor([&] { return log.count("sigHomeMessage") == 1; }, 2000));
+    QVERIFY(rig.drain());
+    QCOMPARE(int(fx.Preset), 7);
+    QCOMPARE(int(fx.Mode[FxReverbSelector]), int(type));
+    // The type's parameters (byte 0, the section's switch, is the recalled mode's).
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(fx.ReverbDelay) + 1, 11),
+             QByteArray(reinterpret_cast<const char *>(edited.ReverbDelay) + 1, 11));
+    VERIFY_AGREE(rig);
+}
+
+QTEST_MAIN(TestFaultsLink)
+#include "tst_faults_link.moc"
