@@ -137,6 +137,18 @@ HomeWindow::HomeWindow(QWidget *parent)
                              ui->frame_Link_4, ui->frame_Link_5, ui->frame_Link_6,
                              ui->frame_Link_7, ui->frame_Link_8};
     std::copy(std::begin(links), std::end(links), linkFrames);
+    // Both looks of a link frame in its one sheet, chosen by its "linked" property: a new sheet
+    // would re-polish both strips inside the frame.
+    const QString blanks(24, QLatin1Char(' '));
+    for (QFrame *f : linkFrames) {
+        const QString id = QStringLiteral("#") + f->objectName();
+        f->setProperty("linked", false);
+        f->setStyleSheet(id + QStringLiteral("{") + blanks + QStringLiteral("border:0px;") +
+                         blanks + QStringLiteral("background-color: rgba(185, 107, 28, 0);}") +
+                         id + QStringLiteral("[linked=\"true\"]{") + blanks +
+                         QStringLiteral("border:0px;") + blanks +
+                         QStringLiteral("background-color: rgb(185, 107, 28);}"));
+    }
     QToolButton *const linkButtons[AllData::LinkCount] = {
         ui->toolButton_Link1,  ui->toolButton_Link2,  ui->toolButton_Link3,  ui->toolButton_Link4,
         ui->toolButton_Link5,  ui->toolButton_Link6,  ui->toolButton_Link7,  ui->toolButton_Link8,
@@ -259,16 +271,8 @@ void HomeWindow::setLinkButtonTexts()
 
 void HomeWindow::refreshLinkFrames()
 {
-    const QString blanks(24, QLatin1Char(' '));
-    for (int k = 0; k < AllData::LinkCount / 2; ++k) {
-        const bool linked = AllData::linkedPartner(2 * k) >= 0;
-        StripLook::setSheet(
-            linkFrames[k],
-            QStringLiteral("#") + linkFrames[k]->objectName() + QStringLiteral("{") + blanks +
-                QStringLiteral("border:0px;") + blanks +
-                (linked ? QStringLiteral("background-color: rgb(185, 107, 28);}")
-                        : QStringLiteral("background-color: rgba(185, 107, 28, 0);}")));
-    }
+    for (int k = 0; k < AllData::LinkCount / 2; ++k)
+        StripLook::setState(linkFrames[k], "linked", AllData::linkedPartner(2 * k) >= 0);
 }
 
 void HomeWindow::updateMeters()
