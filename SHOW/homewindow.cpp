@@ -9,6 +9,7 @@
 #include "controls/newvumeter1.h"
 #include "controls/newvumeter2.h"
 #include "controls/striplook.h"
+#include "controls/titledbox.h"
 #include "share/channelkinds.h"
 #include "share/messagetype.h"
 #include "ui_homewindow.h"
@@ -426,8 +427,8 @@ void HomeWindow::allButtonLink(int n)
 {
     if (n < 0 || n >= AllData::LinkCount)
         return;
-    if (QMessageBox::question(ui->toolButton_Link1, QString(), tr("正在操作Linked？"),
-                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    if (TitledBox::question(ui->toolButton_Link1, QString(), tr("正在操作Linked？"),
+                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     const int p = n ^ 1;
     if (AllData::linkedPartner(n) < 0) {

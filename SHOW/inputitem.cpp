@@ -1,6 +1,7 @@
 #include "SHOW/inputitem.h"
 
 #include "controls/cs_slider.h"
+#include "controls/titledbox.h"
 #include "share/channelkinds.h"
 #include "share/messagetype.h"
 #include "ui_inputitem.h"
@@ -89,8 +90,8 @@ void InputItem::on_toolButton_48V_clicked()
     // Asked both ways, each in its own words: switching phantom power off cuts a condenser
     // microphone just as switching it on can harm a source that must not get it.
     const QString question = r->Phantom48V != 0 ? tr("是否关闭48V开关？") : tr("是否打开48V开关？");
-    if (QMessageBox::question(ui->toolButton_48V, QString(), question,
-                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    if (TitledBox::question(ui->toolButton_48V, QString(), question,
+                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     toggleField(&ChData::Phantom48V, MT_PHANTOM);
 }

@@ -2,6 +2,7 @@
 
 #include "controls/cs_slider.h"
 #include "controls/ddoublespinbox.h"
+#include "controls/titledbox.h"
 #include "share/alldata.h"
 #include "share/channelkinds.h"
 #include "share/messagetype.h"
@@ -309,6 +310,6 @@ void PeqView::on_toolButton_Reset_clicked()
         }
     }
     refresh();
-    QMessageBox::about(nullptr, AllData::ModelName, tr("完成!"));
+    TitledBox::about(nullptr, AllData::ModelName, tr("完成!"));
     sendDataChange(MT_STATE, 15);
 }
