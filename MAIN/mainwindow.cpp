@@ -256,7 +256,7 @@ void MainWindow::createMenus()
 
     // The mixer page: top left, a title bar without buttons, never closed.
     QMdiSubWindow *home = mdiArea->addSubWindow(homeWindow, Qt::WindowTitleHint);
-    home->setGeometry(0, 0, 1024, 600);
+    HomeWindow::placeInArea(home);
     homeWindow->refreshAll();
 }
 

@@ -17,8 +17,11 @@
 #include <QButtonGroup>
 #include <QEvent>
 #include <QLoggingCategory>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleOption>
@@ -85,7 +88,58 @@ QString meterLabel(int flat)
     return QLatin1String(middle[flat - channelKind(CH_DIGITAL)->firstRecord]);
 }
 
+// Keeps the page's sub-window at homeGeometry while its area changes size, until the
+// sub-window stands anywhere else: then the user has placed it, and it stays.
+class AreaFollower : public QObject
+{
+public:
+    explicit AreaFollower(QMdiSubWindow *sub) : QObject(sub), sub_(sub)
+    {
+        place(sub->mdiArea()->size());
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize && watched == sub_->mdiArea()) {
+            if (sub_->geometry() != placed_) {
+                deleteLater();
+                return false;
+            }
+            place(static_cast<QResizeEvent *>(event)->size());
+        }
+        return false;
+    }
+
+private:
+    // The area has no frame; an area narrower than the page shows its horizontal bar below.
+    void place(QSize area)
+    {
+        if (area.width() < 1024)
+            area.rheight() -= sub_->mdiArea()->horizontalScrollBar()->sizeHint().height();
+        placed_ = HomeWindow::homeGeometry(area);
+        sub_->setGeometry(placed_);
+    }
+
+    QMdiSubWindow *sub_;
+    QRect placed_;
+};
+
 } // namespace
+
+QRect HomeWindow::homeGeometry(QSize area)
+{
+    return QRect(0, 0, 1024, qMax(600, area.height()));
+}
+
+void HomeWindow::placeInArea(QMdiSubWindow *sub)
+{
+    if (!sub || !sub->mdiArea()) {
+        if (sub)
+            sub->setGeometry(homeGeometry(QSize()));
+        return;
+    }
+    sub->mdiArea()->installEventFilter(new AreaFollower(sub));
+}
 
 HomeWindow::HomeWindow(QWidget *parent)
     : QWidget(parent), ui(new Ui::HomeWindow), blinkTimer(new QTimer(this)),
@@ -145,8 +199,8 @@ HomeWindow::HomeWindow(QWidget *parent)
         const QString id = QStringLiteral("#") + f->objectName();
         f->setProperty("linked", false);
         f->setStyleSheet(id + QStringLiteral("{") + blanks + QStringLiteral("border:0px;") +
-                         blanks + QStringLiteral("background-color: rgba(185, 107, 28, 0);}") +
-                         id + QStringLiteral("[linked=\"true\"]{") + blanks +
+                         blanks + QStringLiteral("background-color: rgba(185, 107, 28, 0);}") + id +
+                         QStringLiteral("[linked=\"true\"]{") + blanks +
                          QStringLiteral("border:0px;") + blanks +
                          QStringLiteral("background-color: rgb(185, 107, 28);}"));
     }
@@ -162,12 +216,13 @@ HomeWindow::HomeWindow(QWidget *parent)
     relayStrips();
 
     // Qt leaves a scroll area's own style sheet off its scroll bars when a parent carries a
-    // style sheet as well (the page does): polish the bars again so that they take it.
-    for (QScrollArea *area : {ui->scrollArea_in, ui->scrollArea_main, ui->scrollArea_out})
-        for (QScrollBar *bar : {area->horizontalScrollBar(), area->verticalScrollBar()}) {
-            bar->style()->unpolish(bar);
-            bar->style()->polish(bar);
-        }
+    // style sheet as well (the page does): polish the bars again so that they take it. The
+    // strips fit the page's height: the areas scroll sideways only.
+    for (QScrollArea *area : {ui->scrollArea_in, ui->scrollArea_out}) {
+        QScrollBar *bar = area->horizontalScrollBar();
+        bar->style()->unpolish(bar);
+        bar->style()->polish(bar);
+    }
 }
 
 HomeWindow::~HomeWindow()

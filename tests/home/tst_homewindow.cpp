@@ -731,24 +731,19 @@ void TstHomeWindow::dcaMemberInTwoGroups()
     QVERIFY(page.home.dcaStrip(0)->memberButton(4)->isEnabled());
 }
 
-// The scroll areas' own style reaches their bars under the page's style sheet: 10 px bars
-// (5 px beside the main strip) with the orange handle.
+// The scroll areas' own style reaches their horizontal bars under the page's style sheet:
+// 10 px bars with the orange handle. The strips fit the page's height: no vertical bar.
 void TstHomeWindow::scrollBarsTakeTheirStyle()
 {
     Page &page = livePage();
     page.home.resize(1366, 768);
     QApplication::processEvents();
-    const struct
-    {
-        const char *area;
-        int thickness;
-    } areas[] = {{"scrollArea_in", 10}, {"scrollArea_out", 10}, {"scrollArea_main", 5}};
-    for (const auto &a : areas) {
-        auto *area = child<QScrollArea>(&page.home, a.area);
-        QCOMPARE(area->verticalScrollBar()->sizeHint().width(), a.thickness);
-        if (a.thickness == 10) // the main strip's area scrolls only vertically
-            QCOMPARE(area->horizontalScrollBar()->sizeHint().height(), a.thickness);
+    for (const char *name : {"scrollArea_in", "scrollArea_out"}) {
+        auto *area = child<QScrollArea>(&page.home, name);
+        QCOMPARE(area->horizontalScrollBar()->sizeHint().height(), 10);
+        QCOMPARE(area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     }
+    QVERIFY(!page.home.findChild<QScrollArea *>("scrollArea_main"));
     QScrollBar *bar = child<QScrollArea>(&page.home, "scrollArea_in")->horizontalScrollBar();
     QVERIFY(bar->isVisible());
     const QImage img = bar->grab().toImage();
