@@ -157,8 +157,8 @@ int Chartview::cutFreqToSlider(int side) const
         return ChartMath::freqToSlider(
             geo_, qBound(float(ranges_.lowCutMin), data_.lowCutFreq, float(ranges_.lowCutMax)));
     if (side == 1)
-        return ChartMath::freqToSlider(geo_, qBound(float(ranges_.highCutMin), data_.highCutFreq,
-                                                    float(ranges_.highCutMax)));
+        return ChartMath::freqToSlider(
+            geo_, qBound(float(ranges_.highCutMin), data_.highCutFreq, float(ranges_.highCutMax)));
     return -1;
 }
 
@@ -200,14 +200,12 @@ void Chartview::setBandFreqRange(int min, int max)
 
 void Chartview::setLowCutRange(int min, int max)
 {
-    takeRange(ranges_.lowCutMin, ranges_.lowCutMax, min, max, ranges_.bandMin,
-              ranges_.bandMax);
+    takeRange(ranges_.lowCutMin, ranges_.lowCutMax, min, max, ranges_.bandMin, ranges_.bandMax);
 }
 
 void Chartview::setHighCutRange(int min, int max)
 {
-    takeRange(ranges_.highCutMin, ranges_.highCutMax, min, max, ranges_.bandMin,
-              ranges_.bandMax);
+    takeRange(ranges_.highCutMin, ranges_.highCutMax, min, max, ranges_.bandMin, ranges_.bandMax);
 }
 
 // ---- selection

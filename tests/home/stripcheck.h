@@ -36,8 +36,7 @@ inline bool linkedLook(QFrame *frame)
     auto *grid = qobject_cast<QGridLayout *>(frame->layout());
     const QRect left = grid->itemAtPosition(1, 0)->widget()->geometry();
     const QPoint gap(left.right() + 1, left.center().y());
-    return frame->grab(QRect(gap, QSize(1, 1))).toImage().pixelColor(0, 0) ==
-           QColor(185, 107, 28);
+    return frame->grab(QRect(gap, QSize(1, 1))).toImage().pixelColor(0, 0) == QColor(185, 107, 28);
 }
 
 inline bool has(QWidget *strip, const char *name)

@@ -248,7 +248,7 @@ void TstChartMath::geometryAndSliderLaw()
     const struct
     {
         int position, hz;
-    } marks[] = {{0, 20},      {1, 20},      {250, 112},   {500, 632},
+    } marks[] = {{0, 20},     {1, 20},      {250, 112},   {500, 632},
                  {750, 3556}, {900, 10023}, {999, 19862}, {1000, 20000}};
     for (const ChartMath::PlotGeometry &plot :
          {g, ChartMath::layout(830, 310), ChartMath::PlotGeometry()}) {
