@@ -21,8 +21,8 @@ using namespace homefixture;
 namespace {
 
 // The document area of the main window maximised under a window manager with a title bar:
-// the screen less the title bar and the menu bar.
-constexpr int kFrameAndMenu = 52;
+// the screen less the title bar (19 px under openbox) and the menu bar.
+constexpr int kFrameAndMenu = 44;
 
 struct Shown
 {
