@@ -20,6 +20,7 @@
 #include "communication/updatedialog.h"
 #include "controls/dabout.h"
 #include "controls/qprogressindicator.h"
+#include "controls/titledbox.h"
 #include "share/alldata.h"
 #include "share/channelkinds.h"
 #include "share/devicecommand.h"
@@ -256,7 +257,7 @@ void MainWindow::createMenus()
 
     // The mixer page: top left, a title bar without buttons, never closed.
     QMdiSubWindow *home = mdiArea->addSubWindow(homeWindow, Qt::WindowTitleHint);
-    home->setGeometry(0, 0, 1024, 600);
+    HomeWindow::placeInArea(home);
     homeWindow->refreshAll();
 }
 
@@ -266,9 +267,8 @@ void MainWindow::connectSpine()
     connect(&changePath_, &ChangePath::sigDisposeData, this, &MainWindow::sigDisposeData);
     connect(&changePath_, &ChangePath::sigRefreshOpenEditors, this,
             &MainWindow::refreshOpenEditors);
-    changePath_.setCopyDoneNotice([this] {
-        QMessageBox::information(this, tr("通道复制"), tr("复制成功"), QMessageBox::Ok);
-    });
+    changePath_.setCopyDoneNotice(
+        [this] { TitledBox::information(this, tr("通道复制"), tr("复制成功"), QMessageBox::Ok); });
     changePath_.setCopyEditorShown([this] { return isOpen(copySubWindow); });
     connect(&changePath_, &ChangePath::sigSyncLinkedSelection, copyWindows,
             &CopyWindows::syncLinkedSelection);
@@ -511,7 +511,7 @@ void MainWindow::TimerNetwrokConnect()
 {
     // A late acceptance must not link a unit the user was told is not there.
     replyDispatcher_.setConnectingAddress(QString());
-    QMessageBox::information(this, tr("网络联机"), tr("连接超时!"), QMessageBox::Ok);
+    TitledBox::information(this, tr("网络联机"), tr("连接超时!"), QMessageBox::Ok);
     endConnectAttempt();
 }
 
@@ -523,7 +523,7 @@ void MainWindow::stateReadTimedOut()
         onConnect();
     else
         connectAction->setEnabled(true);
-    QMessageBox::information(this, tr("网络联机"), tr("连接超时!"), QMessageBox::Ok);
+    TitledBox::information(this, tr("网络联机"), tr("连接超时!"), QMessageBox::Ok);
 }
 
 void MainWindow::onWriteTimeout(const QString &address, const QByteArray &)
@@ -543,7 +543,7 @@ void MainWindow::onWriteTimeout(const QString &address, const QByteArray &)
     if (writeTimeoutShown_)
         return;
     writeTimeoutShown_ = true;
-    QMessageBox::information(this, tr("通信"), tr("通信超时!"), QMessageBox::Ok);
+    TitledBox::information(this, tr("通信"), tr("通信超时!"), QMessageBox::Ok);
     writeTimeoutShown_ = false;
 }
 
@@ -553,8 +553,8 @@ bool MainWindow::requireLink()
 {
     if (!AllData::CurrentAddress.isEmpty())
         return true;
-    QMessageBox::information(this, QString::fromLatin1(kBareModelName), tr("网络未连接!"),
-                             QMessageBox::Ok);
+    TitledBox::information(this, QString::fromLatin1(kBareModelName), tr("网络未连接!"),
+                           QMessageBox::Ok);
     return false;
 }
 
@@ -598,8 +598,8 @@ void MainWindow::loadUserModeFile()
     // A file that does not parse leaves the model as it was; sending that model to the unit
     // would overwrite the unit's setting with nothing the user asked for.
     if (!AllData::loadUserMode(2, bytes)) {
-        QMessageBox::information(this, AllData::ModelName, tr("数据错误，请核对数据!"),
-                                 QMessageBox::Ok);
+        TitledBox::information(this, AllData::ModelName, tr("数据错误，请核对数据!"),
+                               QMessageBox::Ok);
         return;
     }
     homeWindow->refreshAll();
@@ -622,7 +622,7 @@ void MainWindow::onUserModeSave(QAction *action)
     const int n = action->text().toInt();
     setCurrentMode(AllData::CurrentMode);
     sendCommand(MT_USER_MODE, 0, n);
-    QMessageBox::about(nullptr, AllData::ModelName, tr("保存完成!"));
+    TitledBox::about(nullptr, AllData::ModelName, tr("保存完成!"));
 }
 
 void MainWindow::saveUserModeFile()
@@ -640,19 +640,19 @@ void MainWindow::saveUserModeFile()
                     image.size() == AllData::UserModeImageSize && file.commit();
     if (!ok) {
         file.cancelWriting();
-        QMessageBox::information(this, AllData::ModelName, tr("数据保存中，出现未知错误!"),
-                                 QMessageBox::Ok);
+        TitledBox::information(this, AllData::ModelName, tr("数据保存中，出现未知错误!"),
+                               QMessageBox::Ok);
         return;
     }
-    QMessageBox::about(nullptr, AllData::ModelName, tr("数据保存完成!"));
+    TitledBox::about(nullptr, AllData::ModelName, tr("数据保存完成!"));
 }
 
 void MainWindow::onRestoreFactory()
 {
     if (!requireLink())
         return;
-    if (QMessageBox::question(this, QString(), tr("恢复出厂设置 ？"),
-                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    if (TitledBox::question(this, AllData::ModelName, tr("恢复出厂设置 ？"),
+                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     showBusy(CommandWaitMs, tr("正在重置设置"), nullptr);
     sendCommand(MT_RESET, kFactoryReset);
@@ -676,7 +676,7 @@ void MainWindow::updateChargeAction()
 void MainWindow::onUpdate()
 {
     if (!AllData::CurrentAddress.isEmpty()) {
-        QMessageBox::information(this, tr("更新"), tr("请先断开设备后再更新!"), QMessageBox::Ok);
+        TitledBox::information(this, tr("更新"), tr("请先断开设备后再更新!"), QMessageBox::Ok);
         return;
     }
     UpdateDialog dialog;
@@ -716,7 +716,7 @@ void MainWindow::onNetworkReset()
     if (!requireLink())
         return;
     sendCommand(MT_NETWORK);
-    QMessageBox::information(this, tr("网络设置"), tr("设置成功"), QMessageBox::Ok);
+    TitledBox::information(this, tr("网络设置"), tr("设置成功"), QMessageBox::Ok);
     if (!AllData::NetAddress.isEmpty() && AllData::NetAddress == AllData::CurrentAddress) {
         // The unit takes its new address now: the link to the old one is gone.
         connectAction->setText(tr("&连接"));

@@ -13,26 +13,9 @@ int Chartview::selectedPoint = POINT_NONE;
 namespace {
 
 constexpr double kLn20 = 2.995732273553991;
-constexpr double kLn20f = double(2.9957323f); // ln 20 as the single-precision constant
-constexpr double kLn10 = 2.302585092994046;
-constexpr double kBase = 2.71828;            // the frequency law's base, deliberately not e
-constexpr float kMinQ = 0.3f, kMaxQ = 15.0f; // the Q box's range
-constexpr float kMaxGain = 18.0f;
-
-// Section Qs per cut type (0 = no section): Butterworth alignments of order 2, 4 and 8,
-// cascaded Bessel sections, and Linkwitz-Riley as Butterworth pairs.
-constexpr float kCutSections[10][4] = {
-    {0, 0, 0, 0},
-    {0.707f, 0, 0, 0},
-    {0.577f, 0, 0, 0},
-    {0.5f, 0, 0, 0},
-    {1.306f, 0.5412f, 0, 0},
-    {0.577f, 0.577f, 0, 0},
-    {0.707f, 0.707f, 0, 0},
-    {2.563f, 0.9f, 0.601f, 0.51f},
-    {0.577f, 0.577f, 0.577f, 0.577f},
-    {0.5412f, 1.306f, 0.5412f, 1.306f},
-};
+using ChartMath::MaxGain;
+using ChartMath::MaxQ;
+using ChartMath::MinQ;
 
 const QColor kBandColours[15] = {
     {170, 0, 0},  {0, 85, 0},     {170, 0, 127},  {0, 0, 127},  {85, 0, 0},
@@ -42,109 +25,6 @@ const QColor kBandColours[15] = {
 const QColor kBandFill(255, 0, 0, 80);
 const QColor kSumColour(0, 255, 0);
 const QColor kFaintWhite(255, 255, 255, 100);
-
-inline double sq(double v)
-{
-    return v * v;
-}
-
-// dB of a magnitude given as its square.
-inline float powerToDb(double power)
-{
-    return float(10.0 * std::log10(power));
-}
-
-// A = 10^(G/40), once per band and curve.
-inline double gainFactor(float gainDb)
-{
-    return double(float(std::pow(10.0, double(gainDb) / 40.0)));
-}
-
-// |H|^2 of H(s) = (s^2 + s A/Q + 1) / (s^2 + s/(A Q) + 1) at s = jw.
-inline double peakPower(double w, double a, double q)
-{
-    const double e = 1.0 - w * w;
-    return (e * e + sq(w * a / q)) / (e * e + sq(w / (a * q)));
-}
-
-// |H|^2 of H(s) = A (s^2 + s sqrt(A)/Q + A) / (A s^2 + s sqrt(A)/Q + 1) at s = jw.
-inline double lowShelfPower(double w, double a, double q)
-{
-    const double w2 = w * w;
-    const double m = double(float(1.0 - a * w2));
-    const double side = a * w2 / (q * q);
-    return a * a * (sq(a - w2) + side) / (m * m + side);
-}
-
-// |H|^2 of a band of any type; unknown types are flat.
-inline double bandPower(int type, double f, double fc, double a, double q)
-{
-    switch (type) {
-    case EQ_PEAK:
-        return peakPower(f / fc, a, q);
-    case EQ_LOW_SHELF:
-        return lowShelfPower(f / fc, a, q);
-    case EQ_HIGH_SHELF:
-        return lowShelfPower(fc / f, a, q);
-    default:
-        return 1.0;
-    }
-}
-
-// |H|^2 of one second-order cut section, v = fc/f (high pass) or f/fc (low pass).
-inline double sectionPower(double v, double q)
-{
-    return 1.0 / (sq(1.0 - v * v) + sq(v / q));
-}
-
-// |H|^2 of both cut cascades at f; sections with Q 0 are absent.
-double cutPower(double f, double lowFc, const float lowQ[4], double highFc, const float highQ[4])
-{
-    double power = 1.0;
-    for (int i = 0; i < 4; ++i) {
-        if (lowQ[i] != 0.0f)
-            power *= sectionPower(lowFc / f, lowQ[i]);
-        if (highQ[i] != 0.0f)
-            power *= sectionPower(f / highFc, highQ[i]);
-    }
-    return power;
-}
-
-float curveFreq(int k, int perOctave)
-{
-    const int octave = k / perOctave;
-    const int step = k % perOctave;
-    const double base = octave > 0 ? 15.625 * double(1 << octave) : 15.625;
-    const float f = float(base * std::pow(2.0, double(step) / perOctave));
-    return f >= 20000.0f ? 20000.0f : f;
-}
-
-// The sample frequencies of a curve and their offsets ln f - ln 20, fixed for the program.
-template <int First, int Last, int PerOctave> struct Samples
-{
-    static constexpr int Count = Last - First + 1;
-    float freq[Count];
-    double lnOffset[Count];
-    Samples()
-    {
-        for (int i = 0; i < Count; ++i) {
-            freq[i] = curveFreq(First + i, PerOctave);
-            lnOffset[i] = std::log(double(freq[i])) - kLn20;
-        }
-    }
-};
-
-const Samples<Chartview::BandCurveFirst, Chartview::BandCurveLast, 24> &bandSamples()
-{
-    static const Samples<Chartview::BandCurveFirst, Chartview::BandCurveLast, 24> s;
-    return s;
-}
-
-const Samples<Chartview::SumCurveFirst, Chartview::SumCurveLast, 72> &sumSamples()
-{
-    static const Samples<Chartview::SumCurveFirst, Chartview::SumCurveLast, 72> s;
-    return s;
-}
 
 // A minimum below the floor only raises the minimum; else a maximum above the ceiling only
 // lowers the maximum; else both are taken.
@@ -175,39 +55,11 @@ Chartview::Chartview(QWidget *parent) : QWidget(parent)
     resize(670, 210);
 }
 
-ChartData Chartview::dataFromRecord(const ChData &record, int bandCount)
-{
-    ChartData d;
-    const int n = qBound(0, bandCount, 15);
-    for (int b = 0; b < n; ++b) {
-        d.freq[b] = float(record.EqFreq[b]);
-        d.gain[b] = AllData::gainToDb(record.EqGain[b]);
-        d.q[b] = float(record.EqQ[b]) / 10.0f;
-        d.type[b] = record.EqType[b];
-    }
-    d.lowCutFreq = float(record.LowCutFreq);
-    d.highCutFreq = float(record.HighCutFreq);
-    d.lowCutType = record.LowCutType;
-    d.highCutType = record.HighCutType;
-    d.count = n;
-    return d;
-}
-
 // ---- data
 
 void Chartview::setData(ChartData d)
 {
-    // The record can hold anything the unit or a file supplied; the math must not see Q 0,
-    // frequencies <= 0 or gains that overflow the gain factor.
-    data_ = d;
-    data_.count = data_.count < 0 ? -1 : qMin(data_.count, int(ChartData::MaxBands));
-    for (int b = 0; b < data_.count; ++b) {
-        data_.freq[b] = qBound(float(bandMin_), data_.freq[b], float(bandMax_));
-        data_.gain[b] = qBound(-kMaxGain, data_.gain[b], kMaxGain);
-        data_.q[b] = qBound(kMinQ, data_.q[b], kMaxQ);
-    }
-    data_.lowCutFreq = qBound(float(lowCutMin_), data_.lowCutFreq, float(lowCutMax_));
-    data_.highCutFreq = qBound(float(highCutMin_), data_.highCutFreq, float(highCutMax_));
+    data_ = ChartMath::limited(d, ranges_);
     candidates_.clear();
     candidateRect_ = QRect();
     redrawAll();
@@ -230,14 +82,14 @@ void Chartview::setBandFreq(int band, int hz)
 {
     if (band < 0 || band >= data_.count)
         return;
-    data_.freq[band] = float(qBound(bandMin_, hz, bandMax_));
+    data_.freq[band] = float(qBound(ranges_.bandMin, hz, ranges_.bandMax));
 }
 
 void Chartview::setSelectedFreq(float hz)
 {
     if (!bandSelected())
         return;
-    setBandFreq(selection(), int(qBound(float(bandMin_), hz, float(bandMax_))));
+    setBandFreq(selection(), int(qBound(float(ranges_.bandMin), hz, float(ranges_.bandMax))));
     redrawSelected();
 }
 
@@ -245,7 +97,7 @@ void Chartview::setSelectedGain(float db)
 {
     if (!bandSelected())
         return;
-    data_.gain[selection()] = qBound(-kMaxGain, db, kMaxGain);
+    data_.gain[selection()] = qBound(-MaxGain, db, MaxGain);
     redrawSelected();
 }
 
@@ -253,7 +105,7 @@ void Chartview::setSelectedQ(float q)
 {
     if (!bandSelected())
         return;
-    data_.q[selection()] = qBound(kMinQ, q, kMaxQ);
+    data_.q[selection()] = qBound(MinQ, q, MaxQ);
     redrawSelected();
 }
 
@@ -273,11 +125,8 @@ void Chartview::setHighCutType(int type)
 
 void Chartview::setCutSections(int type, int side)
 {
-    if (type < 0 || type > CUT_LNKWTZ_48 || (side != 0 && side != 1))
-        return;
-    float *qs = side == 0 ? lowCutQ_ : highCutQ_;
-    for (int i = 0; i < 4; ++i)
-        qs[i] = kCutSections[type][i];
+    if (side == 0 || side == 1)
+        ChartMath::cutSections(type, side == 0 ? lowCutQ_ : highCutQ_);
 }
 
 const float *Chartview::cutSections(int side) const
@@ -288,40 +137,29 @@ const float *Chartview::cutSections(int side) const
 void Chartview::setCutFreq(int side, int hz)
 {
     if (side == 0)
-        data_.lowCutFreq = float(qBound(lowCutMin_, hz, lowCutMax_));
+        data_.lowCutFreq = float(qBound(ranges_.lowCutMin, hz, ranges_.lowCutMax));
     else if (side == 1)
-        data_.highCutFreq = float(qBound(highCutMin_, hz, highCutMax_));
+        data_.highCutFreq = float(qBound(ranges_.highCutMin, hz, ranges_.highCutMax));
 }
 
 int Chartview::cutSliderToFreq(int side, int position)
 {
     if (!cutSelected())
         return 0;
-    int hz;
-    if (position == 0) {
-        hz = 20;
-    } else if (position >= 1000) {
-        hz = 20000;
-    } else {
-        // Before the first layout the plot has no width; the law itself does not depend on it.
-        const double perStep =
-            geo_.w > 0 ? double(geo_.w / 1000.0f) / double(geo_.sx) : 3.0 * kLn10 / 1000.0;
-        const float exponent = float(perStep * qMax(position, 0) + kLn20f);
-        hz = int(float(std::pow(kBase, double(exponent))));
-    }
-    setCutFreq(side, hz);
+    setCutFreq(side, ChartMath::sliderToFreq(geo_, position));
     redrawSelected();
     return side == 0 || side == 1 ? int(cutFreq(side)) : 0;
 }
 
 int Chartview::cutFreqToSlider(int side) const
 {
-    if (geo_.w <= 0 || (side != 0 && side != 1))
-        return -1;
-    const float f = side == 0 ? qBound(float(lowCutMin_), data_.lowCutFreq, float(lowCutMax_))
-                              : qBound(float(highCutMin_), data_.highCutFreq, float(highCutMax_));
-    const float offset = float((std::log(double(f)) - kLn20) * double(geo_.sx));
-    return int(offset / (geo_.w / 1000.0f));
+    if (side == 0)
+        return ChartMath::freqToSlider(
+            geo_, qBound(float(ranges_.lowCutMin), data_.lowCutFreq, float(ranges_.lowCutMax)));
+    if (side == 1)
+        return ChartMath::freqToSlider(
+            geo_, qBound(float(ranges_.highCutMin), data_.highCutFreq, float(ranges_.highCutMax)));
+    return -1;
 }
 
 void Chartview::setCutFreqFromX(int side, int x)
@@ -357,17 +195,17 @@ void Chartview::setSelectedCutFreq(int side, int hz)
 
 void Chartview::setBandFreqRange(int min, int max)
 {
-    takeRange(bandMin_, bandMax_, min, max, 20, 20000);
+    takeRange(ranges_.bandMin, ranges_.bandMax, min, max, 20, 20000);
 }
 
 void Chartview::setLowCutRange(int min, int max)
 {
-    takeRange(lowCutMin_, lowCutMax_, min, max, bandMin_, bandMax_);
+    takeRange(ranges_.lowCutMin, ranges_.lowCutMax, min, max, ranges_.bandMin, ranges_.bandMax);
 }
 
 void Chartview::setHighCutRange(int min, int max)
 {
-    takeRange(highCutMin_, highCutMax_, min, max, bandMin_, bandMax_);
+    takeRange(ranges_.highCutMin, ranges_.highCutMax, min, max, ranges_.bandMin, ranges_.bandMax);
 }
 
 // ---- selection
@@ -429,94 +267,34 @@ void Chartview::timerPaintIcon() {}
 
 void Chartview::updateLayout(int w, int h)
 {
-    geo_.x0 = marginLeft_ + 5;
-    geo_.y0 = marginTop_ + 5;
-    geo_.w = float(w) - marginLeft_ - marginRight_ - 10;
-    geo_.h = float(h) - marginTop_ - marginBottom_ - 10;
-    geo_.right = truncPx(geo_.x0 + geo_.w);
-    geo_.sy = geo_.h / float(std::abs(dbTop_) + std::abs(dbBottom_));
-    geo_.sx = geo_.w / 3.0f / float(kLn10);
-    geo_.zeroY = geo_.y0 + float(dbTop_) * geo_.sy;
-    geo_.info = QPointF(double(geo_.x0 + geo_.sx * float(std::log(1.25))),
-                        double(geo_.y0 + 33.0f * geo_.sy));
+    geo_ = ChartMath::layout(w, h);
     drawGrid();
     emit RangeChange();
 }
 
 float Chartview::freqToX(float hz) const
 {
-    return float((std::log(double(hz)) - kLn20) * double(geo_.sx) + double(geo_.x0));
+    return ChartMath::freqToX(geo_, hz);
 }
 
 float Chartview::xToFreq(float x) const
 {
-    const float exponent = float((double(x) - double(geo_.x0)) / double(geo_.sx) + kLn20f);
-    return float(std::pow(kBase, double(exponent)));
+    return ChartMath::xToFreq(geo_, x);
 }
 
 float Chartview::gainToY(float db) const
 {
-    return (float(dbTop_) - db) * geo_.sy + geo_.y0;
+    return ChartMath::gainToY(geo_, db);
 }
 
 float Chartview::yToGain(float y) const
 {
-    return float(dbTop_) - (y - geo_.y0) / geo_.sy;
+    return ChartMath::yToGain(geo_, y);
 }
 
 QPointF Chartview::mapToPlot(float hz, float db) const
 {
     return QPointF(double(freqToX(hz)), double(gainToY(db)));
-}
-
-// ---- responses
-
-float Chartview::peakDb(float f, float fc, float gainDb, float q)
-{
-    return bandDb(EQ_PEAK, f, fc, gainDb, q);
-}
-
-float Chartview::lowShelfDb(float f, float fc, float gainDb, float q)
-{
-    return bandDb(EQ_LOW_SHELF, f, fc, gainDb, q);
-}
-
-float Chartview::highShelfDb(float f, float fc, float gainDb, float q)
-{
-    return bandDb(EQ_HIGH_SHELF, f, fc, gainDb, q);
-}
-
-float Chartview::bandDb(int type, float f, float fc, float gainDb, float q)
-{
-    if (type < EQ_PEAK || type > EQ_HIGH_SHELF)
-        return 0.0f;
-    return powerToDb(bandPower(type, f, fc, gainFactor(gainDb), q));
-}
-
-float Chartview::highPassDb(float f, float fc, float q)
-{
-    return powerToDb(sectionPower(double(fc) / double(f), q));
-}
-
-float Chartview::lowPassDb(float f, float fc, float q)
-{
-    return powerToDb(sectionPower(double(f) / double(fc), q));
-}
-
-float Chartview::cutResponse(float f, float lowFc, const float lowQ[4], float highFc,
-                             const float highQ[4])
-{
-    return powerToDb(cutPower(f, lowFc, lowQ, highFc, highQ));
-}
-
-float Chartview::bandCurveFreq(int k)
-{
-    return curveFreq(k, 24);
-}
-
-float Chartview::sumCurveFreq(int k)
-{
-    return curveFreq(k, 72);
 }
 
 // ---- curves
@@ -526,18 +304,12 @@ void Chartview::computeBandCurve(int band)
     bandPoints_.clear();
     if (band < 0 || band >= data_.count)
         return;
-    const double fc = data_.freq[band];
-    const double a = gainFactor(data_.gain[band]);
-    const double q = data_.q[band];
-    const int type = data_.type[band];
-    const auto &samples = bandSamples();
-    for (int i = 0; i < samples.Count; ++i) {
-        const float db = type >= EQ_PEAK && type <= EQ_HIGH_SHELF
-                             ? powerToDb(bandPower(type, samples.freq[i], fc, a, q))
-                             : 0.0f;
-        bandPoints_.append(
-            QPointF(double(float(samples.lnOffset[i] * geo_.sx + geo_.x0)), double(gainToY(db))));
-    }
+    float db[ChartMath::BandSampleCount];
+    ChartMath::bandCurveDb(data_, band, db);
+    const double *offsets = ChartMath::bandSampleOffsets();
+    for (int i = 0; i < ChartMath::BandSampleCount; ++i)
+        bandPoints_.append(QPointF(double(float(offsets[i] * double(geo_.sx) + double(geo_.x0))),
+                                   double(gainToY(db[i]))));
 }
 
 void Chartview::updateBandCurve(int band)
@@ -549,19 +321,12 @@ void Chartview::updateBandCurve(int band)
 void Chartview::computeSumCurve()
 {
     sumPoints_.clear();
-    double factors[ChartData::MaxBands];
-    for (int b = 0; b < data_.count; ++b)
-        factors[b] = gainFactor(data_.gain[b]);
-    const auto &samples = sumSamples();
-    for (int i = 0; i < samples.Count; ++i) {
-        // The bands and cuts multiply as powers, which adds their dB: one logarithm a sample.
-        const double f = samples.freq[i];
-        double power = cutPower(f, data_.lowCutFreq, lowCutQ_, data_.highCutFreq, highCutQ_);
-        for (int b = 0; b < data_.count; ++b)
-            power *= bandPower(data_.type[b], f, data_.freq[b], factors[b], data_.q[b]);
-        sumPoints_.append(QPointF(double(float(samples.lnOffset[i] * geo_.sx + geo_.x0)),
-                                  double(gainToY(powerToDb(power)))));
-    }
+    float db[ChartMath::SumSampleCount];
+    ChartMath::sumCurveDb(data_, lowCutQ_, highCutQ_, db);
+    const double *offsets = ChartMath::sumSampleOffsets();
+    for (int i = 0; i < ChartMath::SumSampleCount; ++i)
+        sumPoints_.append(QPointF(double(float(offsets[i] * double(geo_.sx) + double(geo_.x0))),
+                                  double(gainToY(db[i]))));
 }
 
 // ---- drawing
@@ -582,8 +347,8 @@ void Chartview::drawGrid()
     const int bottom = truncPx(geo_.y0 + geo_.h);
 
     float y = geo_.y0;
-    for (int v = dbTop_; v >= dbBottom_; v -= 3, y += 3.0f * geo_.sy) {
-        const bool strong = v == 0 || v == dbTop_ || v == dbBottom_;
+    for (int v = ChartMath::DbTop; v >= ChartMath::DbBottom; v -= 3, y += 3.0f * geo_.sy) {
+        const bool strong = v == 0 || v == ChartMath::DbTop || v == ChartMath::DbBottom;
         p.setPen(QPen(strong ? QColor(Qt::white) : kFaintWhite, 0.8));
         p.drawLine(left, truncPx(y), right, truncPx(y));
         if (v % 6 == 0) {
@@ -1007,14 +772,14 @@ void Chartview::mouseMoveEvent(QMouseEvent *event)
     if (buttons == Qt::LeftButton && band) {
         const int hz = x <= geo_.x0 ? 20 : x >= geo_.x0 + geo_.w ? 20000 : int(xToFreq(x));
         setBandFreq(sel, hz);
-        data_.gain[sel] = qBound(-kMaxGain, yToGain(float(pos.y())), kMaxGain);
+        data_.gain[sel] = qBound(-MaxGain, yToGain(float(pos.y())), MaxGain);
     } else if (buttons == Qt::LeftButton) {
         if (!moveCutToX(side, x))
             return;
     } else if (band) {
         const int dx = pos.x() - pressPos_.x();
         if (std::abs(dx) > 1)
-            data_.q[sel] = qBound(kMinQ, pressQ_ + float(dx) / 10.0f, kMaxQ);
+            data_.q[sel] = qBound(MinQ, pressQ_ + float(dx) / 10.0f, MaxQ);
     }
     redrawSelected();
     GEQ_Param param;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "share/chartmath.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QPixmap>
@@ -11,52 +13,12 @@
 struct ChData;
 class QPainter;
 
-// Band type of an EQ band; any other value draws flat and adds nothing to the sum.
-enum EqBandType
-{
-    EQ_PEAK = 0,
-    EQ_LOW_SHELF = 1,
-    EQ_HIGH_SHELF = 2,
-};
-
-// Cut filter type: also the index of the cut editor's combo boxes and the model's stored byte.
-// 7..9 have no combo entry but are drawn when the model holds them.
-enum CutFilterType
-{
-    CUT_BYPASS = 0,
-    CUT_BWORTH_12 = 1,
-    CUT_BESSEL_12 = 2,
-    CUT_LNKWTZ_12 = 3,
-    CUT_BWORTH_24 = 4,
-    CUT_BESSEL_24 = 5,
-    CUT_LNKWTZ_24 = 6,
-    CUT_BWORTH_48 = 7,
-    CUT_BESSEL_48 = 8,
-    CUT_LNKWTZ_48 = 9,
-};
-
 // Selection values beside the band indexes 0..30.
 enum ChartPoint
 {
     POINT_NONE = -1,
     POINT_LOW_CUT = 100,
     POINT_HIGH_CUT = 200,
-};
-
-// The values a chart shows. Zero-initialised so that no field is ever read unset; count -1
-// means no data yet.
-struct ChartData
-{
-    static constexpr int MaxBands = 31;
-    float freq[MaxBands] = {};
-    float gain[MaxBands] = {};
-    float q[MaxBands] = {};
-    qint32 type[MaxBands] = {};
-    float lowCutFreq = 0;
-    float highCutFreq = 0;
-    qint32 lowCutType = 0;
-    qint32 highCutType = 0;
-    qint32 count = -1;
 };
 
 // One dragged point: gain in dB and Q (0 for a cut point), whole Hz, band or POINT_*_CUT.
@@ -82,7 +44,10 @@ public:
 
     // The chart's values for one channel record: the first bandCount bands (at most 15),
     // gains in dB, Q / 10, both cuts. The EQ and the cut editor both build it here.
-    static ChartData dataFromRecord(const ChData &record, int bandCount);
+    static ChartData dataFromRecord(const ChData &record, int bandCount)
+    {
+        return ChartMath::fromRecord(record, bandCount);
+    }
 
     // ---- data
     // Copies the record and limits the copy: frequencies into their ranges, gains to +-18 dB,
@@ -131,12 +96,7 @@ public:
     void clearMarks() {}
 
     // ---- geometry and mappings (unclamped)
-    struct PlotGeometry
-    {
-        float x0 = 0, y0 = 0, w = 0, h = 0, sx = 0, sy = 0, zeroY = 0;
-        int right = 0, bottom = 0;
-        QPointF info;
-    };
+    using PlotGeometry = ChartMath::PlotGeometry;
     PlotGeometry plotGeometry() const { return geo_; }
     void updateLayout(int w, int h);
     float freqToX(float hz) const;
@@ -147,22 +107,36 @@ public:
     int plotLeft() const { return int(geo_.x0); }
     int plotRight() const { return int(geo_.x0 + geo_.w); }
 
-    // ---- responses, pure
-    static float peakDb(float f, float fc, float gainDb, float q);
-    static float lowShelfDb(float f, float fc, float gainDb, float q);
-    static float highShelfDb(float f, float fc, float gainDb, float q);
-    // One second-order low-cut (high-pass) or high-cut (low-pass) section.
-    static float highPassDb(float f, float fc, float q);
-    static float lowPassDb(float f, float fc, float q);
-    // Both cut cascades at f; sections with Q 0 are absent.
+    // ---- responses, pure (the chart's math, by its names here)
+    static float peakDb(float f, float fc, float gainDb, float q)
+    {
+        return ChartMath::peakDb(f, fc, gainDb, q);
+    }
+    static float lowShelfDb(float f, float fc, float gainDb, float q)
+    {
+        return ChartMath::lowShelfDb(f, fc, gainDb, q);
+    }
+    static float highShelfDb(float f, float fc, float gainDb, float q)
+    {
+        return ChartMath::highShelfDb(f, fc, gainDb, q);
+    }
+    static float highPassDb(float f, float fc, float q) { return ChartMath::highPassDb(f, fc, q); }
+    static float lowPassDb(float f, float fc, float q) { return ChartMath::lowPassDb(f, fc, q); }
     static float cutResponse(float f, float lowFc, const float lowQ[4], float highFc,
-                             const float highQ[4]);
-    // Response of a band of any type (0 dB for unknown types).
-    static float bandDb(int type, float f, float fc, float gainDb, float q);
-    static float bandCurveFreq(int k);
-    static float sumCurveFreq(int k);
-    static constexpr int BandCurveFirst = 8, BandCurveLast = 252;
-    static constexpr int SumCurveFirst = 27, SumCurveLast = 743;
+                             const float highQ[4])
+    {
+        return ChartMath::cutResponse(f, lowFc, lowQ, highFc, highQ);
+    }
+    static float bandDb(int type, float f, float fc, float gainDb, float q)
+    {
+        return ChartMath::bandDb(type, f, fc, gainDb, q);
+    }
+    static float bandCurveFreq(int k) { return ChartMath::bandCurveFreq(k); }
+    static float sumCurveFreq(int k) { return ChartMath::sumCurveFreq(k); }
+    static constexpr int BandCurveFirst = ChartMath::BandCurveFirst;
+    static constexpr int BandCurveLast = ChartMath::BandCurveLast;
+    static constexpr int SumCurveFirst = ChartMath::SumCurveFirst;
+    static constexpr int SumCurveLast = ChartMath::SumCurveLast;
 
     // ---- curves
     void computeBandCurve(int band);
@@ -223,11 +197,7 @@ private:
 
     ChartData data_;
     float lastWidth_ = -1, lastHeight_ = -1;
-    const int dbTop_ = 18, dbBottom_ = -24;
-    const float marginLeft_ = 20, marginRight_ = 10, marginTop_ = 10, marginBottom_ = 15;
-    int bandMin_ = 20, bandMax_ = 20000;
-    int lowCutMin_ = 20, lowCutMax_ = 20000;
-    int highCutMin_ = 20, highCutMax_ = 20000;
+    ChartMath::FreqRanges ranges_;
     float lowCutQ_[4] = {};
     float highCutQ_[4] = {};
     PlotGeometry geo_;

@@ -1,6 +1,7 @@
 #include "SHOW/copydialog.h"
 
 #include "controls/striplook.h"
+#include "controls/titledbox.h"
 #include "share/messagetype.h"
 #include "ui_copywindows.h"
 
@@ -116,7 +117,7 @@ void CopyDialog::on_pushButton_OK_clicked()
     if (!hasChannel())
         return;
     if (picks_.isEmpty()) {
-        QMessageBox::information(this, tr("通道复制"), tr("请选择通道"), QMessageBox::Ok);
+        TitledBox::information(this, tr("通道复制"), tr("请选择通道"), QMessageBox::Ok);
         return;
     }
     AllData::CopyTargets = picks_;

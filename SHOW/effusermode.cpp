@@ -1,5 +1,6 @@
 #include "SHOW/effusermode.h"
 
+#include "controls/titledbox.h"
 #include "share/fxsections.h"
 #include "share/messagetype.h"
 #include "ui_effusermode.h"
@@ -182,7 +183,7 @@ void EffUserMode::on_tabWidget_currentChanged(int index)
 
 void EffUserMode::inform(const QString &text, const QString &title)
 {
-    QMessageBox::information(nullptr, title, text, QMessageBox::Ok);
+    TitledBox::information(nullptr, title, text, QMessageBox::Ok);
 }
 
 void EffUserMode::on_Btn_LoadMode_clicked()
@@ -202,7 +203,7 @@ void EffUserMode::on_Btn_LoadMode_clicked()
     qCDebug(lcEffectModes) << "recall" << selectedMode << "into flat" << flatChannel();
     sendMsg(MT_FX_RECALL, channelType(), channelIndex(), 1);
     emit sigFxText(selectedMode, flatChannel());
-    QMessageBox::about(nullptr, AllData::ModelName, tr("调用完成!"));
+    TitledBox::about(nullptr, AllData::ModelName, tr("调用完成!"));
 }
 
 void EffUserMode::on_Btn_SaveMode_clicked()
@@ -218,7 +219,7 @@ void EffUserMode::on_Btn_SaveMode_clicked()
     // The store command reads its slot from here.
     AllData::FxSaveSlot = selectedMode;
     sendMsg(MT_FX_SAVE, channelType(), channelIndex(), 0);
-    QMessageBox::about(nullptr, AllData::ModelName, tr("保存完成!"));
+    TitledBox::about(nullptr, AllData::ModelName, tr("保存完成!"));
 }
 
 void EffUserMode::sendMsg(qint16 type, quint8 chType, quint8 index, qint32 value)

@@ -9,6 +9,7 @@
 #include "controls/newvumeter1.h"
 #include "controls/newvumeter2.h"
 #include "controls/striplook.h"
+#include "controls/titledbox.h"
 #include "share/channelkinds.h"
 #include "share/messagetype.h"
 #include "ui_homewindow.h"
@@ -16,8 +17,11 @@
 #include <QButtonGroup>
 #include <QEvent>
 #include <QLoggingCategory>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleOption>
@@ -84,7 +88,58 @@ QString meterLabel(int flat)
     return QLatin1String(middle[flat - channelKind(CH_DIGITAL)->firstRecord]);
 }
 
+// Keeps the page's sub-window at homeGeometry while its area changes size, until the
+// sub-window stands anywhere else: then the user has placed it, and it stays.
+class AreaFollower : public QObject
+{
+public:
+    explicit AreaFollower(QMdiSubWindow *sub) : QObject(sub), sub_(sub)
+    {
+        place(sub->mdiArea()->size());
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize && watched == sub_->mdiArea()) {
+            if (sub_->geometry() != placed_) {
+                deleteLater();
+                return false;
+            }
+            place(static_cast<QResizeEvent *>(event)->size());
+        }
+        return false;
+    }
+
+private:
+    // The area has no frame; an area narrower than the page shows its horizontal bar below.
+    void place(QSize area)
+    {
+        if (area.width() < 1024)
+            area.rheight() -= sub_->mdiArea()->horizontalScrollBar()->sizeHint().height();
+        placed_ = HomeWindow::homeGeometry(area);
+        sub_->setGeometry(placed_);
+    }
+
+    QMdiSubWindow *sub_;
+    QRect placed_;
+};
+
 } // namespace
+
+QRect HomeWindow::homeGeometry(QSize area)
+{
+    return QRect(0, 0, 1024, qMax(600, area.height()));
+}
+
+void HomeWindow::placeInArea(QMdiSubWindow *sub)
+{
+    if (!sub || !sub->mdiArea()) {
+        if (sub)
+            sub->setGeometry(homeGeometry(QSize()));
+        return;
+    }
+    sub->mdiArea()->installEventFilter(new AreaFollower(sub));
+}
 
 HomeWindow::HomeWindow(QWidget *parent)
     : QWidget(parent), ui(new Ui::HomeWindow), blinkTimer(new QTimer(this)),
@@ -137,6 +192,18 @@ HomeWindow::HomeWindow(QWidget *parent)
                              ui->frame_Link_4, ui->frame_Link_5, ui->frame_Link_6,
                              ui->frame_Link_7, ui->frame_Link_8};
     std::copy(std::begin(links), std::end(links), linkFrames);
+    // Both looks of a link frame in its one sheet, chosen by its "linked" property: a new sheet
+    // would re-polish both strips inside the frame.
+    const QString blanks(24, QLatin1Char(' '));
+    for (QFrame *f : linkFrames) {
+        const QString id = QStringLiteral("#") + f->objectName();
+        f->setProperty("linked", false);
+        f->setStyleSheet(id + QStringLiteral("{") + blanks + QStringLiteral("border:0px;") +
+                         blanks + QStringLiteral("background-color: rgba(185, 107, 28, 0);}") + id +
+                         QStringLiteral("[linked=\"true\"]{") + blanks +
+                         QStringLiteral("border:0px;") + blanks +
+                         QStringLiteral("background-color: rgb(185, 107, 28);}"));
+    }
     QToolButton *const linkButtons[AllData::LinkCount] = {
         ui->toolButton_Link1,  ui->toolButton_Link2,  ui->toolButton_Link3,  ui->toolButton_Link4,
         ui->toolButton_Link5,  ui->toolButton_Link6,  ui->toolButton_Link7,  ui->toolButton_Link8,
@@ -149,12 +216,13 @@ HomeWindow::HomeWindow(QWidget *parent)
     relayStrips();
 
     // Qt leaves a scroll area's own style sheet off its scroll bars when a parent carries a
-    // style sheet as well (the page does): polish the bars again so that they take it.
-    for (QScrollArea *area : {ui->scrollArea_in, ui->scrollArea_main, ui->scrollArea_out})
-        for (QScrollBar *bar : {area->horizontalScrollBar(), area->verticalScrollBar()}) {
-            bar->style()->unpolish(bar);
-            bar->style()->polish(bar);
-        }
+    // style sheet as well (the page does): polish the bars again so that they take it. The
+    // strips fit the page's height: the areas scroll sideways only.
+    for (QScrollArea *area : {ui->scrollArea_in, ui->scrollArea_out}) {
+        QScrollBar *bar = area->horizontalScrollBar();
+        bar->style()->unpolish(bar);
+        bar->style()->polish(bar);
+    }
 }
 
 HomeWindow::~HomeWindow()
@@ -259,16 +327,8 @@ void HomeWindow::setLinkButtonTexts()
 
 void HomeWindow::refreshLinkFrames()
 {
-    const QString blanks(24, QLatin1Char(' '));
-    for (int k = 0; k < AllData::LinkCount / 2; ++k) {
-        const bool linked = AllData::linkedPartner(2 * k) >= 0;
-        StripLook::setSheet(
-            linkFrames[k],
-            QStringLiteral("#") + linkFrames[k]->objectName() + QStringLiteral("{") + blanks +
-                QStringLiteral("border:0px;") + blanks +
-                (linked ? QStringLiteral("background-color: rgb(185, 107, 28);}")
-                        : QStringLiteral("background-color: rgba(185, 107, 28, 0);}")));
-    }
+    for (int k = 0; k < AllData::LinkCount / 2; ++k)
+        StripLook::setState(linkFrames[k], "linked", AllData::linkedPartner(2 * k) >= 0);
 }
 
 void HomeWindow::updateMeters()
@@ -422,8 +482,8 @@ void HomeWindow::allButtonLink(int n)
 {
     if (n < 0 || n >= AllData::LinkCount)
         return;
-    if (QMessageBox::question(ui->toolButton_Link1, QString(), tr("正在操作Linked？"),
-                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    if (TitledBox::question(ui->toolButton_Link1, QString(), tr("正在操作Linked？"),
+                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     const int p = n ^ 1;
     if (AllData::linkedPartner(n) < 0) {

@@ -5,6 +5,8 @@
 #include "share/messagectl.h"
 
 #include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QWidget>
 
 class ChannelStrip;
@@ -13,6 +15,7 @@ class NewVumeter1;
 class NewVumeter2;
 class QButtonGroup;
 class QFrame;
+class QMdiSubWindow;
 class QTimer;
 
 namespace Ui {
@@ -31,6 +34,14 @@ class HomeWindow : public QWidget
 public:
     explicit HomeWindow(QWidget *parent = nullptr);
     ~HomeWindow() override;
+
+    // Where the page's sub-window stands in a document area of the given size: 1024 x 600 at
+    // the top left, and on an area taller than that as tall as the area, so that the faders
+    // take the height there is.
+    static QRect homeGeometry(QSize area);
+    // Places the page's sub-window by homeGeometry, and again as the area takes its size
+    // (the main window opening maximised) until the user moves or resizes the sub-window.
+    static void placeInArea(QMdiSubWindow *sub);
 
     // Binds every strip to its record and resets meter labels and ranges, link frames and
     // link-button texts.

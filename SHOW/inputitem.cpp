@@ -1,6 +1,7 @@
 #include "SHOW/inputitem.h"
 
 #include "controls/cs_slider.h"
+#include "controls/titledbox.h"
 #include "share/channelkinds.h"
 #include "share/messagetype.h"
 #include "ui_inputitem.h"
@@ -82,8 +83,8 @@ void InputItem::on_toolButton_48V_clicked()
     // the box was open.
     const int wanted = r->Phantom48V != 0 ? 0 : 127;
     const QString question = wanted == 0 ? tr("是否关闭48V开关？") : tr("是否打开48V开关？");
-    if (QMessageBox::question(ui->toolButton_48V, QString(), question,
-                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    if (TitledBox::question(ui->toolButton_48V, QString(), question,
+                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     editField(&ChData::Phantom48V, wanted, MT_PHANTOM);
 }

@@ -2,6 +2,7 @@
 #include "ui_networkdialog.h"
 
 #include "controls/qlineeditip.h"
+#include "controls/titledbox.h"
 
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -11,8 +12,8 @@ bool refuseInvalidAddress(QWidget *parent, const QStringList &addresses)
 {
     for (const QString &address : addresses) {
         if (!QLineEditIP::isAddress(address)) {
-            QMessageBox::information(parent, QObject::tr("网络设置"), QObject::tr("IP地址无效!"),
-                                     QMessageBox::Ok);
+            TitledBox::information(parent, QObject::tr("网络设置"), QObject::tr("IP地址无效!"),
+                                   QMessageBox::Ok);
             return false;
         }
     }

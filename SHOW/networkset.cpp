@@ -2,6 +2,7 @@
 #include "ui_networkset.h"
 
 #include "SHOW/networkdialog.h"
+#include "controls/titledbox.h"
 #include "share/alldata.h"
 
 #include <QMessageBox>
@@ -39,7 +40,7 @@ void NetworkSet::on_toolButton_Reset_clicked()
     if (!refuseInvalidAddress(this, {address, mask, gateway}))
         return;
     if (AllData::NetAddress == AllData::CurrentAddress) {
-        const auto answer = QMessageBox::information(
+        const auto answer = TitledBox::information(
             this, tr("设置网络"), tr("当前网口连接，设置网络后会导致连接断开！"), QMessageBox::Ok);
         if (answer != QMessageBox::Ok)
             return;

@@ -3,6 +3,7 @@
 #include "controls/cs_slider.h"
 #include "controls/ddoublespinbox.h"
 #include "controls/plainnumbervalidator.h"
+#include "controls/titledbox.h"
 #include "share/alldata.h"
 #include "share/channelkinds.h"
 #include "share/messagetype.h"
@@ -337,6 +338,6 @@ void PeqView::on_toolButton_Reset_clicked()
         }
     }
     refresh();
-    QMessageBox::about(nullptr, AllData::ModelName, tr("完成!"));
+    TitledBox::about(nullptr, AllData::ModelName, tr("完成!"));
     sendDataChange(MT_STATE, 15);
 }

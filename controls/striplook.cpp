@@ -2,6 +2,7 @@
 
 #include "controls/cs_slider.h"
 
+#include <QStyle>
 #include <QToolButton>
 
 namespace StripLook {
@@ -59,6 +60,17 @@ void setSheet(QWidget *widget, const QString &sheet)
 {
     if (widget->styleSheet() != sheet)
         widget->setStyleSheet(sheet);
+}
+
+void setState(QWidget *widget, const char *property, const QVariant &value)
+{
+    if (!widget || widget->property(property) == value)
+        return;
+    widget->setProperty(property, value);
+    QStyle *style = widget->style();
+    style->unpolish(widget);
+    style->polish(widget);
+    widget->update();
 }
 
 QString faderStyle()

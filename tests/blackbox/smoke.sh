@@ -61,9 +61,7 @@ drive_click_menu 连接 || fail "no 连接 entry"
 drive_wait_log "$OUT/sim.log" " 02 00 F5 7F " 15 || fail "not linked: no meters-on command"
 echo "linked"
 
-# The page is 1024 x 600: the faders of the input strips are below its fold.
-/usr/bin/python3 "$HERE/atspi.py" scroll-end tq40-editor || fail "no scroll bar"
-sleep 0.3
+# The page shows every strip whole, faders included: nothing to scroll.
 # CH1's fader: the leftmost vertical slider.
 read -r x y w h _ < <(/usr/bin/python3 "$HERE/atspi.py" sliders tq40-editor |
   awk '$4 > $3' | head -1) || fail "no fader found"

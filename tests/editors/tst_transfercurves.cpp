@@ -74,6 +74,7 @@ private slots:
     void gateCurve();
     void nothingBeforeFirstResize();
     void gateBorderColour();
+    void gateLeftLabelsWhole();
     void clickRule_data();
     void clickRule();
 };
@@ -184,6 +185,41 @@ void TstTransferCurves::gateBorderColour()
     img = v.grab().toImage();
     QVERIFY(qRed(img.pixel(onTopLine)) > 150 && qGreen(img.pixel(onTopLine)) < 80);
     QVERIFY(greenNear(img, kGate.at(-60, -60)));
+}
+
+// The four-character output labels keep their minus sign: each of -105, -120 and the corner's
+// -135 spans a digit more than -90, and no label runs off the widget's left edge.
+void TstTransferCurves::gateLeftLabelsWhole()
+{
+    GATE_VIEW v;
+    QPalette dark = v.palette(); // white labels on the editor's dark background
+    dark.setColor(QPalette::Window, Qt::black);
+    v.setPalette(dark);
+    v.setAutoFillBackground(true);
+    const QImage img = shot(v);
+    const double ys = (H - 29) / 135.0;
+    // Lit columns left of the axis in the band of a label whose middle is at y.
+    auto span = [&](double y) {
+        int from = -1, to = -1;
+        for (int x = 0; x < 33 - 3; ++x)
+            for (int yy = int(y) - 5; yy <= int(y) + 5; ++yy) {
+                const QColor c = img.pixelColor(x, yy);
+                if (c.red() > 120 && c.green() > 120 && c.blue() > 120) {
+                    from = from < 0 ? x : from;
+                    to = x;
+                    break;
+                }
+            }
+        return std::pair{from, to - from + 1};
+    };
+    auto row = [&](int k) { return span(11 + k * 15 * ys); };
+    const auto ninety = row(6);
+    QVERIFY(ninety.first > 0);
+    for (const auto &label : {row(7), row(8), span(H - 18 - 2 + 8)}) {
+        QVERIFY2(label.first > 0, "a label runs off the left edge");
+        QVERIFY2(label.second >= ninety.second + 4,
+                 qPrintable(QString("%1 px against %2").arg(label.second).arg(ninety.second)));
+    }
 }
 
 void TstTransferCurves::clickRule_data()

@@ -13,6 +13,7 @@
 #include "share/channelkinds.h"
 
 #include <QFrame>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -27,6 +28,15 @@ using StripLook::Look;
 inline QString sheet(Look l)
 {
     return StripLook::styleSheet(l);
+}
+
+// Whether a link frame shows its linked look: its orange between its two columns.
+inline bool linkedLook(QFrame *frame)
+{
+    auto *grid = qobject_cast<QGridLayout *>(frame->layout());
+    const QRect left = grid->itemAtPosition(1, 0)->widget()->geometry();
+    const QPoint gap(left.right() + 1, left.center().y());
+    return frame->grab(QRect(gap, QSize(1, 1))).toImage().pixelColor(0, 0) == QColor(185, 107, 28);
 }
 
 inline bool has(QWidget *strip, const char *name)
@@ -160,7 +170,7 @@ inline void page(HomeWindow &home)
         dcaStrip(home, g);
     // A pair shows linked when its two entries name each other.
     for (int k = 0; k < AllData::LinkCount / 2; ++k)
-        QCOMPARE(home.linkFrame(k)->styleSheet().endsWith("background-color: rgb(185, 107, 28);}"),
+        QCOMPARE(linkedLook(home.linkFrame(k)),
                  AllData::Link[2 * k] == 2 * k + 1 && AllData::Link[2 * k + 1] == 2 * k);
     for (int f = 0; f < AllData::ChannelCount; ++f) {
         const auto clamp = [](int v) { return qBound(0.0, double(v), 11.0); };

@@ -310,7 +310,7 @@ void TstHomeUnit::unitStateShown()
              ChannelStrip::volumeText(s.AllChData[CH3].Vol));
     QCOMPARE(p.home.dcaStrip(3)->memberButton(0)->styleSheet(),
              StripLook::styleSheet(StripLook::Look::RouteOn));
-    QVERIFY(p.home.linkFrame(1)->styleSheet().endsWith("background-color: rgb(185, 107, 28);}"));
+    QVERIFY(stripcheck::linkedLook(p.home.linkFrame(1)));
 }
 
 // An effect block the unit sends on its own renews the preset and all five section texts of

@@ -313,8 +313,8 @@ void TstHomeWindow::fullStateShown()
              QString("用户 - 3"));
     QCOMPARE(child<QLabel>(page.home.strip(18), "label_Param4")->text(), QString("双延时+混响"));
     QCOMPARE(child<QLabel>(page.home.strip(19), "label_Param5")->text(), QString("颤音效果"));
-    QVERIFY(page.home.linkFrame(1)->styleSheet().endsWith("rgb(185, 107, 28);}"));
-    QVERIFY(page.home.linkFrame(0)->styleSheet().endsWith("rgba(185, 107, 28, 0);}"));
+    QVERIFY(stripcheck::linkedLook(page.home.linkFrame(1)));
+    QVERIFY(!stripcheck::linkedLook(page.home.linkFrame(0)));
     QCOMPARE(page.spy.count(), 0);
 
     // The effect block of FX2 carries the modes that the full state does not.
@@ -506,14 +506,14 @@ void TstHomeWindow::linkAnswerNo()
 {
     Page &page = livePage();
     const QByteArray before = modelBytes();
-    const QString frame = page.home.linkFrame(1)->styleSheet();
+    const bool linked = stripcheck::linkedLook(page.home.linkFrame(1));
     MessageBoxAnswerer no(QMessageBox::No);
     click(child(&page.home, "toolButton_Link3"));
     QCOMPARE(no.seen().size(), 1);
     QCOMPARE(no.seen().value(0).text, QString("正在操作Linked？"));
     QCOMPARE(no.seen().value(0).title, QString());
     QCOMPARE(modelBytes(), before);
-    QCOMPARE(page.home.linkFrame(1)->styleSheet(), frame);
+    QCOMPARE(stripcheck::linkedLook(page.home.linkFrame(1)), linked);
     QCOMPARE(page.spy.count(), 0);
 }
 
@@ -562,7 +562,7 @@ void TstHomeWindow::linkAndUnlink()
         QCOMPARE(int(sent[i].chType), int(CH_INPUT));
         QCOMPARE(int(sent[i].chIndex), 3);
     }
-    QVERIFY(page.home.linkFrame(1)->styleSheet().endsWith("background-color: rgb(185, 107, 28);}"));
+    QVERIFY(stripcheck::linkedLook(page.home.linkFrame(1)));
     QVERIFY(page.home.linkFrame(1)->styleSheet().startsWith("#frame_Link_2{"));
     stripcheck::channelStrip(page.home, CH4); // the echo of MT_LINK re-read the whole record
 
@@ -577,7 +577,7 @@ void TstHomeWindow::linkAndUnlink()
     QCOMPARE(AllData::Link[3], AllData::NotLinked);
     QCOMPARE(modelBytes().left(sizeof(AllData::AllChData)), records);
     QCOMPARE(int(page.only().type), int(MT_LINK));
-    QVERIFY(page.home.linkFrame(1)->styleSheet().endsWith("rgba(185, 107, 28, 0);}"));
+    QVERIFY(!stripcheck::linkedLook(page.home.linkFrame(1)));
 
     // From the second button of a pair the copy goes the other way.
     page.spy.clear();
@@ -610,9 +610,9 @@ void TstHomeWindow::linkIgnoresStrayLinkValues()
     AllData::Link[4] = 100; // past every table
     AllData::Link[6] = 7;   // half of a pair: no link
     Page &page = livePage();
-    QVERIFY(page.home.linkFrame(0)->styleSheet().endsWith("rgba(185, 107, 28, 0);}"));
-    QVERIFY(page.home.linkFrame(2)->styleSheet().endsWith("rgba(185, 107, 28, 0);}"));
-    QVERIFY(page.home.linkFrame(3)->styleSheet().endsWith("rgba(185, 107, 28, 0);}"));
+    QVERIFY(!stripcheck::linkedLook(page.home.linkFrame(0)));
+    QVERIFY(!stripcheck::linkedLook(page.home.linkFrame(2)));
+    QVERIFY(!stripcheck::linkedLook(page.home.linkFrame(3)));
     // A stray value counts as not linked: the click links the pair.
     AllData::AllChData[4].Vol = 44;
     const QByteArray before = modelBytes();
@@ -731,24 +731,19 @@ void TstHomeWindow::dcaMemberInTwoGroups()
     QVERIFY(page.home.dcaStrip(0)->memberButton(4)->isEnabled());
 }
 
-// The scroll areas' own style reaches their bars under the page's style sheet: 10 px bars
-// (5 px beside the main strip) with the orange handle.
+// The scroll areas' own style reaches their horizontal bars under the page's style sheet:
+// 10 px bars with the orange handle. The strips fit the page's height: no vertical bar.
 void TstHomeWindow::scrollBarsTakeTheirStyle()
 {
     Page &page = livePage();
     page.home.resize(1366, 768);
     QApplication::processEvents();
-    const struct
-    {
-        const char *area;
-        int thickness;
-    } areas[] = {{"scrollArea_in", 10}, {"scrollArea_out", 10}, {"scrollArea_main", 5}};
-    for (const auto &a : areas) {
-        auto *area = child<QScrollArea>(&page.home, a.area);
-        QCOMPARE(area->verticalScrollBar()->sizeHint().width(), a.thickness);
-        if (a.thickness == 10) // the main strip's area scrolls only vertically
-            QCOMPARE(area->horizontalScrollBar()->sizeHint().height(), a.thickness);
+    for (const char *name : {"scrollArea_in", "scrollArea_out"}) {
+        auto *area = child<QScrollArea>(&page.home, name);
+        QCOMPARE(area->horizontalScrollBar()->sizeHint().height(), 10);
+        QCOMPARE(area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     }
+    QVERIFY(!page.home.findChild<QScrollArea *>("scrollArea_main"));
     QScrollBar *bar = child<QScrollArea>(&page.home, "scrollArea_in")->horizontalScrollBar();
     QVERIFY(bar->isVisible());
     const QImage img = bar->grab().toImage();

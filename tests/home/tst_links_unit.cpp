@@ -138,9 +138,7 @@ void TstLinksUnit::pageShowsTwoSidedPairsOnly()
     UnitPage &p = *unitPage;
     QVERIFY(p.reseed(seed()));
     for (int k = 0; k < AllData::LinkCount / 2; ++k)
-        QCOMPARE(
-            p.home.linkFrame(k)->styleSheet().endsWith("background-color: rgb(185, 107, 28);}"),
-            k == 7);
+        QCOMPARE(stripcheck::linkedLook(p.home.linkFrame(k)), k == 7);
     stripcheck::page(p.home);
 }
 

@@ -332,6 +332,7 @@ void TestShellEndToEnd::factoryReset()
     shell.action("factoryResetAction")->trigger();
     QCOMPARE(shell.boxes.seen().size(), 1);
     QCOMPARE(shell.boxes.seen()[0].text, QString("恢复出厂设置 ？"));
+    QCOMPARE(shell.boxes.seen()[0].title, AllData::ModelName);
     QVERIFY(shell.quietFor(300));
     shell.boxes.setButton(QMessageBox::Yes);
     shell.action("factoryResetAction")->trigger();

@@ -80,7 +80,10 @@ void TestShellHome::pageAtStart()
     QVERIFY(page);
     auto *sub = qobject_cast<QMdiSubWindow *>(page->parentWidget());
     QVERIFY(sub);
-    QCOMPARE(sub->geometry(), QRect(0, 0, 1024, 600));
+    // 1024 wide at the top left, as tall as the document area of the maximised window and no
+    // less than 600.
+    const QMdiArea *area = shell.window.findChild<QMdiArea *>();
+    QCOMPARE(sub->geometry(), QRect(0, 0, 1024, qMax(600, area->height())));
     QCOMPARE(sub->windowFlags() & Qt::WindowType_Mask, Qt::SubWindow);
     QVERIFY(sub->windowFlags() & Qt::WindowTitleHint);
     QVERIFY(!(sub->windowFlags() & Qt::WindowSystemMenuHint));

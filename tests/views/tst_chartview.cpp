@@ -1,9 +1,11 @@
 // The response chart as a widget: geometry, the cut slider law, setters, the shared selection,
 // real mouse events and the pixels it paints.
 #include "SHOW/chartview.h"
+#include "share/alldata.h"
 
 #include <QSignalSpy>
 #include <QtTest>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -82,6 +84,7 @@ private slots:
     void sliderLaw();
     void samples();
     void setters();
+    void recordIsLimited();
     void sharedSelection();
     void foreignBandSelected();
     void drawsOnlyWhenLaidOut();
@@ -270,6 +273,50 @@ void TstChartview::setters()
     s.c.setLowCutRange(50, 5000);
     s.c.setCutFreq(0, 60);
     QCOMPARE(s.c.chartData().lowCutFreq, 100.0f); // the minimum went to the band minimum
+}
+
+// The chart holds what a record from the unit or a file may carry to the math's limits and
+// draws it with finite curves; a 48 dB type that no combo offers is drawn as well.
+void TstChartview::recordIsLimited()
+{
+    ChData rec{};
+    rec.EqGain[1] = 65535;
+    rec.EqFreq[2] = 0;
+    rec.EqFreq[3] = 1000000;
+    rec.HighCutFreq = -5;
+    const ChartData d = Chartview::dataFromRecord(rec, 5);
+    Shown s;
+    s.c.setData(d);
+    const ChartData want = ChartMath::limited(d, ChartMath::FreqRanges());
+    const ChartData kept = s.c.chartData();
+    QCOMPARE(kept.count, 5);
+    for (int b = 0; b < 5; ++b) {
+        QCOMPARE(kept.freq[b], want.freq[b]);
+        QCOMPARE(kept.gain[b], want.gain[b]);
+        QCOMPARE(kept.q[b], want.q[b]);
+    }
+    QCOMPARE(kept.q[0], 0.3f);
+    QCOMPARE(kept.highCutFreq, 20.0f);
+    s.c.setLowCutType(CUT_BWORTH_48);
+    QCOMPARE(s.c.chartData().lowCutType, int(CUT_BWORTH_48));
+    QCOMPARE(s.c.cutSections(0)[3], 0.51f);
+    s.c.selectPoint(0);
+    auto finite = [](const QVector<QPointF> &pts) {
+        return std::all_of(pts.begin(), pts.end(), [](const QPointF &p) {
+            return std::isfinite(p.x()) && std::isfinite(p.y());
+        });
+    };
+    QVERIFY(finite(s.c.sumCurve()));
+    for (int b = 0; b < 5; ++b) {
+        s.c.computeBandCurve(b);
+        QVERIFY(finite(s.c.bandCurve()));
+    }
+    s.c.selectPoint(POINT_HIGH_CUT);
+    QCOMPARE(s.c.cutFreqToSlider(1), 0);
+    ChartData wide;
+    wide.count = 40;
+    s.c.setData(wide);
+    QCOMPARE(s.c.chartData().count, 31);
 }
 
 void TstChartview::sharedSelection()

@@ -5,6 +5,9 @@
 // delays, effects, DCA members, the pairs CH3/CH4 and CH7/CH8 linked): the host writes it to
 // the unit as a whole state, as loading a file does, and the page shows it once the unit has
 // taken it and it was read back (with --offline the page shows it at once).
+// "fxtexts" gives the effect returns their longest texts: FX1 the mode PARTY HOUSE1 with
+// Medium Detune, FX2 PARTY HOUSE2 with the feedback suppressor and the longest reverb and
+// modulation names.
 // "select CHANNEL" (ch1..ch16, dig1, dig2, fx1, fx2, a1..a6, main) clicks that channel's
 // overview meter once the state is in: the page scrolls to its strip and outlines it.
 // With --shot the picture waits for the state and for the meters to have moved.
@@ -106,6 +109,7 @@ struct Session
 {
     HomeWindow *home = nullptr;
     bool varied = false;
+    bool fxTexts = false;
     int select = -1;
     bool pushed = false;  // the varied state went to the unit
     bool stateIn = false; // the state to show has been read (and shown)
@@ -125,10 +129,29 @@ struct Session
     }
 };
 
-void installVaried(bool withMeters)
+// The effect returns' longest preset, pitch, reverb and modulation texts, in the records.
+void longestFxTexts(ChData *records)
+{
+    const struct
+    {
+        int flat, preset, pitch;
+    } returns[] = {{18, 41, 1}, {19, 42, 4}};
+    for (const auto &r : returns) {
+        FxParamData &fx = records[r.flat].FxParam;
+        fx.Preset = quint8(r.preset);
+        fx.Mode[2] = quint8(r.pitch);
+        fx.Mode[3] = 9; // 双延时+混响
+        fx.Mode[4] = 6; // 步进移相器
+    }
+}
+
+void installVaried(bool withMeters, bool fxTexts)
 {
     const DeviceState s = variedState();
     AllData::parseFullState(AllData::fullState(s));
+    // The effect blocks travel apart from the full state.
+    if (fxTexts)
+        longestFxTexts(AllData::AllChData);
     if (withMeters)
         std::memcpy(AllData::MeterLevel, s.MeterLevel, sizeof AllData::MeterLevel);
 }
@@ -137,6 +160,7 @@ QWidget *makeHome(ViewHostContext &c)
 {
     auto session = std::make_shared<Session>();
     session->varied = hasWord(c.arguments, "varied");
+    session->fxTexts = hasWord(c.arguments, "fxtexts");
     const int at = c.arguments.indexOf(QStringLiteral("select"));
     if (at >= 0) {
         session->select = channelOfWord(c.arguments.value(at + 1));
@@ -171,7 +195,7 @@ QWidget *makeHome(ViewHostContext &c)
         if (session->varied && !session->pushed) {
             // The unit takes the whole state, reports a DSP update and is read again.
             session->pushed = true;
-            installVaried(false);
+            installVaried(false, session->fxTexts);
             logLine(QStringLiteral("giving the unit the varied state"));
             path.sendCommand(MT_STATE, 0);
             return;
@@ -179,6 +203,11 @@ QWidget *makeHome(ViewHostContext &c)
         if (!session->stateIn) {
             session->stateIn = true;
             session->meterBlocks = 0;
+            // The unit's state read back carries no effect blocks: the texts go in here.
+            if (session->fxTexts) {
+                longestFxTexts(AllData::AllChData);
+                session->home->refreshAll();
+            }
         }
     });
     QObject::connect(&c.dispatcher, &ReplyDispatcher::sigUpdateMeters, home, [session] {
@@ -191,7 +220,7 @@ QWidget *makeHome(ViewHostContext &c)
 
     if (c.offline) {
         if (session->varied)
-            installVaried(true);
+            installVaried(true, session->fxTexts);
         home->refreshAll();
         home->updateMeters();
         session->stateIn = true;
@@ -213,7 +242,7 @@ QWidget *makeHome(ViewHostContext &c)
 
 const ViewRegistrar registrar("home",
                               "the mixer page, logging editor requests and frames: [varied] "
-                              "[select ch1..ch16|dig1|dig2|fx1|fx2|a1..a6|main]",
+                              "[fxtexts] [select ch1..ch16|dig1|dig2|fx1|fx2|a1..a6|main]",
                               makeHome);
 
 } // namespace
