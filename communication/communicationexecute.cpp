@@ -165,7 +165,17 @@ void CommunicationExecute::startWrite(const QString &address, const QByteArray &
 {
     qCDebug(lcLink) << "send" << data.toHex(' ') << "to" << address;
     writeData(address, data);
-    resendTimer->start(kResendMs);
+    resendTimer->start(resendIntervalMs_);
+}
+
+void CommunicationExecute::setResendIntervalMs(int ms)
+{
+    resendIntervalMs_ = ms > 0 ? ms : kResendMs;
+}
+
+void CommunicationExecute::setMaxResends(int count)
+{
+    maxResends_ = count >= 0 ? count : kMaxResends;
 }
 
 SendItem CommunicationExecute::takeNextItem()
@@ -217,7 +227,7 @@ void CommunicationExecute::reWrite()
     if (pendingData.isEmpty())
         return;
     ++resendCount;
-    if (resendCount <= kMaxResends) {
+    if (resendCount <= maxResends_) {
         qCDebug(lcLink) << "resend" << resendCount << "to" << pendingAddress;
         startWrite(pendingAddress, pendingData);
         return;

@@ -38,6 +38,10 @@ public:
     // Link-thread operations.
     void writeData(const QString &address, const QByteArray &data);
     void startWrite(const QString &address, const QByteArray &data);
+    // The period between the sends of a frame in flight and the resends before it is given
+    // up: kResendMs and kMaxResends unless a test or a benchmark changes them.
+    void setResendIntervalMs(int ms);
+    void setMaxResends(int count);
     static SendItem takeNextItem();
     static QByteArray makeAck(quint8 seq);
     static QString ipv4String(const QHostAddress &address);
@@ -95,6 +99,8 @@ private:
     // Network units the link has sent to; datagrams from anyone else are dropped unread.
     QSet<QString> contactedHosts;
     QString portName;
+    int resendIntervalMs_ = kResendMs;
+    int maxResends_ = kMaxResends;
 };
 
 } // namespace communication

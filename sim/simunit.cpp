@@ -543,7 +543,7 @@ void SimUnit::report(const Peer &peer, const QByteArray &payload, int delayMs)
         ++counters_.reports;
     }
     // Like the PC with its frames: a report stays until the PC acknowledges it, and goes
-    // again every ResendMs, ReportResends times at most.
+    // again every reportResendMs, ReportResends times at most.
     if (pendingReports_.size() >= MaxPendingReports)
         pendingReports_.removeFirst();
     pendingReports_.append({peer, reportSeq_, frame, 0});
@@ -564,7 +564,7 @@ void SimUnit::sendReport(const Peer &peer, const QByteArray &frame)
 void SimUnit::scheduleReportResend(const QString &key, quint8 seq)
 {
     const int generation = generation_;
-    QTimer::singleShot(ResendMs, this, [=] {
+    QTimer::singleShot(options_.reportResendMs, this, [=] {
         if (generation != generation_)
             return;
         for (int i = 0; i < pendingReports_.size(); ++i) {
