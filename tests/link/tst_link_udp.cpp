@@ -330,6 +330,7 @@ private slots:
         const QByteArray inFlight = h->send(unitA, hex("01 01 00 55"));
         const quint8 oldSeq = h->lastSeq();
         h->send(unitA, hex("02 01 00 7f"));
+        h->queueSettled(); // both queued before the close
         QList<QByteArray> got;
         QTRY_VERIFY(!(got += unit.drain()).isEmpty());
         h->inLink([this] { h->link->Close(); });
