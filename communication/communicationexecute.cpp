@@ -50,6 +50,11 @@ CommunicationExecute::CommunicationExecute(QObject *parent)
     thread->start(QThread::InheritPriority);
 }
 
+void CommunicationExecute::setResendIntervalMs(int ms)
+{
+    resendIntervalMs_ = ms;
+}
+
 CommunicationExecute::~CommunicationExecute()
 {
     if (serialPort && serialPort->isOpen())
@@ -168,16 +173,6 @@ void CommunicationExecute::startWrite(const QString &address, const QByteArray &
     resendTimer->start(resendIntervalMs_);
 }
 
-void CommunicationExecute::setResendIntervalMs(int ms)
-{
-    resendIntervalMs_ = ms > 0 ? ms : kResendMs;
-}
-
-void CommunicationExecute::setMaxResends(int count)
-{
-    maxResends_ = count >= 0 ? count : kMaxResends;
-}
-
 SendItem CommunicationExecute::takeNextItem()
 {
     QMutexLocker lock(&sendQueueMutex);
@@ -256,6 +251,11 @@ void CommunicationExecute::Close()
     pendingData.clear();
     resendCount = 0;
     resendTimer->stop();
+}
+
+void CommunicationExecute::setMaxResends(int count)
+{
+    maxResends_ = count;
 }
 
 bool CommunicationExecute::isSending() const

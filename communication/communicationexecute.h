@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 class QTimer;
 class QUdpSocket;
 
@@ -35,13 +37,13 @@ public:
     static constexpr int kMaxResends = 5;
     static constexpr int kMaxDatagram = 1000;
 
+    // The pause between the sends of an unanswered frame (kResendMs unless set); from any
+    // thread, taken at the next send.
+    void setResendIntervalMs(int ms);
+
     // Link-thread operations.
     void writeData(const QString &address, const QByteArray &data);
     void startWrite(const QString &address, const QByteArray &data);
-    // The period between the sends of a frame in flight and the resends before it is given
-    // up: kResendMs and kMaxResends unless a test or a benchmark changes them.
-    void setResendIntervalMs(int ms);
-    void setMaxResends(int count);
     static SendItem takeNextItem();
     static QByteArray makeAck(quint8 seq);
     static QString ipv4String(const QHostAddress &address);
@@ -51,6 +53,9 @@ public:
     // True while a frame is in flight, or frames wait in the queue and a transport exists to
     // send them on.
     bool isSending() const;
+    // The resends before an unanswered frame is given up (kMaxResends unless set); from any
+    // thread, taken at the next resend.
+    void setMaxResends(int count);
 
 signals:
     void sigReadyRead(const QString &address, const QByteArray &payload);
@@ -93,14 +98,14 @@ private:
     QSerialPort *serialPort = nullptr;
     QUdpSocket *udpSocket = nullptr;
     QTimer *resendTimer = nullptr;
+    std::atomic<int> resendIntervalMs_{kResendMs};
     QByteArray requestMarker;
     QByteArray replyMarker;
     QHash<QString, QByteArray> receiveBuffers;
     // Network units the link has sent to; datagrams from anyone else are dropped unread.
     QSet<QString> contactedHosts;
     QString portName;
-    int resendIntervalMs_ = kResendMs;
-    int maxResends_ = kMaxResends;
+    std::atomic<int> maxResends_{kMaxResends};
 };
 
 } // namespace communication

@@ -25,11 +25,10 @@ struct SimOptions
     bool serial = true;
     int meterRateHz = 20; // meter blocks per second while the PC has them on; 0 = none
     quint32 seed = 1;
-    int maxDatagram = 1000;  // longer frames leave as several datagrams, like the PC's
-    int splitGapMs = 3;      // pause between the pieces of a split frame
-    int updateDelayMs = 300; // between "update in progress" and "update done" reports
-    bool logSent = false;    // log what the unit writes, too (meter blocks included)
+    int maxDatagram = 1000;   // longer frames leave as several datagrams, like the PC's
+    int splitGapMs = 3;       // pause between the pieces of a split frame
+    int updateDelayMs = 300;  // between "update in progress" and "update done" reports
+    int reportResendMs = 500; // an unacknowledged report goes again after this long
+    bool logSent = false;     // log what the unit writes, too (meter blocks included)
     SimFaults faults;
-    // Between the sends of a report the PC leaves unacknowledged.
-    int reportResendMs = 500;
 };

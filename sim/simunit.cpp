@@ -562,7 +562,7 @@ void SimUnit::report(const Peer &peer, const QByteArray &payload, int delayMs)
         ++counters_.reports;
     }
     // Like the PC with its frames: a report stays until the PC acknowledges it, and goes
-    // again every reportResendMs, ReportResends times at most.
+    // again every reportResendMs (ResendMs unless set), ReportResends times at most.
     if (pendingReports_.size() >= MaxPendingReports)
         pendingReports_.removeFirst();
     pendingReports_.append({peer, reportSeq_, frame, 0});
