@@ -129,8 +129,11 @@ private slots:
 
     void unitFramesSplitAtEveryByte()
     {
-        const QByteArray frame = request(5, hex("f2 f5 01 02 03 04"));
-        for (int cut = 1; cut < frame.size(); ++cut) {
+        const int size = request(0, hex("f2 f5 01 02 03 04")).size();
+        for (int cut = 1; cut < size; ++cut) {
+            // A report of its own each time: a repeated number would be a repeat.
+            const quint8 seq = quint8(4 + cut);
+            const QByteArray frame = request(seq, hex("f2 f5 01 02 03 04"));
             h->payloads.clear();
             writeUnitSide(hex("00 11") + frame.left(cut));
             QVERIFY(linkHasRead());
@@ -140,7 +143,7 @@ private slots:
             QCOMPARE(h->payloads.first().payload, hex("f2 f5 01 02 03 04"));
             QCOMPARE(h->payloads.first().address, portPath);
             // Acknowledged once, before anything else the link writes.
-            QCOMPARE(takeUnitSide(4), hex("fd 32 e2 05"));
+            QCOMPARE(takeUnitSide(4), hex("fd 32 e2") + char(seq));
             QCOMPARE(h->payloads.size(), 1);
         }
         const QByteArray last = sentinel();

@@ -144,33 +144,35 @@ private slots:
         QVERIFY(h->timeouts.isEmpty());
     }
 
-    // One send and five resends, the time-out, then the next frame at once. (The period
-    // itself is a benchmark's figure.)
+    // One send and five resends, the time-out, then the next frame (for another unit) at
+    // once. (The period itself is a benchmark's figure.)
     void resendsFiveTimesThenTimesOut()
     {
-        RawPeer unit("127.0.0.2");
-        QVERIFY(unit.bound);
+        RawPeer unit("127.0.0.2"), other("127.0.0.3");
+        QVERIFY(unit.bound && other.bound);
         h->setResends(BriskMs);
         // The frame after the time-out is never re-sent, so each datagram below is counted.
         auto quiet = connect(
             h->link, &communication::CommunicationExecute::sigWriteTimeout, h->link,
             [this] { h->link->setResendIntervalMs(QuietMs); }, Qt::DirectConnection);
         const QByteArray silent = h->send(unitA, hex("01 01 03 50"));
-        const QByteArray next = h->send(unitA, hex("02 01 03 00"));
-        QList<QByteArray> got;
-        QTRY_VERIFY_WITH_TIMEOUT((got += unit.drain()).size() >= 7, 10000);
+        const QByteArray next = h->send(unitB, hex("02 01 03 00"));
+        QList<QByteArray> got, gotB;
+        QTRY_VERIFY_WITH_TIMEOUT(!(gotB += other.drain()).isEmpty(), 10000);
         disconnect(quiet);
-        QCOMPARE(got.mid(0, 6),
+        got += unit.drain(); // sent before the next frame, so here by now
+        QCOMPARE(got,
                  (QList<QByteArray>() << silent << silent << silent << silent << silent << silent));
-        QCOMPARE(got.at(6), next);
+        QCOMPARE(gotB, QList<QByteArray>{next});
         h->passInLink();
         QCOMPARE(h->timeouts.size(), 1);
         QCOMPARE(h->timeouts.first().address, unitA);
         QCOMPARE(h->timeouts.first().frame, silent);
         // Its answer settles the next frame: the sentinel follows it, nothing else does.
-        unit.send(bareAck(quint8(next.at(3))));
-        const QByteArray last = sentinel(unit, unitA, got);
-        QCOMPARE(got.mid(6), (QList<QByteArray>{next, last}));
+        other.send(bareAck(quint8(next.at(3))));
+        const QByteArray last = sentinel(other, unitB, gotB);
+        QCOMPARE(gotB, (QList<QByteArray>{next, last}));
+        QCOMPARE(got + unit.drain(), got);
         QCOMPARE(h->timeouts.size(), 1);
     }
 
