@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <benchmark/benchmark.h>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -50,10 +51,18 @@ struct Page
         home.refreshAll();
         QApplication::processEvents();
     }
+    // Made on first use and ended by main while the QApplication still exists: a widget
+    // must not outlive it.
+    static std::unique_ptr<Page> &slot()
+    {
+        static std::unique_ptr<Page> p;
+        return p;
+    }
     static Page &instance()
     {
-        static Page p;
-        return p;
+        if (!slot())
+            slot() = std::make_unique<Page>();
+        return *slot();
     }
 };
 
@@ -221,5 +230,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    Page::slot().reset();
     return 0;
 }

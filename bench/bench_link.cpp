@@ -1,8 +1,10 @@
 // Link figures: round trips against the simulated unit versus a plain UDP ping-pong, the
-// coalescing of a fast fader against a slow unit, and the receive parser's throughput.
+// coalescing of a fast fader against a slow unit, the receive parser's throughput, and the
+// resend period and write time-out against a unit that never answers.
 // Run inside a private network namespace: unshare -n bash -c 'ip link set lo up; ./bench_link'
 #include "communication/VrSendDatahandle.h"
 #include "communication/communicationexecute.h"
+#include "communication/linkshutdown.h"
 #include "communication/receiveparser.h"
 #include "share/alldata.h"
 #include "share/messagetype.h"
@@ -13,13 +15,17 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <benchmark/benchmark.h>
+#include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
+#include <vector>
 
 using communication::CommunicationExecute;
 
@@ -64,6 +70,13 @@ struct Link
     }
 };
 
+// The units started so far; main stops them before the link is shut down.
+std::vector<std::unique_ptr<SimUnit>> &startedUnits()
+{
+    static std::vector<std::unique_ptr<SimUnit>> units;
+    return units;
+}
+
 SimUnit &startUnit(const char *address, int delayMs)
 {
     SimOptions o;
@@ -71,11 +84,12 @@ SimUnit &startUnit(const char *address, int delayMs)
     o.serial = false;
     o.meterRateHz = 0;
     o.faults.delayMs = delayMs;
-    auto *unit = new SimUnit(o);
+    startedUnits().push_back(std::make_unique<SimUnit>(o));
+    SimUnit &unit = *startedUnits().back();
     QString error;
-    if (!unit->start(&error))
+    if (!unit.start(&error))
         qFatal("simulated unit at %s: %s", address, qPrintable(error));
-    return *unit;
+    return unit;
 }
 
 // One unit per address for the whole run.
@@ -225,6 +239,118 @@ void BM_FaderCoalescing(benchmark::State &state)
 }
 BENCHMARK(BM_FaderCoalescing)->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// A unit that never answers, at 127.0.0.4: a plain socket whose datagrams carry the kernel's
+// receive time (CLOCK_REALTIME), so the reading thread's turns do not count.
+class SilentPeer
+{
+public:
+    SilentPeer()
+    {
+        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+        int one = 1;
+        // Beside the link's socket, which holds the wildcard address on the same port.
+        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        ::setsockopt(fd_, SOL_SOCKET, SO_TIMESTAMPNS, &one, sizeof one);
+        sockaddr_in me{};
+        me.sin_family = AF_INET;
+        me.sin_port = htons(8080);
+        ::inet_pton(AF_INET, "127.0.0.4", &me.sin_addr);
+        if (::bind(fd_, reinterpret_cast<sockaddr *>(&me), sizeof me) != 0)
+            qFatal("the silent unit cannot bind 127.0.0.4:8080");
+    }
+    // Receive times (ns) of every datagram waiting, without blocking.
+    std::vector<qint64> drain()
+    {
+        std::vector<qint64> out;
+        for (;;) {
+            char buf[2048];
+            char control[256];
+            iovec iov{buf, sizeof buf};
+            msghdr msg{};
+            msg.msg_iov = &iov;
+            msg.msg_iovlen = 1;
+            msg.msg_control = control;
+            msg.msg_controllen = sizeof control;
+            if (::recvmsg(fd_, &msg, MSG_DONTWAIT) < 0)
+                return out;
+            qint64 at = realtimeNs();
+            for (cmsghdr *c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+                if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
+                    timespec ts;
+                    memcpy(&ts, CMSG_DATA(c), sizeof ts);
+                    at = qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+                }
+            }
+            out.push_back(at);
+        }
+    }
+    static qint64 realtimeNs()
+    {
+        timespec ts;
+        clock_gettime(CLOCK_REALTIME, &ts);
+        return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// A frame to a unit that never answers, with the link's own timings: sent, resent every
+// 500 ms five times, then given up with sigWriteTimeout. Timed from the first send to the
+// time-out; the counters give the sends, their spacing and the last send to the time-out.
+void BM_ResendUntilWriteTimeout(benchmark::State &state)
+{
+    Link &l = Link::instance();
+    static SilentPeer peer;
+    static std::atomic<qint64> timeoutAt{-1};
+    static const QMetaObject::Connection stamp = QObject::connect(
+        l.link, &CommunicationExecute::sigWriteTimeout, l.link,
+        [](const QString &, const QByteArray &) { timeoutAt = SilentPeer::realtimeNs(); },
+        Qt::DirectConnection);
+    Q_UNUSED(stamp);
+    double sends = 0, gapMin = 0, gapMean = 0, gapMax = 0, lastToTimeout = 0;
+    for (auto _ : state) {
+        peer.drain();
+        timeoutAt = -1;
+        l.send(QStringLiteral("127.0.0.4"), MT_QUERY, 0xF7);
+        QElapsedTimer waited;
+        waited.start();
+        while (timeoutAt.load() < 0 && waited.elapsed() < 20000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const std::vector<qint64> at = peer.drain();
+        if (timeoutAt.load() < 0 || at.size() < 2) {
+            state.SkipWithError("no time-out, or fewer than two sends");
+            break;
+        }
+        std::vector<double> gaps;
+        for (size_t i = 1; i < at.size(); ++i)
+            gaps.push_back(double(at[i] - at[i - 1]) / 1e6);
+        sends = double(at.size());
+        gapMin = *std::min_element(gaps.begin(), gaps.end());
+        gapMax = *std::max_element(gaps.begin(), gaps.end());
+        gapMean = double(at.back() - at.front()) / 1e6 / double(gaps.size());
+        lastToTimeout = double(timeoutAt.load() - at.back()) / 1e6;
+        state.SetIterationTime(double(timeoutAt.load() - at.front()) / 1e9);
+    }
+    state.counters["sends"] = sends;
+    state.counters["gap_min_ms"] = gapMin;
+    state.counters["gap_mean_ms"] = gapMean;
+    state.counters["gap_max_ms"] = gapMax;
+    state.counters["last_send_to_timeout_ms"] = lastToTimeout;
+}
+BENCHMARK(BM_ResendUntilWriteTimeout)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ComputeStatistics("min",
+                        [](const std::vector<double> &v) {
+                            return *std::min_element(v.begin(), v.end());
+                        })
+    ->ComputeStatistics("max", [](const std::vector<double> &v) {
+        return *std::max_element(v.begin(), v.end());
+    });
+
 // A stream as a unit sends it: meter blocks, answers, acknowledgements, status reports, a full
 // state, some bytes that are no frame and some broken sums, read in 1000-byte pieces.
 void BM_ParserThroughput(benchmark::State &state)
@@ -283,6 +409,11 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    // The worker threads run until the process ends, as in the application.
-    ::_exit(0);
+    // As the application ends: the units stop, then the link's threads, before the statics
+    // they use are destroyed.
+    for (const std::unique_ptr<SimUnit> &unit : startedUnits())
+        unit->stop();
+    startedUnits().clear();
+    shutdownLink(0);
+    return 0;
 }

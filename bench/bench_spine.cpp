@@ -6,6 +6,7 @@
 #include "MAIN/replydispatcher.h"
 #include "communication/VrSendDatahandle.h"
 #include "communication/communicationexecute.h"
+#include "communication/linkshutdown.h"
 #include "share/alldata.h"
 #include "share/messagetype.h"
 #include "sim/simframes.h"
@@ -16,7 +17,6 @@
 #include <QUdpSocket>
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 using communication::CommunicationExecute;
 
@@ -224,6 +224,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    // The worker threads run until the process ends, as in the application.
-    ::_exit(0);
+    // As the application ends: the link's threads stop before the statics they use go.
+    shutdownLink(0);
+    return 0;
 }

@@ -240,14 +240,15 @@ void CommunicationExecute::reWrite()
     if (pendingData.isEmpty())
         return;
     ++resendCount;
-    if (resendCount <= kMaxResends) {
+    if (resendCount <= maxResends_) {
         qCDebug(lcLink) << "resend" << resendCount << "to" << pendingAddress;
         startWrite(pendingAddress, pendingData);
         return;
     }
+    // The unit counts as gone: nothing more that was queued for it leaves. Dropped before the
+    // signal, so that what the signal's handlers see dropped is all that was.
+    droppedAtTimeout_ = removeQueued(pendingAddress);
     emit sigWriteTimeout(pendingAddress, pendingData);
-    // The unit counts as gone: nothing more that was queued for it leaves.
-    removeQueued(pendingAddress);
     takeNextFrame();
     if (pendingData.isEmpty())
         resendTimer->stop();
@@ -276,6 +277,11 @@ void CommunicationExecute::Close()
     resendTimer->stop();
 }
 
+void CommunicationExecute::setMaxResends(int count)
+{
+    maxResends_ = count;
+}
+
 bool CommunicationExecute::isSending() const
 {
     if (!pendingData.isEmpty())
@@ -286,15 +292,18 @@ bool CommunicationExecute::isSending() const
     return !sendQueue.isEmpty();
 }
 
-void CommunicationExecute::removeQueued(const QString &address)
+QList<QByteArray> CommunicationExecute::removeQueued(const QString &address)
 {
+    QList<QByteArray> removed;
     QMutexLocker lock(&sendQueueMutex);
     for (int i = sendQueue.size() - 1; i >= 0; --i) {
         if (sendQueue.at(i).address == address) {
+            removed.prepend(sendQueue.at(i).data);
             sendQueue.removeAt(i);
             sendQueueKeys.removeAt(i);
         }
     }
+    return removed;
 }
 
 void CommunicationExecute::dropQueued(const QString &address)

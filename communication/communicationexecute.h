@@ -54,6 +54,13 @@ public:
     // True while a frame is in flight, or frames wait in the queue and a transport exists to
     // send them on.
     bool isSending() const;
+    // The resends before an unanswered frame is given up (kMaxResends unless set); from any
+    // thread, taken at the next resend.
+    void setMaxResends(int count);
+    // The frames the last write time-out dropped with the frame it gave up, in queue order;
+    // link thread. Read while sigWriteTimeout is handled there, they are exactly the frames
+    // that never left.
+    const QList<QByteArray> &droppedAtTimeout() const { return droppedAtTimeout_; }
 
 signals:
     void sigReadyRead(const QString &address, const QByteArray &payload);
@@ -87,7 +94,8 @@ private:
     void startItem(const SendItem &item);
     // The frame in flight was answered: its number is remembered, the next frame goes.
     void settle();
-    void removeQueued(const QString &address);
+    // Takes every frame queued for the address out of the queue; returns them in order.
+    QList<QByteArray> removeQueued(const QString &address);
     // True for a report of the unit that was delivered already (the unit did not hear our
     // acknowledgement); remembers the others.
     bool isRepeat(const QString &address, const ReceiveParser::Frame &frame);
@@ -117,6 +125,8 @@ private:
     // Network units the link has sent to; datagrams from anyone else are dropped unread.
     QSet<QString> contactedHosts;
     QString portName;
+    std::atomic<int> maxResends_{kMaxResends};
+    QList<QByteArray> droppedAtTimeout_;
 };
 
 } // namespace communication

@@ -51,6 +51,11 @@ QString UpdateDialog::errorText(int code)
     }
 }
 
+void UpdateDialog::setUploadTimings(int repeatIntervalMs, int readyPauseMs)
+{
+    worker->setTimings(repeatIntervalMs, readyPauseMs);
+}
+
 void UpdateDialog::on_file_select_clicked()
 {
     const QString path =

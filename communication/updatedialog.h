@@ -22,6 +22,9 @@ public:
     static constexpr int Baud = 115200;
     // The message for an UpdateError code; empty for an unknown code.
     static QString errorText(int code);
+    // The upload worker's repetition period and ready pause (UpdateThread::setTimings), for
+    // tests.
+    void setUploadTimings(int repeatIntervalMs, int readyPauseMs);
 
 signals:
     void ReadyWrite(const QString &fileName, const QString &portName, int baud);

@@ -39,6 +39,12 @@ UpdateThread::~UpdateThread()
     workerThread->quit();
 }
 
+void UpdateThread::setTimings(int repeatIntervalMs, int readyPauseMs)
+{
+    repeatIntervalMs_ = repeatIntervalMs > 0 ? repeatIntervalMs : RepeatIntervalMs;
+    readyPauseMs_ = readyPauseMs >= 0 ? readyPauseMs : ReadyPauseMs;
+}
+
 void UpdateThread::init(const QString &fileName, const QString &portName, int baud)
 {
     // A new start begins afresh whatever the state.
@@ -185,7 +191,7 @@ void UpdateThread::judge()
             // meanwhile, so a close or a new start is taken at once.
             rewriteTimer->stop();
             pending.clear();
-            readyPauseTimer->start(ReadyPauseMs);
+            readyPauseTimer->start(readyPauseMs_);
             return;
         default:
             break;
@@ -238,8 +244,17 @@ void UpdateThread::startData()
 void UpdateThread::send(const QByteArray &frame)
 {
     retryCount = 1;
+    write(frame);
+}
+
+void UpdateThread::write(const QByteArray &frame)
+{
+    // Started first: a line error raised by the write stops it for good.
+    rewriteTimer->start(repeatIntervalMs_);
     serialPort->write(frame);
-    rewriteTimer->start(RepeatIntervalMs);
+    // On the line now rather than at the port's next turn of the event loop, so that the
+    // repetition period counts from when the frame really left.
+    serialPort->flush();
 }
 
 void UpdateThread::sendAgain()
@@ -251,8 +266,7 @@ void UpdateThread::sendAgain()
         return;
     }
     ++retryCount;
-    serialPort->write(lastFrame);
-    rewriteTimer->start(RepeatIntervalMs);
+    write(lastFrame);
 }
 
 void UpdateThread::giveUp()

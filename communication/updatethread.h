@@ -5,6 +5,8 @@
 #include <QSerialPort>
 #include <QString>
 
+#include <atomic>
+
 class QThread;
 class QTimer;
 
@@ -25,6 +27,11 @@ public:
     static constexpr int MaxSends = 10;
     static constexpr int ReadyPauseMs = 1000;
 
+    // The period of the repetitions and the pause the unit is given before the first data
+    // frame: RepeatIntervalMs and ReadyPauseMs unless a test or a benchmark changes them.
+    // From any thread; each timer started afterwards takes the new value.
+    void setTimings(int repeatIntervalMs, int readyPauseMs);
+
 signals:
     void progress(int percent);
     void error(int code);
@@ -43,6 +50,7 @@ private:
     void judge();
     void startData();
     void send(const QByteArray &frame);
+    void write(const QByteArray &frame);
     void sendAgain();
     void giveUp();
 
@@ -59,4 +67,6 @@ private:
     QTimer *readyPauseTimer = nullptr;
     // Bytes of an answer that has begun properly but is not yet whole.
     QByteArray pending;
+    std::atomic<int> repeatIntervalMs_{RepeatIntervalMs};
+    std::atomic<int> readyPauseMs_{ReadyPauseMs};
 };

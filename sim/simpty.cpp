@@ -94,6 +94,12 @@ void SimPty::readAll()
     }
 }
 
+void SimPty::readWaiting()
+{
+    if (master_ >= 0)
+        readAll();
+}
+
 void SimPty::write(const QByteArray &bytes)
 {
     if (master_ < 0 || bytes.isEmpty())

@@ -23,6 +23,9 @@ public:
     QString path() const { return path_; }
     // Non-blocking; what the line cannot take now is kept and written when it can.
     void write(const QByteArray &bytes);
+    // Reads what the application has written so far at once, without waiting for the event
+    // loop to notice it.
+    void readWaiting();
 
 signals:
     void bytesRead(const QByteArray &bytes);

@@ -316,12 +316,31 @@ void SimUnit::sendCorruptHeader(quint16 length)
         QByteArray header = SimFrames::request(0, {});
         header[4] = char(length & 0xFF);
         header[5] = char(length >> 8);
-        const QList<Peer> peers = !meterPeers_.isEmpty() ? meterPeers_
-                                  : havePeer_            ? QList<Peer>{lastPeer_}
-                                                         : QList<Peer>{};
-        for (const Peer &peer : peers)
+        for (const Peer &peer : listeners())
             enqueue(peer, header, 0);
     });
+}
+
+void SimUnit::sendMeterBlock()
+{
+    runInThread([this] {
+        const QList<Peer> peers = listeners();
+        QByteArray frame;
+        {
+            QMutexLocker lock(&mutex_);
+            frame = SimFrames::request(0, device_.meterBlock());
+            counters_.meters += quint64(peers.size());
+        }
+        for (const Peer &peer : peers)
+            enqueue(peer, frame, 0);
+    });
+}
+
+QList<SimUnit::Peer> SimUnit::listeners() const
+{
+    if (!meterPeers_.isEmpty())
+        return meterPeers_;
+    return havePeer_ ? QList<Peer>{lastPeer_} : QList<Peer>{};
 }
 
 void SimUnit::setLogHook(LogHook hook)

@@ -95,6 +95,8 @@ public:
     // One request header announcing length payload bytes and nothing behind it, as a garbled
     // length field looks to the PC; to the PCs that take meters, else to the one that wrote last.
     void sendCorruptHeader(quint16 length);
+    // One meter block now, whether the meters are on or not, to the same PCs.
+    void sendMeterBlock();
 
     void setLogHook(LogHook hook);
     void setPayloadHook(PayloadHook hook);
@@ -142,6 +144,8 @@ private:
     void acknowledged(const Peer &peer, quint8 seq);
     void publishOutstanding();
     void meterTick();
+    // The PCs that take meters, else the one that wrote last (none before any wrote).
+    QList<Peer> listeners() const;
     void updateMeterTimer();
     void enqueue(const Peer &peer, const QByteArray &frame, int delayMs);
     void flushOutbox();

@@ -56,6 +56,18 @@ void SimUpdateMode::feed(const QByteArray &chunk)
     parse();
 }
 
+void SimUpdateMode::readWaiting()
+{
+    if (pty)
+        pty->readWaiting();
+}
+
+void SimUpdateMode::say(const QByteArray &bytes)
+{
+    if (writer)
+        writer(bytes);
+}
+
 void SimUpdateMode::setImageFile(const QString &path)
 {
     imagePath = path;

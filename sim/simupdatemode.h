@@ -46,6 +46,11 @@ public:
 
     void setWriter(Writer writer);
     void feed(const QByteArray &chunk);
+    // Takes in what the PC has written to the pseudo-terminal so far, at once.
+    void readWaiting();
+    // Writes bytes to the PC as they are, whatever the fault switches say: what the update
+    // mode never says of its own accord.
+    void say(const QByteArray &bytes);
 
     void setImageFile(const QString &path);
     // The next n acknowledgements carry a wrong check byte.

@@ -4,7 +4,8 @@
   atspi.py wait APP SECONDS        until the application APP shows a frame
   atspi.py find APP ROLE NAME      centre "x y" of the first shown ROLE named NAME
   atspi.py sliders APP             "x y w h value" of every shown slider, left to right
-  atspi.py scroll-end APP          every shown vertical scroll bar to its end
+  atspi.py scroll-end APP          every shown vertical scroll bar to its end, and waits
+                                   until each reads back its end
 
 Coordinates are screen pixels, for xdotool. Exit status 1 when nothing matches.
 """
@@ -75,15 +76,21 @@ def main(argv):
             print(*row)
         return 0 if rows else 1
     if cmd == "scroll-end":
-        done = 0
+        bars = []
         for obj in walk(app):
             if obj.getRoleName() == "scroll bar" and shown(obj):
                 x, y, w, h = extents(obj)
                 if h > w:
                     value = obj.queryValue()
                     value.currentValue = value.maximumValue
-                    done += 1
-        return 0 if done else 1
+                    bars.append(value)
+        # Done when every bar reads back its end: the page has moved by then.
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            if all(v.currentValue == v.maximumValue for v in bars):
+                return 0 if bars else 1
+            time.sleep(0.05)
+        return 1
     print(__doc__, file=sys.stderr)
     return 2
 

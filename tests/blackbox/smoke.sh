@@ -6,20 +6,22 @@
 #
 # Connects with "连接" and waits for the meters to be switched on (F5 7F at the unit), drags
 # the CH1 fader and waits for its volume command (01 01 00 ..), takes a screenshot
-# (OUTDIR/screen.png), closes the window through the window manager and expects the link-off
-# command (F0 00) at the unit and exit status 0 within 2 s.
+# (OUTDIR/screen.png), closes the window through the window manager and expects the editor
+# to end with exit status 0 and the link-off command (F0 00) at the unit. Every wait is for an
+# event, bounded generously for a loaded machine.
 set -euo pipefail
 EDITOR=$(realpath "$1")
 SIM=$(realpath "$2")
 OUT=$(mkdir -p "$3" && realpath "$3")
 HERE=$(cd "$(dirname "$0")" && pwd)
 
-if [ -z "${TQ_SMOKE_INNER:-}" ]; then
-  export TQ_SMOKE_INNER=1
+# The network namespace of its own is made here; the marker is an argument, not an inherited
+# variable, so that nothing the caller exported can skip it.
+if [ "${4:-}" != "--in-namespace" ]; then
   if [ "$(id -u)" -eq 0 ]; then
-    exec unshare -n -- "$0" "$@"
+    exec unshare -n -- "$0" "$1" "$2" "$3" --in-namespace
   fi
-  exec unshare -rn -- "$0" "$@"
+  exec unshare -rn -- "$0" "$1" "$2" "$3" --in-namespace
 fi
 
 ip link set lo up
@@ -50,15 +52,15 @@ printf '[config]\nIP=127.0.0.2\n' >"$WORK/translations/user.ini"
 
 "$SIM" --address 127.0.0.2 >"$OUT/sim.log" 2>&1 &
 SIM_PID=$!
-drive_wait_log "$OUT/sim.log" "^tq40-sim ready" 10 || fail "tq40-sim did not start"
+drive_wait_log "$OUT/sim.log" "^tq40-sim ready" 30 || fail "tq40-sim did not start"
 xsession_start "$WORK/x" 1920x1080 || fail "no desktop"
 
 (cd "$WORK" && exec "$EDITOR") >"$OUT/editor.log" 2>&1 &
 EDITOR_PID=$!
-drive_wait_app 20 || fail "the editor's window did not appear on the accessibility bus"
+drive_wait_app 60 || fail "the editor's window did not appear on the accessibility bus"
 
 drive_click_menu 连接 || fail "no 连接 entry"
-drive_wait_log "$OUT/sim.log" " 02 00 F5 7F " 15 || fail "not linked: no meters-on command"
+drive_wait_log "$OUT/sim.log" " 02 00 F5 7F " 30 || fail "not linked: no meters-on command"
 echo "linked"
 
 # The page shows every strip whole, faders included: nothing to scroll.
@@ -66,13 +68,13 @@ echo "linked"
 read -r x y w h _ < <(/usr/bin/python3 "$HERE/atspi.py" sliders tq40-editor |
   awk '$4 > $3' | head -1) || fail "no fader found"
 drive_drag_slider "$x" "$y" "$w" "$h" 60
-drive_wait_log "$OUT/sim.log" " 04 00 01 01 00 " 5 || fail "CH1 fader drag did not reach the unit"
+drive_wait_log "$OUT/sim.log" " 04 00 01 01 00 " 30 || fail "CH1 fader drag did not reach the unit"
 echo "fader reached the unit"
 
 xsession_shot "$OUT/screen.png" || fail "no screenshot"
 status=0
-drive_close "$EDITOR_PID" 2 || status=$?
+drive_close "$EDITOR_PID" 30 || status=$?
 EDITOR_PID=
-[ "$status" -eq 0 ] || fail "editor exit status $status (124: still running after 2 s)"
-drive_wait_log "$OUT/sim.log" " 02 00 F0 00 " 2 || fail "no link-off command at the unit"
+[ "$status" -eq 0 ] || fail "editor exit status $status (124: still running after 30 s)"
+drive_wait_log "$OUT/sim.log" " 02 00 F0 00 " 10 || fail "no link-off command at the unit"
 echo "closed: link-off at the unit, exit status 0"

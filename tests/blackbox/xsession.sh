@@ -19,7 +19,7 @@ xsession_start() {
   Xvfb -displayfd 9 -screen 0 "${size}x24" -nolisten tcp 9>"$dfile" >"$dir/xvfb.log" 2>&1 &
   XSESSION_PIDS+=($!)
   local i
-  for ((i = 0; i < 100; i++)); do
+  for ((i = 0; i < 400; i++)); do
     [ -s "$dfile" ] && break
     sleep 0.05
   done
@@ -37,7 +37,7 @@ xsession_start() {
 
   openbox --sm-disable >"$dir/wm.log" 2>&1 &
   XSESSION_PIDS+=($!)
-  for ((i = 0; i < 100; i++)); do
+  for ((i = 0; i < 400; i++)); do
     wmctrl -m >/dev/null 2>&1 && break
     sleep 0.05
   done

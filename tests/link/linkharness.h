@@ -4,14 +4,15 @@
 #include "communication/communicationexecute.h"
 #include "linkframes.h"
 
-#include <QDateTime>
-#include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QObject>
+#include <QPointer>
+#include <QTimer>
 #include <QUdpSocket>
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 // The process-wide link and queue, wired as the main window wires them, with every signal
 // recorded in the test thread.
@@ -27,8 +28,6 @@ public:
     {
         QString address;
         QByteArray frame;
-        qint64 at;     // harness clock, ms
-        qint64 wallMs; // wall clock, ms since the epoch, to compare with kernel timestamps
         QList<QByteArray> dropped; // frames queued for the address, dropped with it
     };
 
@@ -48,21 +47,47 @@ public:
         connect(
             link, &communication::CommunicationExecute::sigWriteTimeout, link,
             [this](const QString &a, const QByteArray &f) {
-                Timeout t{a, f, clock.elapsed(), QDateTime::currentMSecsSinceEpoch(), {}};
-                QMutexLocker lock(&sendQueueMutex);
-                for (const SendItem &item : sendQueue)
-                    if (item.address == a)
-                        t.dropped.append(item.data);
+                const Timeout t{a, f, link->droppedAtTimeout()};
                 QMetaObject::invokeMethod(this, [this, t] { timeouts.append(t); });
             },
             Qt::DirectConnection);
-        clock.start();
     }
 
     // Runs f in the link thread and waits for it.
     void inLink(const std::function<void()> &f)
     {
         QMetaObject::invokeMethod(link, f, Qt::BlockingQueuedConnection);
+    }
+    // Lets ms pass in the link thread, then comes back: a resend or time-out due by then has
+    // happened (what it sent over UDP is in the peer's socket) and every signal the link
+    // emitted before has been recorded here.
+    void passInLink(int ms = 0)
+    {
+        auto passed = std::make_shared<bool>(false);
+        QPointer<QObject> back = this;
+        QMetaObject::invokeMethod(link, [this, ms, passed, back] {
+            QTimer::singleShot(ms, Qt::PreciseTimer, link, [passed, back] {
+                if (back)
+                    QMetaObject::invokeMethod(back, [passed] { *passed = true; });
+            });
+        });
+        if (!QTest::qWaitFor([&] { return *passed; }, ms + 30000))
+            qWarning("the link thread did not come back");
+    }
+    // The resend period and count for the frames sent from now on (reset restores them).
+    void setResends(int intervalMs, int count = communication::CommunicationExecute::kMaxResends)
+    {
+        inLink([this, intervalMs, count] {
+            link->setResendIntervalMs(intervalMs);
+            link->setMaxResends(count);
+        });
+    }
+    // Everything queued so far has been taken by the link (or waits behind a frame in flight).
+    void queueSettled()
+    {
+        QMetaObject::invokeMethod(
+            queue, [] {}, Qt::BlockingQueuedConnection);
+        inLink([] {});
     }
 
     // A frame as the main window hands it over; returns the whole frame.
@@ -83,11 +108,14 @@ public:
 
     void reset()
     {
-        inLink([this] { link->Close(); });
+        inLink([this] {
+            link->Close();
+            link->setResendIntervalMs(communication::CommunicationExecute::kResendMs);
+            link->setMaxResends(communication::CommunicationExecute::kMaxResends);
+        });
         // Let queued sends from the queue thread land before clearing the records.
-        QMetaObject::invokeMethod(
-            queue, [] {}, Qt::BlockingQueuedConnection);
-        inLink([] {});
+        queueSettled();
+        passInLink();
         payloads.clear();
         statuses.clear();
         timeouts.clear();
@@ -98,7 +126,6 @@ public:
     QList<Payload> payloads;
     QStringList statuses;
     QList<Timeout> timeouts;
-    QElapsedTimer clock;
     quint8 seq = 0;
 };
 
@@ -109,10 +136,9 @@ public:
     struct Datagram
     {
         QByteArray data;
-        qint64 at;
     };
 
-    UdpPeer(const QString &address, QElapsedTimer &clock) : host(address), clock(clock)
+    explicit UdpPeer(const QString &address) : host(address)
     {
         const bool bound = socket.bind(host, 8080, QAbstractSocket::ShareAddress);
         if (!bound)
@@ -120,7 +146,7 @@ public:
         connect(&socket, &QUdpSocket::readyRead, this, [this] {
             while (socket.hasPendingDatagrams()) {
                 const QNetworkDatagram d = socket.receiveDatagram();
-                received.append({d.data(), this->clock.elapsed()});
+                received.append({d.data()});
                 if (onDatagram)
                     onDatagram(d.data());
             }
@@ -142,7 +168,6 @@ public:
     }
 
     QHostAddress host;
-    QElapsedTimer &clock;
     QUdpSocket socket;
     QList<Datagram> received;
     std::function<void(const QByteArray &)> onDatagram;

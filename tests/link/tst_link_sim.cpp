@@ -14,9 +14,6 @@ class TestLinkSim : public QObject
 {
     Q_OBJECT
     LinkHarness *h = nullptr;
-    static constexpr int MeterPeriodMs = 100;
-    // Loopback delivery and a busy machine.
-    static constexpr int SlackMs = 60;
 
     static std::unique_ptr<SimUnit> startUnit(const QString &address, const SimFaults &faults = {})
     {
@@ -29,6 +26,16 @@ class TestLinkSim : public QObject
         if (!unit->start(&error))
             qWarning() << "simulated unit did not start:" << error;
         return unit;
+    }
+    // Sends the identity query, which never coalesces, and waits for its answer: with one
+    // frame in flight, every frame queued before it was settled or given up by then.
+    void sentinel(const QString &address)
+    {
+        const int before = int(payloadsFrom(address).count(hex("f7 00 00")));
+        h->send(address, hex("ff f7"));
+        if (!QTest::qWaitFor([&] { return payloadsFrom(address).count(hex("f7 00 00")) > before; },
+                             10000))
+            qWarning("the sentinel was not answered");
     }
     QList<QByteArray> payloadsFrom(const QString &address) const
     {
@@ -72,20 +79,21 @@ private slots:
         auto unit = startUnit("127.0.0.2", slow);
         const quint64 before = unit->counters().received;
         h->send("127.0.0.2", hex("02 01 00 7f"));
-        QTest::qWait(30);
+        // In flight: the rest queues behind it.
+        QTRY_COMPARE(unit->counters().received, before + 1);
         h->send("127.0.0.2", hex("01 01 00 0a"));
         h->send("127.0.0.2", hex("07 00 05 00 c0 12"));
         h->send("127.0.0.2", hex("01 01 00 14"));
         h->send("127.0.0.2", hex("07 00 05 01 e8 03"));
         h->send("127.0.0.2", hex("01 01 00 1e"));
-        QTRY_VERIFY_WITH_TIMEOUT(unit->counters().answered >= before + 4, 3000);
-        QTest::qWait(400);
+        sentinel("127.0.0.2");
         const DeviceState s = unit->snapshot();
         QCOMPARE(int(s.AllChData[0].Mute), 0x7f);
         QCOMPARE(int(s.AllChData[0].Vol), 0x1e);
         QCOMPARE(int(s.AllChData[20].Delay), 0x12c0);
         QCOMPARE(int(s.AllChData[21].Delay), 0x03e8);
-        QCOMPARE(unit->counters().received - before, quint64(4)); // mute, fader, two delays
+        // Mute, fader, two delays and the sentinel.
+        QCOMPARE(unit->counters().received - before, quint64(5));
         QVERIFY(h->timeouts.isEmpty());
     }
 
@@ -137,91 +145,59 @@ private slots:
     }
 
     // A header with a garbled length between the unit's meter blocks, over UDP and the pty:
-    // not one block is lost, and none waits longer than one meter period for it.
+    // not one block is lost, and none waits for more than the one block after it.
     void corruptLengthDoesNotSilenceTheUnit_data()
     {
         QTest::addColumn<bool>("serial");
         QTest::addColumn<int>("length");
-        QTest::addColumn<int>("mayHoldMs"); // how long a block behind it may wait
+        QTest::addColumn<int>("held"); // blocks behind the header that wait for the next one
         for (bool serial : {false, true}) {
             const char *via = serial ? "pty" : "udp";
             QTest::addRow("%s, length FFFF", via) << serial << 0xFFFF << 0;
             QTest::addRow("%s, just above the largest payload", via)
                 << serial << framing::MaxPayload + 1 << 0;
-            // Plausible: the header waits until the frame after the next proves it broken.
-            QTest::addRow("%s, the largest payload", via)
-                << serial << framing::MaxPayload << MeterPeriodMs;
+            // Plausible: the header waits until the block after the next proves it broken.
+            QTest::addRow("%s, the largest payload", via) << serial << framing::MaxPayload << 1;
         }
     }
     void corruptLengthDoesNotSilenceTheUnit()
     {
         QFETCH(bool, serial);
         QFETCH(int, length);
-        QFETCH(int, mayHoldMs);
+        QFETCH(int, held);
         SimOptions o;
         o.udp = !serial;
         o.serial = serial;
-        o.meterRateHz = 1000 / MeterPeriodMs;
-        o.logSent = true;
+        o.meterRateHz = 0; // the test sends each block itself
         SimUnit unit(o);
-        QMutex lock;
-        QList<qint64> written, delivered;
-        qint64 headerAt = -1;
-        const QString meterHex = SimFrames::hex(SimFrames::request(0, hex("f2 f5")).left(4));
-        const QString headerHex = SimFrames::hex(framing::requestMarker() + char(0) +
-                                                 char(length & 0xFF) + char(length >> 8));
-        unit.setLogHook([&](const QString &line) {
-            const qint64 now = h->clock.elapsed();
-            QMutexLocker l(&lock);
-            if (line.endsWith(headerHex))
-                headerAt = now;
-            else if (line.contains(meterHex + " 22 00 F2 F5"))
-                written << now;
-        });
         QVERIFY(unit.start());
         const QString address = serial ? unit.serialPath() : unit.address().toString();
         if (serial) {
             h->inLink([&] { h->link->onDeviceInit(address, 115200); });
             QTRY_VERIFY(h->statuses.contains("SERIAL_INIT_DONE"));
         }
-        auto c = connect(
-            h->link, &communication::CommunicationExecute::sigReadyRead, h->link,
-            [&](const QString &, const QByteArray &payload) {
-                if (payload.startsWith(hex("f2 f5"))) {
-                    QMutexLocker l(&lock);
-                    delivered << h->clock.elapsed();
-                }
-            },
-            Qt::DirectConnection);
-        auto count = [&] {
-            QMutexLocker l(&lock);
-            return delivered.size();
+        auto blocks = [&] {
+            int n = 0;
+            for (const QByteArray &p : payloadsFrom(address))
+                n += p.startsWith(hex("f2 f5")) ? 1 : 0;
+            return n;
         };
+        // The unit is listened to once the link has talked to it.
+        sentinel(address);
+        unit.sendMeterBlock();
+        QTRY_COMPARE(blocks(), 1);
 
-        h->send(address, hex("f5 7f"));
-        QTRY_VERIFY_WITH_TIMEOUT(count() >= 3, 3000);
         unit.sendCorruptHeader(quint16(length));
-        QTest::qWait(6 * MeterPeriodMs);
-        h->send(address, hex("f5 00"));
-        QTRY_VERIFY(!unit.metersOn());
-        QTest::qWait(2 * MeterPeriodMs);
-        disconnect(c);
-        h->inLink([] {});
-
-        QMutexLocker l(&lock);
-        QVERIFY(headerAt >= 0);
-        QCOMPARE(delivered.size(), written.size());
-        int behind = 0;
-        for (int i = 0; i < written.size(); ++i) {
-            const qint64 waited = delivered.at(i) - written.at(i);
-            const qint64 allowed = (written.at(i) > headerAt ? mayHoldMs : 0) + SlackMs;
-            behind += written.at(i) > headerAt ? 1 : 0;
-            QVERIFY2(
-                waited <= allowed,
-                qPrintable(
-                    QString("block %1 of %2 waited %3 ms").arg(i).arg(written.size()).arg(waited)));
+        constexpr int Behind = 5;
+        for (int k = 1; k <= Behind; ++k) {
+            unit.sendMeterBlock();
+            if (k > held)
+                QTRY_COMPARE(blocks(), 1 + k);
         }
-        QVERIFY2(behind >= 4, qPrintable(QString::number(behind)));
+        // Nothing doubled, nothing came late.
+        sentinel(address);
+        QCOMPARE(blocks(), 1 + Behind);
+        QVERIFY(h->timeouts.isEmpty());
     }
 
     // A store takes the unit's values as they are when it arrives: an edit made after pressing
@@ -247,13 +223,29 @@ private slots:
 
     void silentUnitTimesOut()
     {
+        QMutex lock; // outlive the unit, whose thread fills received
+        QStringList received;
         SimFaults quiet;
         quiet.silent = true;
         auto unit = startUnit("127.0.0.2", quiet);
+        unit->setLogHook([&](const QString &line) {
+            QMutexLocker l(&lock);
+            if (line.startsWith("rx "))
+                received << line;
+        });
+        h->setResends(20);
         const QByteArray frame = h->send("127.0.0.2", hex("ff f7"));
-        QTRY_COMPARE_WITH_TIMEOUT(h->timeouts.size(), 1, 4000);
+        QTRY_COMPARE_WITH_TIMEOUT(h->timeouts.size(), 1, 10000);
         QCOMPARE(h->timeouts.first().frame, frame);
-        QCOMPARE(unit->counters().received, quint64(6));
+        // The next frame goes once the first was given up; the unit has every send before it.
+        const QByteArray next = h->send("127.0.0.2", hex("ff f2 d1"));
+        auto count = [&](const QByteArray &f) {
+            QMutexLocker l(&lock);
+            return int(received.filter(SimFrames::hex(f)).size());
+        };
+        QTRY_VERIFY(count(next) > 0);
+        unit->setLogHook({});
+        QCOMPARE(count(frame), 6);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "share/messagetype.h"
 #include "sim/simunit.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -141,7 +142,9 @@ int queueLength()
 } // namespace
 
 // 10,000 changes through a lossy simulated unit: every change ends in the unit's state or in
-// a write time-out, none is lost silently, and memory stays flat.
+// a write time-out, none is lost silently, and memory stays flat. The link resends every
+// 50 ms instead of 500 and the edits come five times as fast: about as many frames go over
+// the wire per change, in a tenth of the time.
 class TestLinkSoak : public QObject
 {
     Q_OBJECT
@@ -151,6 +154,7 @@ private slots:
         LinkHarness h;
         h.inLink([&] { h.link->onDeviceInit(); });
         QTRY_COMPARE(h.statuses, QStringList{"SOCKET_INIT_DONE"});
+        h.setResends(50);
 
         SimOptions o;
         o.address = QHostAddress("127.0.0.2");
@@ -207,11 +211,12 @@ private slots:
 
         const qint64 rssStart = residentKb();
         const int changes = 10000;
-        const int perTick = 2; // one change every 5 ms: 50 s of editing
+        const int perTick = 2; // one change every millisecond: 10 s of editing
         int made = 0;
         int maxQueue = 0;
         int queries = 0;
         QTimer tick;
+        QEventLoop editing;
         tick.setTimerType(Qt::PreciseTimer);
         connect(&tick, &QTimer::timeout, this, [&] {
             for (int k = 0; k < perTick && made < changes; ++k, ++made)
@@ -228,15 +233,27 @@ private slots:
             }
             sendDroppedAgain();
             maxQueue = qMax(maxQueue, queueLength());
-            if (made >= changes)
+            if (made >= changes) {
                 tick.stop();
+                editing.quit();
+            }
         });
-        tick.start(10);
-        QTRY_VERIFY_WITH_TIMEOUT(!tick.isActive(), 120000);
+        // An event loop of its own: the polling waits of QtTest sleep between their turns
+        // and would space the ticks out.
+        QTimer::singleShot(120000, &editing, &QEventLoop::quit);
+        tick.start(2);
+        editing.exec();
+        QVERIFY(!tick.isActive());
+        auto sending = [&h] {
+            bool busy = false;
+            h.inLink([&] { busy = h.link->isSending(); });
+            return busy;
+        };
         do {
-            QTRY_COMPARE_WITH_TIMEOUT(queueLength(), 0, 120000);
-            // The last frame taken out is settled or given up within 3 s.
-            QTest::qWait(3300);
+            // Every frame queued is settled or given up.
+            h.queueSettled();
+            QTRY_VERIFY_WITH_TIMEOUT(!sending(), 120000);
+            h.passInLink();
         } while (timeoutsSeen < h.timeouts.size() && (sendDroppedAgain(), true));
         const qint64 rssEnd = residentKb();
 

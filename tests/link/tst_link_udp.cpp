@@ -10,22 +10,15 @@ using namespace linkframes;
 namespace {
 
 // A raw socket at a loopback address, port 8080, that the test thread's event loop never
-// touches; with kernel receive timestamps, so timing checks do not depend on how soon the
-// test thread gets to run.
+// touches: what the link sent is there to take at once, without a turn of the event loop.
 class RawPeer
 {
 public:
-    struct Datagram
-    {
-        QByteArray data;
-        qint64 wallMs;
-    };
     explicit RawPeer(const char *address)
     {
         fd = ::socket(AF_INET, SOCK_DGRAM, 0);
         int one = 1;
         ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        ::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &one, sizeof one);
         sockaddr_in me{};
         me.sin_family = AF_INET;
         me.sin_port = htons(8080);
@@ -41,31 +34,12 @@ public:
                  reinterpret_cast<const sockaddr *>(&pc), sizeof pc);
     }
     // Takes every datagram waiting, without blocking.
-    QList<Datagram> drain()
+    QList<QByteArray> drain()
     {
-        QList<Datagram> out;
-        for (;;) {
-            char buf[2048];
-            char control[256];
-            iovec iov{buf, sizeof buf};
-            msghdr msg{};
-            msg.msg_iov = &iov;
-            msg.msg_iovlen = 1;
-            msg.msg_control = control;
-            msg.msg_controllen = sizeof control;
-            const ssize_t n = ::recvmsg(fd, &msg, MSG_DONTWAIT);
-            if (n < 0)
-                return out;
-            qint64 wall = QDateTime::currentMSecsSinceEpoch();
-            for (cmsghdr *c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
-                if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
-                    timespec ts;
-                    memcpy(&ts, CMSG_DATA(c), sizeof ts);
-                    wall = qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-                }
-            }
-            out.append({QByteArray(buf, int(n)), wall});
-        }
+        QList<QByteArray> out;
+        for (QByteArray d = takeOne(); !d.isEmpty(); d = takeOne())
+            out.append(d);
+        return out;
     }
     // Non-blocking read of one datagram, for use from any thread.
     QByteArray takeOne()
@@ -80,6 +54,13 @@ public:
     sockaddr_in pc{};
 };
 
+// A resend period no test outlasts: a frame then leaves again only for a reason of its own.
+constexpr int QuietMs = 600000;
+// A period for the tests that wait for resends, with so many resends that a slow test thread
+// never sees the frame given up.
+constexpr int BriskMs = 20;
+constexpr int Endless = 1000000;
+
 } // namespace
 
 // The link over a real UDP socket on loopback, against plain sockets standing in for units.
@@ -90,6 +71,30 @@ class TestLinkUdp : public QObject
     const QString unitA = "127.0.0.2";
     const QString unitB = "127.0.0.3";
 
+    // Sends the identity query, which never coalesces, and waits until the unit has it: with
+    // one frame in flight, every frame queued before it was settled or given up by then.
+    QByteArray sentinel(UdpPeer &unit)
+    {
+        const QByteArray frame = h->send(unit.host.toString(), hex("ff f7"));
+        if (!QTest::qWaitFor(
+                [&] { return !unit.received.isEmpty() && unit.received.last().data == frame; },
+                10000))
+            qWarning("the sentinel did not arrive");
+        return frame;
+    }
+    QByteArray sentinel(RawPeer &unit, const QString &address, QList<QByteArray> &got)
+    {
+        const QByteArray frame = h->send(address, hex("ff f7"));
+        if (!QTest::qWaitFor(
+                [&] {
+                    got += unit.drain();
+                    return got.contains(frame);
+                },
+                10000))
+            qWarning("the sentinel did not arrive");
+        return frame;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -98,14 +103,14 @@ private slots:
         QTRY_COMPARE(h->statuses, QStringList{"SOCKET_INIT_DONE"});
         // The socket is made once per process.
         h->inLink([this] { h->link->onDeviceInit(); });
-        QTest::qWait(50);
+        h->passInLink();
         QCOMPARE(h->statuses, QStringList{"SOCKET_INIT_DONE"});
     }
     void cleanup() { h->reset(); }
 
     void coalescesWhileAFrameWaits()
     {
-        UdpPeer unit(unitA, h->clock);
+        UdpPeer unit(unitA);
         QVERIFY(unit.isBound());
         const QByteArray first = h->send(unitA, hex("02 01 05 7f"));
         QTRY_VERIFY(!unit.received.isEmpty());
@@ -118,8 +123,7 @@ private slots:
         h->send(unitA, hex("07 00 05 01 00 01")); // delay aux 2
         const QByteArray lastFader = h->send(unitA, hex("01 01 00 1e"));
         const quint8 lastFaderSeq = h->lastSeq();
-        QMetaObject::invokeMethod(
-            h->queue, [] {}, Qt::BlockingQueuedConnection);
+        h->queueSettled();
 
         // A slow unit: each answer only after the frame arrived, 100 ms later.
         unit.onDatagram = [&unit](const QByteArray &d) {
@@ -127,53 +131,55 @@ private slots:
             QTimer::singleShot(100, &unit, [&unit, s] { unit.send(bareAck(s)); });
         };
         unit.send(bareAck(firstSeq));
-        QTRY_COMPARE(unit.distinct().size(), 4);
+        const QByteArray last = sentinel(unit);
+        // Every frame settled in turn, none given up.
         const QList<QByteArray> frames = unit.distinct();
+        QCOMPARE(frames.size(), 5);
         QCOMPARE(frames.at(1), lastFader);
         QCOMPARE(quint8(frames.at(1).at(3)), lastFaderSeq);
         QCOMPARE(frames.at(2).mid(6, 4), hex("07 00 05 00"));
         QCOMPARE(frames.at(3).mid(6, 4), hex("07 00 05 01"));
-        const int sent = unit.received.size();
-        QTest::qWait(700);
-        QCOMPARE(unit.received.size(), sent); // every frame settled, nothing re-sent
+        QCOMPARE(frames.at(4), last);
+        h->passInLink();
         QVERIFY(h->timeouts.isEmpty());
     }
 
+    // One send and five resends, the time-out, then the next frame (for another unit) at
+    // once. (The period itself is a benchmark's figure.)
     void resendsFiveTimesThenTimesOut()
     {
         RawPeer unit("127.0.0.2"), other("127.0.0.3");
         QVERIFY(unit.bound && other.bound);
+        h->setResends(BriskMs);
+        // The frame after the time-out is never re-sent, so each datagram below is counted.
+        auto quiet = connect(
+            h->link, &communication::CommunicationExecute::sigWriteTimeout, h->link,
+            [this] { h->link->setResendIntervalMs(QuietMs); }, Qt::DirectConnection);
         const QByteArray silent = h->send(unitA, hex("01 01 03 50"));
-        h->send(unitA, hex("02 01 03 00")); // dropped with the silent unit
         const QByteArray next = h->send(unitB, hex("02 01 03 00"));
-        QList<RawPeer::Datagram> got, gotB;
-        QTRY_VERIFY_WITH_TIMEOUT((got += unit.drain()).size() >= 6, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!(gotB += other.drain()).isEmpty(), 5000);
-        const qint64 t0 = got.first().wallMs;
-        for (int i = 0; i < 6; ++i) {
-            QCOMPARE(got.at(i).data, silent);
-            const qint64 offset = got.at(i).wallMs - t0;
-            QVERIFY2(qAbs(offset - 500 * i) <= 50,
-                     qPrintable(QString("send %1 at %2 ms").arg(i).arg(offset)));
-        }
-        QTRY_COMPARE(h->timeouts.size(), 1);
+        QList<QByteArray> got, gotB;
+        QTRY_VERIFY_WITH_TIMEOUT(!(gotB += other.drain()).isEmpty(), 10000);
+        disconnect(quiet);
+        got += unit.drain(); // sent before the next frame, so here by now
+        QCOMPARE(got,
+                 (QList<QByteArray>() << silent << silent << silent << silent << silent << silent));
+        QCOMPARE(gotB, QList<QByteArray>{next});
+        h->passInLink();
+        QCOMPARE(h->timeouts.size(), 1);
         QCOMPARE(h->timeouts.first().address, unitA);
         QCOMPARE(h->timeouts.first().frame, silent);
-        QVERIFY2(qAbs(h->timeouts.first().wallMs - t0 - 3000) <= 50,
-                 qPrintable(QString("time-out at %1 ms").arg(h->timeouts.first().wallMs - t0)));
-        // What else was queued for the silent unit is dropped; the next frame for another
-        // unit follows the time-out at once.
-        QCOMPARE(gotB.first().data, next);
-        QVERIFY(gotB.first().wallMs - h->timeouts.first().wallMs <= 20);
+        // Its answer settles the next frame: the sentinel follows it, nothing else does.
         other.send(bareAck(quint8(next.at(3))));
-        QTest::qWait(600);
-        QCOMPARE(got.size() + unit.drain().size(), 6);
-        QCOMPARE(gotB.size() + other.drain().size(), 1);
+        const QByteArray last = sentinel(other, unitB, gotB);
+        QCOMPARE(gotB, (QList<QByteArray>{next, last}));
+        QCOMPARE(got + unit.drain(), got);
+        QCOMPARE(h->timeouts.size(), 1);
     }
 
     void splitsDatagramsAtThousandBytes()
     {
-        UdpPeer unit(unitA, h->clock);
+        UdpPeer unit(unitA);
+        h->setResends(QuietMs); // every datagram below is a first send
         QByteArray big = hex("f2 00");
         big.append(QByteArray(2500 - 7 - 2, '\x11'));
         const QByteArray frame = h->send(unitA, big);
@@ -187,17 +193,17 @@ private slots:
         unit.send(bareAck(quint8(frame.at(3))));
 
         const QByteArray exact = h->send(unitA, hex("f2 00") + QByteArray(1000 - 9, '\x22'));
-        QTRY_COMPARE(unit.received.last().data, exact);
-        // Before it, only whole copies of the big frame (resends of a slow test thread).
-        QCOMPARE((unit.received.size() - 1) % 3, 0);
+        QTRY_VERIFY(unit.received.size() >= 4);
+        QCOMPARE(unit.received.at(3).data, exact);
         unit.send(bareAck(quint8(exact.at(3))));
-        QTest::qWait(100);
-        QCOMPARE(unit.received.last().data, exact);
+        sentinel(unit);
+        QCOMPARE(unit.received.size(), 5);
     }
 
     void dropsCorruptSumsKeepsTheNextFrame()
     {
-        UdpPeer unit(unitA, h->clock);
+        UdpPeer unit(unitA);
+        h->setResends(BriskMs, Endless);
         const QByteArray frame = h->send(unitA, hex("ff f7"));
         QTRY_VERIFY(!unit.received.isEmpty());
         QByteArray bad = reply(h->lastSeq(), hex("f7 00 00"));
@@ -205,15 +211,15 @@ private slots:
         unit.send(bad + request(0, hex("f1 00 7f")));
         QTRY_COMPARE(h->payloads.size(), 1);
         QCOMPARE(h->payloads.first().payload, hex("f1 00 7f"));
-        // The corrupt answer settled nothing: the frame is sent again.
-        QTRY_VERIFY(unit.received.size() >= 2);
+        // The corrupt answer settled nothing: the frame is sent again after it was read.
+        const int before = unit.received.size();
+        QTRY_VERIFY(unit.received.size() > before);
         QCOMPARE(unit.distinct(), QList<QByteArray>{frame});
         unit.send(reply(h->lastSeq(), hex("f7 00 00")));
         QTRY_COMPARE(h->payloads.size(), 2);
         QCOMPARE(h->payloads.at(1).payload, hex("f7 00 00"));
-        const int sent = unit.received.size();
-        QTest::qWait(600);
-        QCOMPARE(unit.received.size(), sent);
+        const QByteArray last = sentinel(unit);
+        QCOMPARE(unit.distinct(), (QList<QByteArray>{frame, last}));
     }
 
     // Whether the acknowledgement was on the wire when the payload was emitted is checked
@@ -248,7 +254,7 @@ private slots:
     // The answer that empties the link does not hold back a unit request behind it.
     void replyAndRequestInOneDatagram()
     {
-        UdpPeer unit(unitA, h->clock);
+        UdpPeer unit(unitA);
         h->send(unitA, hex("ff d0"));
         QTRY_VERIFY(!unit.received.isEmpty());
         unit.send(reply(h->lastSeq(), hex("d0 7f")) + request(0, hex("f1 00 7e")));
@@ -259,81 +265,92 @@ private slots:
 
     void twoUnitsNeverMix()
     {
-        UdpPeer a(unitA, h->clock), b(unitB, h->clock);
+        UdpPeer a(unitA), b(unitB);
         // Both must have been addressed before they are listened to.
         for (UdpPeer *p : {&a, &b}) {
             h->send(p->host.toString(), hex("ff f7"));
             QTRY_VERIFY(!p->received.isEmpty());
             p->send(bareAck(h->lastSeq()));
         }
+        // Each frame in two datagrams, the pieces of the two units interleaved.
         const QByteArray fa = request(0, hex("f2 f5 01 02 03 04 05"));
         const QByteArray fb = request(0, hex("d1 c0 a8 01 58 ff ff ff 00"));
         a.send(fa.left(5));
         b.send(fb.left(8));
-        QTest::qWait(20);
         a.send(fa.mid(5));
         b.send(fb.mid(8));
-        QTRY_COMPARE(h->payloads.size(), 2);
-        QTest::qWait(50);
-        QCOMPARE(h->payloads.size(), 2);
-        for (const LinkHarness::Payload &p : h->payloads)
+        // Read after them: nothing more came of the pieces.
+        a.send(request(0, hex("f1 00 7e")));
+        QTRY_COMPARE(h->payloads.size(), 3);
+        QCOMPARE(h->payloads.at(2).payload, hex("f1 00 7e"));
+        for (const LinkHarness::Payload &p : h->payloads.mid(0, 2))
             QCOMPARE(p.payload,
                      p.address == unitA ? fa.mid(6, fa.size() - 7) : fb.mid(6, fb.size() - 7));
         QVERIFY(h->payloads.at(0).address != h->payloads.at(1).address);
 
         // B answering A's frame settles nothing, though B's payload is B's.
+        h->setResends(BriskMs, Endless);
         const QByteArray toA = h->send(unitA, hex("01 01 00 33"));
         QTRY_COMPARE(a.distinct().size(), 2);
-        const int before = a.received.size();
         b.send(reply(h->lastSeq(), hex("d0 7f")));
-        QTRY_COMPARE(h->payloads.size(), 3);
-        QCOMPARE(h->payloads.at(2).address, unitB);
-        QTRY_VERIFY_WITH_TIMEOUT(a.received.size() > before, 800);
+        QTRY_COMPARE(h->payloads.size(), 4);
+        QCOMPARE(h->payloads.at(3).address, unitB);
+        const int before = a.received.size();
+        QTRY_VERIFY(a.received.size() > before);
         QCOMPARE(a.received.last().data, toA);
         a.send(bareAck(h->lastSeq()));
-        QTest::qWait(100);
-        const int settled = a.received.size();
-        QTest::qWait(600);
-        QCOMPARE(a.received.size(), settled);
+        const QByteArray last = sentinel(a);
+        QCOMPARE(a.distinct().mid(1), (QList<QByteArray>{toA, last}));
     }
 
     void ignoresAHostNeverAddressed()
     {
-        UdpPeer unit(unitA, h->clock), stranger("127.0.0.4", h->clock);
+        UdpPeer unit(unitA), stranger("127.0.0.4");
+        h->setResends(BriskMs, Endless);
         const QByteArray frame = h->send(unitA, hex("01 01 00 44"));
         QTRY_VERIFY(!unit.received.isEmpty());
         stranger.send(bareAck(h->lastSeq()));
         stranger.send(reply(h->lastSeq(), hex("f7 00 00")));
         stranger.send(request(9, hex("f1 00 7f")));
-        QTRY_VERIFY_WITH_TIMEOUT(unit.received.size() >= 2, 800);
+        // Read after the stranger's datagrams.
+        unit.send(request(0, hex("f1 00 7e")));
+        QTRY_COMPARE(h->payloads.size(), 1);
+        QCOMPARE(h->payloads.first().payload, hex("f1 00 7e"));
+        // The frame is still in flight: it is sent again.
+        const int before = unit.received.size();
+        QTRY_VERIFY(unit.received.size() > before);
         QCOMPARE(unit.distinct(), QList<QByteArray>{frame});
-        QVERIFY(h->payloads.isEmpty());
-        QVERIFY(stranger.received.isEmpty()); // not even acknowledged
+        // Not even acknowledged.
+        QVERIFY(!stranger.socket.hasPendingDatagrams());
+        QVERIFY(stranger.received.isEmpty());
     }
 
     void closeWhileAFrameIsInFlight()
     {
         RawPeer unit("127.0.0.2");
+        h->setResends(BriskMs, Endless);
         const QByteArray inFlight = h->send(unitA, hex("01 01 00 55"));
         const quint8 oldSeq = h->lastSeq();
         h->send(unitA, hex("02 01 00 7f"));
-        QList<RawPeer::Datagram> got;
+        h->queueSettled(); // both queued before the close
+        QList<QByteArray> got;
         QTRY_VERIFY(!(got += unit.drain()).isEmpty());
         h->inLink([this] { h->link->Close(); });
-        // What was sent before the close is in the socket by now; a slow test thread may have
-        // let a resend through, but only of the frame in flight.
-        for (const RawPeer::Datagram &d : got + unit.drain())
-            QCOMPARE(d.data, inFlight);
-        QTest::qWait(1200);
-        QVERIFY(unit.drain().isEmpty()); // no more resends, the queued frame is gone
+        // What was sent before the close is in the socket by now: the frame in flight, perhaps
+        // resent meanwhile.
+        for (const QByteArray &d : got + unit.drain())
+            QCOMPARE(d, inFlight);
+        // No more resends when they would be due, the queued frame is gone, no time-out.
+        h->passInLink(3 * BriskMs);
+        QVERIFY(unit.drain().isEmpty());
         QVERIFY(h->timeouts.isEmpty());
         // A late answer to the old frame finds nothing to settle; the link is idle and sends
         // the next frame at once.
         unit.send(bareAck(oldSeq));
         const QByteArray after = h->send(unitA, hex("01 01 00 56"));
-        QList<RawPeer::Datagram> next;
+        QList<QByteArray> next;
         QTRY_VERIFY(!(next += unit.drain()).isEmpty());
-        QCOMPARE(next.first().data, after);
+        QCOMPARE(next.first(), after);
     }
 
     // What the main window does on a write time-out: the silent unit's frames go, the other
@@ -342,6 +359,8 @@ private slots:
     {
         RawPeer silent("127.0.0.2"), other("127.0.0.3");
         QVERIFY(silent.bound && other.bound);
+        // No resend and no time-out can happen here: whatever leaves, leaves for the drop.
+        h->setResends(QuietMs);
         const QByteArray inFlight = h->send(unitA, hex("01 01 00 01"));
         h->send(unitA, hex("01 01 01 02"));
         h->send(unitA, hex("01 01 02 03"));
@@ -349,35 +368,24 @@ private slots:
         const quint8 seqB = h->lastSeq();
         h->send(unitA, hex("01 01 03 04"));
         h->send(unitA, hex("01 01 04 05"));
-        QList<RawPeer::Datagram> gotA;
+        QList<QByteArray> gotA;
         QTRY_VERIFY(!(gotA += silent.drain()).isEmpty());
-        QMetaObject::invokeMethod(
-            h->queue, [] {}, Qt::BlockingQueuedConnection);
+        h->queueSettled();
 
-        qint64 droppedAt = 0;
-        h->inLink([&] {
-            droppedAt = QDateTime::currentMSecsSinceEpoch();
-            h->link->dropQueued(unitA);
-        });
-        QList<RawPeer::Datagram> gotB;
+        h->inLink([&] { h->link->dropQueued(unitA); });
+        QList<QByteArray> gotB;
         QTRY_VERIFY(!(gotB += other.drain()).isEmpty());
-        QCOMPARE(gotB.first().data, toB);
-        QVERIFY2(gotB.first().wallMs - droppedAt <= 50,
-                 qPrintable(QString::number(gotB.first().wallMs - droppedAt)));
+        QCOMPARE(gotB.first(), toB);
         {
             QMutexLocker lock(&sendQueueMutex);
             QVERIFY(sendQueue.isEmpty());
             QVERIFY(sendQueueKeys.isEmpty());
         }
         other.send(bareAck(seqB));
-        QTest::qWait(700);
-        // Before the drop only the first frame went (a slow test thread may have let a resend
-        // through); nothing of the silent unit's after it, no resend, no time-out.
-        for (const RawPeer::Datagram &d : gotA + silent.drain()) {
-            QCOMPARE(d.data, inFlight);
-            QVERIFY(d.wallMs <= droppedAt);
-        }
-        QCOMPARE(other.drain().size(), 0);
+        const QByteArray last = sentinel(other, unitB, gotB);
+        QCOMPARE(gotB, (QList<QByteArray>{toB, last}));
+        // Of the silent unit's frames only the first ever went.
+        QCOMPARE(gotA + silent.drain(), QList<QByteArray>{inFlight});
         QVERIFY(h->timeouts.isEmpty());
     }
 

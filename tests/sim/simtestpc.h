@@ -57,7 +57,7 @@ public:
     }
 
     // Waits until n frames have come (or ms passed); returns whether they did.
-    bool waitFrames(int n, int ms = 2000)
+    bool waitFrames(int n, int ms = 10000)
     {
         QElapsedTimer t;
         t.start();
@@ -68,8 +68,35 @@ public:
         }
         return frames.size() >= n;
     }
-    // Collects whatever comes within ms.
-    void collect(int ms) { waitFrames(1 << 30, ms); }
+    // Takes in what has come so far, without waiting.
+    void takeWaiting() { pump(); }
+    // Waits until a datagram equal to this one has come (or ms passed); returns whether it did.
+    bool waitDatagram(const QByteArray &datagram, int ms = 10000)
+    {
+        QElapsedTimer t;
+        t.start();
+        for (;;) {
+            pump();
+            if (datagrams.contains(datagram))
+                return true;
+            if (t.elapsed() >= ms)
+                return false;
+            socket_.waitForReadyRead(int(qBound<qint64>(1, ms - t.elapsed(), 50)));
+        }
+    }
+    // Waits until a frame equal to this one has come (or ms passed); returns its index, or -1.
+    int waitFor(const QByteArray &frame, int ms = 10000)
+    {
+        QElapsedTimer t;
+        t.start();
+        for (;;) {
+            pump();
+            const int at = frames.indexOf(frame);
+            if (at >= 0 || t.elapsed() >= ms)
+                return at;
+            socket_.waitForReadyRead(int(qBound<qint64>(1, ms - t.elapsed(), 50)));
+        }
+    }
     void clear()
     {
         pump();

@@ -1,6 +1,7 @@
 // The tq40-sim program as the application's run command and end-to-end tests use it.
 #include "simtestpc.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -77,7 +78,9 @@ void TestSimProgram::runsOnPort8080BesideAWildcardPc()
     QVERIFY(port.open(QIODevice::ReadWrite));
     port.write(requestFrame(2, hex("FFD0")));
     QByteArray serialAnswer;
-    for (int i = 0; i < 40 && serialAnswer.size() < 9; ++i) {
+    QElapsedTimer waited;
+    waited.start();
+    while (serialAnswer.size() < 9 && waited.elapsed() < 10000) {
         port.waitForReadyRead(50);
         serialAnswer += port.readAll();
     }

@@ -30,6 +30,51 @@ bool isMeterFrame(const QByteArray &f)
 {
     return f.startsWith(hex("AD21560022 00F2F5"));
 }
+
+// A request behind whatever the PC sent before: once its answer is in, the unit has taken all
+// of it, and what it answered before has come (its answers leave in order). Returns the index
+// of the answer, -1 if none came.
+int requestSentinel(SimTestPc &pc, quint8 seq)
+{
+    pc.send(seq, hex("FFF7"));
+    return pc.waitFor(replyFrame(seq, hex("F70000")));
+}
+
+// A report of the unit's own, left unacknowledged until it has come again: a resend of an
+// earlier report that was due no later has come before it. Acknowledged then.
+bool reportSentinel(SimUnit &unit, SimTestPc &pc)
+{
+    const bool autoAck = pc.autoAck;
+    pc.autoAck = false;
+    const int from = pc.frames.size();
+    unit.sendDeviceStatus(0xAB, 0xCD);
+    QElapsedTimer t;
+    t.start();
+    QByteArray report;
+    while (t.elapsed() < 10000) {
+        pc.waitFrames(pc.frames.size() + 1, 50);
+        const QList<QByteArray> since = pc.frames.mid(from);
+        for (const QByteArray &f : since) {
+            if (payloadOf(f) == hex("F1ABCD") && since.count(f) >= 2)
+                report = f;
+        }
+        if (!report.isEmpty())
+            break;
+    }
+    pc.autoAck = autoAck;
+    if (report.isEmpty())
+        return false;
+    pc.sendRaw(hex("FD32E2") + report.at(3));
+    return true;
+}
+
+int countOf(const QList<QByteArray> &frames, const QByteArray &payload)
+{
+    int n = 0;
+    for (const QByteArray &f : frames)
+        n += payloadOf(f) == payload ? 1 : 0;
+    return n;
+}
 } // namespace
 
 class TestSimUnit : public QObject
@@ -41,6 +86,7 @@ private slots:
     void setStateAndPayloadHook();
     void metersStartAndStop();
     void reportsFollowTheirAnswer();
+    void reportsComeAgainUntilAcknowledged();
     void faults_data();
     void faults();
     void consoleCommands();
@@ -100,11 +146,13 @@ void TestSimUnit::setStateAndPayloadHook()
     pc.send(2, hex("01010040"));       // a resend: answered again, not handed over again
     pc.sendRaw(hex("FD32E2 05 0000")); // an acknowledgement is no payload
     QVERIFY(pc.waitFrames(3));
-    pc.collect(50);
+    // The hook has seen a request before the unit answers it.
+    QVERIFY(requestSentinel(pc, 6) >= 0);
     QMutexLocker lock(&mutex);
-    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen.size(), 3);
     QCOMPARE(seen[0].first, hex("FFF200"));
     QCOMPARE(seen[1], qMakePair(hex("01010040"), 0x40));
+    QCOMPARE(seen[2].first, hex("FFF7"));
 }
 
 void TestSimUnit::changeShowsInSnapshotAndNextFullState()
@@ -158,27 +206,31 @@ void TestSimUnit::metersStartAndStop()
 
     pc.send(1, hex("F57F"));
     other.send(1, hex("FFF7"));
-    pc.collect(300);
-    other.collect(50);
+    QVERIFY(pc.waitFrames(1 + 5));
     QCOMPARE(pc.frames.value(0), hex("FD32E2010000"));
     QVERIFY(unit.metersOn());
     QList<QByteArray> meters;
     for (const QByteArray &f : pc.frames)
         if (isMeterFrame(f))
             meters << f;
-    QVERIFY2(meters.size() >= 5 && meters.size() <= 20, qPrintable(QString::number(meters.size())));
+    QCOMPARE(meters.size(), pc.frames.size() - 1);
     QCOMPARE(payloadOf(meters[0]).size(), 2 + 32);
     QVERIFY(meters.first() != meters.last());
-    // Only the PC that asked gets them.
-    QCOMPARE(other.frames.size(), 1);
+    // Only the PC that asked gets them: the other has its answers and nothing between.
+    QVERIFY(requestSentinel(other, 2) >= 0);
+    QCOMPARE(other.frames,
+             (QList<QByteArray>{replyFrame(1, hex("F70000")), replyFrame(2, hex("F70000"))}));
 
     pc.send(2, hex("F500"));
-    QVERIFY(pc.waitFrames(pc.frames.size() + 1));
+    const int stopped = pc.waitFor(hex("FD32E2020000"));
+    QVERIFY(stopped >= 0);
     QTRY_VERIFY(!unit.metersOn());
-    pc.collect(30); // a block already on its way
-    pc.clear();
-    pc.collect(200);
-    QCOMPARE(pc.frames.size(), 0);
+    // While the other PC's meters run, the stopped one gets none.
+    other.clear();
+    other.send(3, hex("F57F"));
+    QVERIFY(other.waitFrames(1 + 2));
+    pc.takeWaiting();
+    QCOMPARE(pc.frames.size(), stopped + 1);
 }
 
 void TestSimUnit::reportsFollowTheirAnswer()
@@ -186,7 +238,6 @@ void TestSimUnit::reportsFollowTheirAnswer()
     SimUnit unit(loopbackOptions());
     QVERIFY(unit.start());
     SimTestPc pc(unit.address(), unit.port());
-    pc.autoAck = false;
 
     pc.send(3, hex("F30105")); // recall user mode 5
     QVERIFY(pc.waitFrames(3));
@@ -194,48 +245,74 @@ void TestSimUnit::reportsFollowTheirAnswer()
     QCOMPARE(payloadOf(pc.frames[1]), hex("F1007E"));
     QCOMPARE(payloadOf(pc.frames[2]), hex("F1007F"));
     QCOMPARE(unit.snapshot().CurrentMode, 5);
-    // Reports are requests of the unit's own, numbered from 1, for the PC to acknowledge;
-    // the one left unacknowledged comes again after 500 ms, the same frame.
+    // Reports are requests of the unit's own, numbered from 1, for the PC to acknowledge.
     QCOMPARE(pc.frames[1].left(4), hex("AD215601"));
     QCOMPARE(pc.frames[2].left(4), hex("AD215602"));
-    pc.sendRaw(hex("FD32E202"));
-    QVERIFY(pc.waitFrames(4, 1500));
-    QCOMPARE(pc.frames[3], pc.frames[1]);
-    pc.sendRaw(hex("FD32E201"));
-    pc.collect(700);
-    QCOMPARE(pc.frames.size(), 4);
-    SimUnit::Counters c = unit.counters();
-    QCOMPARE(c.acks, quint64(2));
-    QCOMPARE(c.reports, quint64(2));
-    QCOMPARE(c.reportResends, quint64(1));
+    QTRY_COMPARE(unit.counters().acks, quint64(2));
+    QCOMPARE(unit.counters().reports, quint64(2));
 
-    // Never acknowledged: sent once and five times more, then given up.
+    // A recall sent again (its answer lost, say) is answered again but not carried out twice.
+    // A third recall follows: its "done" report comes after any the second would have made.
     pc.clear();
-    unit.sendDeviceStatus(0xF2, 0x7E);
-    pc.collect(3300);
-    QCOMPARE(pc.frames.size(), 6);
-    QCOMPARE(payloadOf(pc.frames[5]), hex("F1F27E"));
+    pc.send(7, hex("F30103"));
+    pc.send(7, hex("F30103"));
+    pc.send(8, hex("F30104"));
+    QElapsedTimer t;
+    t.start();
+    while (countOf(pc.frames, hex("F1007F")) < 2 && t.elapsed() < 10000)
+        pc.waitFrames(pc.frames.size() + 1, 50);
+    pc.takeWaiting();
+    QCOMPARE(pc.frames.count(hex("FD32E2070000")), 2);
+    QCOMPARE(pc.frames.count(hex("FD32E2080000")), 1);
+    QCOMPARE(countOf(pc.frames, hex("F1007E")), 2);
+    QCOMPARE(countOf(pc.frames, hex("F1007F")), 2);
+    QCOMPARE(pc.frames.size(), 3 + 4);
+    QCOMPARE(unit.snapshot().CurrentMode, 4);
+}
 
-    // Acknowledged at once, as the PC does: sent once.
+// Unacknowledged reports go again, five times at most; an acknowledged one never again.
+void TestSimUnit::reportsComeAgainUntilAcknowledged()
+{
+    SimOptions o = loopbackOptions();
+    o.reportResendMs = 20;
+    SimUnit unit(o);
+    QVERIFY(unit.start());
+    SimTestPc pc(unit.address(), unit.port());
+    pc.autoAck = false;
+    QVERIFY(requestSentinel(pc, 1) >= 0); // the unit reports to the PC that wrote last
+
+    // Two reports; the second is acknowledged, the first never.
+    unit.sendDeviceStatus(0xF2, 0x7E);
+    unit.sendDeviceStatus(0xF2, 0x7F);
+    QVERIFY(pc.waitFor(requestFrame(2, hex("F1F27F"))) >= 0);
+    pc.sendRaw(hex("FD32E202"));
+    const int acked = requestSentinel(pc, 2);
+    QVERIFY(acked >= 0);
+    // The first: sent once and five times more, then given up.
+    QElapsedTimer t;
+    t.start();
+    while (countOf(pc.frames, hex("F1F27E")) < 6 && t.elapsed() < 10000)
+        pc.waitFrames(pc.frames.size() + 1, 50);
+    QVERIFY(reportSentinel(unit, pc));
+    QCOMPARE(countOf(pc.frames, hex("F1F27E")), 6);
+    for (const QByteArray &f : pc.frames)
+        if (payloadOf(f) == hex("F1F27E"))
+            QCOMPARE(f, requestFrame(1, hex("F1F27E")));
+    // The second never after its acknowledgement was taken.
+    QCOMPARE(countOf(pc.frames.mid(acked), hex("F1F27F")), 0);
+
+    // Acknowledged at once, as the PC does: never again once that was taken.
     pc.autoAck = true;
     pc.clear();
     unit.sendEffectBlock(1);
-    pc.collect(800);
-    QCOMPARE(pc.frames.size(), 1);
+    QVERIFY(pc.waitFrames(1));
     QCOMPARE(payloadOf(pc.frames[0]).left(4), hex("F2BF0401"));
     QCOMPARE(payloadOf(pc.frames[0]).size(), 4 + 47);
-
-    // A recall sent again (its answer lost, say) is answered again but not carried out twice.
-    pc.clear();
-    pc.send(7, hex("F30103"));
-    pc.send(7, hex("F30103"));
-    pc.collect(400);
-    QList<QByteArray> statuses;
-    for (const QByteArray &f : pc.frames)
-        if (f.startsWith(hex("AD2156")))
-            statuses << payloadOf(f);
-    QCOMPARE(pc.frames.count(hex("FD32E2070000")), 2);
-    QCOMPARE(statuses, (QList<QByteArray>{hex("F1007E"), hex("F1007F")}));
+    const int taken = requestSentinel(pc, 3);
+    QVERIFY(taken >= 0);
+    QVERIFY(reportSentinel(unit, pc));
+    for (const QByteArray &f : pc.frames.mid(taken))
+        QVERIFY(!payloadOf(f).startsWith(hex("F2BF")));
 }
 
 void TestSimUnit::faults_data()
@@ -298,14 +375,23 @@ void TestSimUnit::faults()
     t.start();
     pc.send(4, payload);
     if (answers > 0)
-        QVERIFY(pc.waitFrames(answers, 2000));
+        QVERIFY(pc.waitFrames(answers));
     const qint64 elapsed = t.elapsed();
-    pc.collect(answers > 0 ? 100 : 300);
-
-    QCOMPARE(pc.frames.size(), answers);
     QVERIFY(pc.datagrams.size() >= minPieces);
+    // The unit holds a delayed answer until its own clock says so, so this cannot fail on a
+    // slow machine.
     QVERIFY2(elapsed >= minDelayMs, qPrintable(QString::number(elapsed)));
-    for (const QByteArray &frame : pc.frames) {
+    // Taken under the faults (answered, withheld or dropped) before they are switched off.
+    QTRY_VERIFY(answers > 0 || unit.counters().lostAnswers + unit.counters().dropped > 0);
+
+    // Switched off again, the unit answers normally; whatever the faults let through came
+    // before that answer.
+    unit.setFaults(SimFaults());
+    const int normal = requestSentinel(pc, 5);
+    QVERIFY(normal >= 0);
+    QCOMPARE(pc.frames[normal], hex("FD32E205 0300 F70000 F7"));
+    QCOMPARE(normal, answers);
+    for (const QByteArray &frame : pc.frames.mid(0, answers)) {
         QCOMPARE(frame.left(4), hex("FD32E204"));
         if (sumsGood)
             QCOMPARE(payloadOf(frame), reply);
@@ -314,13 +400,6 @@ void TestSimUnit::faults()
     }
     if (payload.startsWith('\x01'))
         QCOMPARE(unit.snapshot().AllChData[0].Vol == 0x61, applied);
-
-    // Switched off again, the unit answers normally.
-    unit.setFaults(SimFaults());
-    pc.clear();
-    pc.send(5, hex("FFF7"));
-    QVERIFY(pc.waitFrames(1));
-    QCOMPARE(pc.frames[0], hex("FD32E205 0300 F70000 F7"));
 }
 
 void TestSimUnit::consoleCommands()
@@ -341,8 +420,11 @@ void TestSimUnit::consoleCommands()
     pc.clear();
     QCOMPARE(console.execute(QStringLiteral("corrupt-header 0xffff")),
              QStringLiteral("sent a request header announcing 65535 bytes"));
-    pc.collect(100);
-    QCOMPARE(pc.datagrams, QList<QByteArray>{hex("AD2156 00 FFFF")});
+    QVERIFY(pc.waitDatagram(hex("AD2156 00 FFFF")));
+    pc.send(3, hex("FFF7"));
+    QVERIFY(pc.waitDatagram(replyFrame(3, hex("F70000"))));
+    QCOMPARE(pc.datagrams,
+             (QList<QByteArray>{hex("AD2156 00 FFFF"), replyFrame(3, hex("F70000"))}));
     pc.clear();
 
     const QString set = console.execute(QStringLiteral("faults drop-out=100 delay=20"));
@@ -352,10 +434,11 @@ void TestSimUnit::consoleCommands()
     QCOMPARE(unit.faults().dropAnswers, 1.0);
     pc.clear();
     pc.send(2, hex("FFF7"));
-    pc.collect(200);
-    QCOMPARE(pc.frames.size(), 0);
+    QTRY_COMPARE(unit.counters().lostAnswers, quint64(1));
     console.execute(QStringLiteral("faults drop-out=0"));
     QCOMPARE(unit.faults().delayMs, 20); // the others stay
+    // The withheld answer never comes: the next one is the first.
+    QCOMPARE(requestSentinel(pc, 4), 0);
 
     // Refused commands change nothing and say why.
     for (const char *bad :
@@ -370,8 +453,8 @@ void TestSimUnit::consoleCommands()
     QVERIFY(!unit.faults().silent);
     QVERIFY(console.execute(QStringLiteral("faults nosuch=1")).contains(QStringLiteral("drop-in")));
     QCOMPARE(unit.faults().dropIncoming, 0.0);
-    // Two requests and the acknowledgements of the two reports.
-    QVERIFY(console.execute(QStringLiteral("info")).contains(QStringLiteral("received 4")));
+    // Four requests and the acknowledgements of the two reports.
+    QVERIFY(console.execute(QStringLiteral("info")).contains(QStringLiteral("received 6")));
 }
 
 void TestSimUnit::refusesNonLoopback()

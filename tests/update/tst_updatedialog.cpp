@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSerialPort>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
 
@@ -52,13 +53,20 @@ private:
     QTimer poll;
 };
 
+// A repetition period no test outlasts: the worker repeats a frame only for an answer.
+constexpr int QuietMs = 600000;
+// Short enough to count ten unanswered sends quickly.
+constexpr int RepeatMs = 40;
+
 struct DialogRig
 {
-    DialogRig()
+    explicit DialogRig(int repeatMs = QuietMs)
         : bar(dialog.findChild<QProgressBar *>("progressBar")),
           label(dialog.findChild<QLabel *>("label_address")),
           updata(dialog.findChild<QPushButton *>("updata")), watcher(bar)
     {
+        // No pause before the first data frame: what it is for is the worker's own test.
+        dialog.setUploadTimings(repeatMs, 0);
         dialog.show();
     }
     UpdateDialog dialog;
@@ -115,12 +123,14 @@ void TestUpdateDialog::cleanup()
 void TestUpdateDialog::noFileChosen()
 {
     DialogRig rig;
+    QSignalSpy started(&rig.dialog, &UpdateDialog::ReadyWrite);
     rig.updata->click();
     QCOMPARE(rig.watcher.shown.size(), 1);
     QCOMPARE(rig.watcher.shown[0].title, QStringLiteral("更新"));
     QCOMPARE(rig.watcher.shown[0].text, QStringLiteral("请先选择更新文件!"));
     QVERIFY(rig.dialog.isEnabled());
-    QTest::qWait(300);
+    QCOMPARE(started.count(), 0);
+    sim->readWaiting();
     QVERIFY(sim->received().isEmpty());
 }
 
@@ -129,13 +139,18 @@ void TestUpdateDialog::cancelledFileChoiceClearsPath()
     DialogRig rig;
     rig.label->setText(QStringLiteral("/tmp/old.bin"));
     QString filter, caption;
-    QTimer::singleShot(200, this, [&] {
+    // Cancels the file dialog as soon as it is up.
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
         auto *files = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        QVERIFY(files);
+        if (!files || !files->isVisible())
+            return;
+        poll.stop();
         filter = files->nameFilters().join(';');
         caption = files->windowTitle();
         files->reject();
     });
+    poll.start(10);
     rig.dialog.findChild<QPushButton *>("file_select")->click();
     QCOMPARE(filter, QStringLiteral("Lumen Files(*.bin)"));
     QCOMPARE(caption, QStringLiteral("打开数据"));
@@ -176,15 +191,18 @@ void TestUpdateDialog::closeGuardHoldsWhileUploading()
     // Refused already while the bar still shows 0 ...
     QVERIFY(!rig.dialog.close());
     QCOMPARE(rig.watcher.texts(), QStringList{QStringLiteral("请等待固件更新完成!")});
-    // ... and at 25 %.
-    QTRY_COMPARE_WITH_TIMEOUT(rig.bar->value(), 25, 5000);
+    // ... and at 25 %, while the worker waits for the fourth frame's answer.
+    QTRY_COMPARE_WITH_TIMEOUT(rig.bar->value(), 25, 10000);
     QVERIFY(!rig.dialog.close());
     QVERIFY(rig.dialog.isVisible());
     QCOMPARE(rig.watcher.shown.size(), 2);
 
-    // The unit falls silent: the error ends the upload, the bar keeps its value,
-    // and the dialog may be closed.
-    QTRY_COMPARE_WITH_TIMEOUT(rig.watcher.shown.size(), 3, 10000);
+    // The unit falls silent: one wrong answer, then nothing while the worker repeats the
+    // frame, now briskly. The error ends the upload, the bar keeps its value, and the dialog
+    // may be closed.
+    rig.dialog.setUploadTimings(RepeatMs, 0);
+    sim->say(QByteArray::fromHex("aabbccdd"));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.watcher.shown.size(), 3, 20000);
     QCOMPARE(rig.watcher.shown[2].text, QStringLiteral("设备没有响应"));
     QVERIFY(rig.dialog.isEnabled());
     QCOMPARE(rig.bar->value(), 25);
@@ -193,29 +211,34 @@ void TestUpdateDialog::closeGuardHoldsWhileUploading()
 
 void TestUpdateDialog::closedDialogReleasesPort()
 {
-    auto rig = std::make_unique<DialogRig>();
+    auto rig = std::make_unique<DialogRig>(RepeatMs);
     sim->setSilentAfterFrames(1);
     rig->label->setText(writeFirmware(dir, "fw.bin", firmwareBytes(1000)));
     rig->updata->click();
     QTRY_COMPARE_WITH_TIMEOUT(rig->watcher.texts(), QStringList{QStringLiteral("设备没有响应")},
-                              10000);
+                              20000);
     // After the failed upload the worker still holds the port ...
     QSerialPort other(sim->slavePath());
     QVERIFY(!other.open(QIODevice::ReadWrite));
     // ... until the dialog is gone; then the link may open it.
     rig.reset();
-    QTRY_VERIFY_WITH_TIMEOUT(other.isOpen() || other.open(QIODevice::ReadWrite), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(other.isOpen() || other.open(QIODevice::ReadWrite), 10000);
 }
 
+// Each failure is reported once: a second start, whose report comes behind anything the first
+// left, shows one message more and no other.
 void TestUpdateDialog::noAdapterReportsNoResponse()
 {
     SerialPortList::setTestPorts({});
     DialogRig rig;
     rig.label->setText(writeFirmware(dir, "fw.bin", firmwareBytes(300)));
     rig.updata->click();
-    QTRY_COMPARE_WITH_TIMEOUT(rig.watcher.shown.size(), 1, 2000);
-    QTest::qWait(300);
-    QCOMPARE(rig.watcher.texts(), QStringList{QStringLiteral("设备没有响应")});
+    QTRY_COMPARE_WITH_TIMEOUT(rig.watcher.shown.size(), 1, 10000);
+    QVERIFY(rig.dialog.isEnabled());
+    rig.updata->click();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.watcher.shown.size(), 2, 10000);
+    QCOMPARE(rig.watcher.texts(),
+             (QStringList{QStringLiteral("设备没有响应"), QStringLiteral("设备没有响应")}));
     QVERIFY(rig.dialog.isEnabled());
 }
 
@@ -224,11 +247,15 @@ void TestUpdateDialog::emptyFileIsAnError()
     DialogRig rig;
     rig.label->setText(writeFirmware(dir, "empty.bin", QByteArray()));
     rig.updata->click();
-    QTRY_COMPARE_WITH_TIMEOUT(rig.watcher.shown.size(), 1, 2000);
-    QTest::qWait(300);
-    QCOMPARE(rig.watcher.texts(), QStringList{QStringLiteral("文件传输头文件出错")});
+    QTRY_COMPARE_WITH_TIMEOUT(rig.watcher.shown.size(), 1, 10000);
+    QVERIFY(rig.dialog.isEnabled());
+    rig.updata->click();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.watcher.shown.size(), 2, 10000);
+    QCOMPARE(rig.watcher.texts(), (QStringList{QStringLiteral("文件传输头文件出错"),
+                                               QStringLiteral("文件传输头文件出错")}));
     QVERIFY(rig.dialog.isEnabled());
     QCOMPARE(rig.bar->value(), 0);
+    sim->readWaiting();
     QVERIFY(sim->received().isEmpty());
 }
 

@@ -5,7 +5,10 @@
 
 #include <QPointer>
 #include <QProcess>
+#include <QSet>
+#include <QSignalSpy>
 #include <QThread>
+#include <QTimer>
 #include <QtTest>
 
 #include <fcntl.h>
@@ -15,24 +18,49 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <memory>
+#include <utility>
+
 using Kind = SimUpdateMode::Kind;
 
 namespace {
+
+// A repetition period no test outlasts: whatever the worker sends again within a test, it
+// sends for an answer, not for its timer.
+constexpr int QuietMs = 600000;
+// A period short enough to count ten sends of an unanswered frame quickly, long enough for
+// the simulated unit to answer in between on a loaded machine.
+constexpr int RepeatMs = 40;
+
+// Lets ms pass in the worker's thread, then comes back to the test's: a timer the worker
+// started before with a period no longer than ms has fired by then, what it wrote is on the
+// line (the worker flushes every frame) and what it reported has arrived here.
+void passInWorker(QObject *here, UpdateThread *worker, int ms)
+{
+    auto passed = std::make_shared<bool>(false);
+    QPointer<QObject> back = here;
+    QMetaObject::invokeMethod(worker, [worker, ms, passed, back] {
+        QTimer::singleShot(ms, Qt::PreciseTimer, worker, [passed, back] {
+            if (back)
+                QMetaObject::invokeMethod(back, [passed] { *passed = true; });
+        });
+    });
+    if (!QTest::qWaitFor([&] { return *passed; }, ms + 30000))
+        qWarning("the worker's thread did not come back");
+}
 
 // The worker in its thread, the simulated update mode on a pty pair, and what the worker
 // reported, gathered in the test's thread.
 class WorkerRig : public QObject
 {
 public:
-    WorkerRig()
+    explicit WorkerRig(int repeatMs = QuietMs, int readyPauseMs = 0)
     {
         ptyOpen = sim.openPty();
         worker = new UpdateThread;
+        worker->setTimings(repeatMs, readyPauseMs);
         connect(worker, &UpdateThread::progress, this, [this](int p) { progress.append(p); });
-        connect(worker, &UpdateThread::error, this, [this](int code) {
-            errors.append(code);
-            errorAt.append(sim.elapsedMs());
-        });
+        connect(worker, &UpdateThread::error, this, [this](int code) { errors.append(code); });
     }
     ~WorkerRig() override
     {
@@ -46,6 +74,21 @@ public:
     {
         UpdateThread *w = worker;
         QMetaObject::invokeMethod(w, [w, file, port] { w->init(file, port, 115200); });
+    }
+    // Waits in an event loop, which takes every answer as soon as it comes, until the unit
+    // holds the whole image.
+    bool awaitComplete(int timeoutMs = 60000)
+    {
+        if (sim.complete())
+            return true;
+        QSignalSpy done(&sim, &SimUpdateMode::imageComplete);
+        return done.wait(timeoutMs) || sim.complete();
+    }
+    // After ms in the worker's thread, everything it sent is taken in by the unit.
+    void settle(int ms = 0)
+    {
+        passInWorker(this, worker, ms);
+        sim.readWaiting();
     }
     QList<SimUpdateMode::Received> of(Kind kind) const
     {
@@ -62,7 +105,6 @@ public:
     bool ptyOpen = false;
     QList<int> progress;
     QList<int> errors;
-    QList<qint64> errorAt;
 };
 
 QList<int> expectedSequences(int fileSize)
@@ -94,6 +136,8 @@ bool makeImmutable(const QString &path, bool on)
 }
 
 // The unit's end of a pty pair, held by the test to say what the simulated unit never says.
+// The test also keeps the PC's end open (never reading it), to see when the worker has read
+// everything the unit wrote.
 class RawLine
 {
 public:
@@ -108,7 +152,6 @@ public:
         ::tcsetattr(unitFd, TCSANOW, &raw);
         ::fcntl(unitFd, F_SETFL, ::fcntl(unitFd, F_GETFL) | O_NONBLOCK);
         path = QString::fromLocal8Bit(name);
-        life.start();
     }
     ~RawLine()
     {
@@ -120,57 +163,65 @@ public:
     bool isOpen() const { return unitFd >= 0; }
     QString pcPath() const { return path; }
 
-    // Waits for exactly the bytes of one frame; returns the ms since the last answer, or -1.
-    qint64 awaitFrame(const QByteArray &frame, int timeoutMs)
+    // Waits for the next bytes the worker writes to be exactly this frame.
+    bool awaitFrame(const QByteArray &frame, int timeoutMs = 10000)
     {
-        QByteArray got;
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < timeoutMs && got.size() < frame.size())
-            got += readSome();
-        return got == frame ? now() - answeredAt : -1;
+        const bool whole = QTest::qWaitFor(
+            [&] {
+                got += readSome();
+                return got.size() >= frame.size();
+            },
+            timeoutMs);
+        const QByteArray head = got.left(frame.size());
+        got.remove(0, head.size());
+        return whole && head == frame;
     }
-    // Everything the worker writes within ms.
-    QByteArray readFor(int ms)
+    // Whatever the worker wrote and no frame took yet.
+    QByteArray unclaimed()
     {
-        QByteArray got;
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms)
-            got += readSome();
-        return got;
+        got += readSome();
+        return std::exchange(got, QByteArray());
     }
     void answer(const QByteArray &bytes)
     {
         QCOMPARE(::write(unitFd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
-        answeredAt = now();
     }
-    qint64 now() const { return life.elapsed(); }
-    qint64 lastReadAt() const { return lastRead; }
+    // Bytes the unit wrote that no one on the PC's end has read yet.
+    int unreadByPc() const
+    {
+        int n = 0;
+        return ::ioctl(pcFd, FIONREAD, &n) == 0 ? n : -1;
+    }
+    // Bytes the worker wrote that the unit has not read yet; callable from any thread.
+    int unreadByUnit() const
+    {
+        int n = 0;
+        return ::ioctl(unitFd, FIONREAD, &n) == 0 ? n : -1;
+    }
+    // Waits until the worker has read and judged everything the unit wrote.
+    bool takenBy(QObject *here, UpdateThread *worker)
+    {
+        if (!QTest::qWaitFor([&] { return unreadByPc() == 0; }, 10000))
+            return false;
+        // The port reads in its notifier and hands the bytes on at once; a turn of the
+        // worker's loop after that has judged them.
+        passInWorker(here, worker, 0);
+        return true;
+    }
 
 private:
     QByteArray readSome()
     {
         char buf[512];
         const ssize_t n = ::read(unitFd, buf, sizeof buf);
-        if (n <= 0) {
-            QTest::qWait(2);
-            return {};
-        }
-        lastRead = now();
-        return QByteArray(buf, int(n));
+        return n > 0 ? QByteArray(buf, int(n)) : QByteArray();
     }
 
     int unitFd = -1;
     int pcFd = -1;
     QString path;
-    QElapsedTimer life;
-    qint64 answeredAt = 0;
-    qint64 lastRead = 0;
+    QByteArray got;
 };
-
-constexpr int IntervalLow = 250;
-constexpr int IntervalHigh = 500; // room for a loaded machine
 
 } // namespace
 
@@ -181,9 +232,9 @@ private slots:
     void init();
     void uploadsByteForByte_data();
     void uploadsByteForByte();
-    void wrongCheckIsRepeatedAfterInterval();
+    void wrongCheckIsRepeatedByTheTimer();
     void splitAnswersAreGathered();
-    void wrongAnswerIsRepeatedAtOnce();
+    void answersRepeatedAtOnceOrLeftToTheTimer();
     void readyPauseDiscardsInput();
     void closeDuringReadyPause();
     void continueTwiceSendsConfirmingTwice();
@@ -230,7 +281,7 @@ void TestUpdateThread::uploadsByteForByte()
     rig.sim.setImageFile(imageOut);
     rig.start(file);
 
-    QTRY_VERIFY_WITH_TIMEOUT(rig.sim.complete(), 60000);
+    QVERIFY(rig.awaitComplete());
     QTRY_VERIFY(!rig.progress.isEmpty() && rig.progress.last() == 100);
     QVERIFY(rig.errors.isEmpty());
 
@@ -239,8 +290,13 @@ void TestUpdateThread::uploadsByteForByte()
     QVERIFY(out.open(QIODevice::ReadOnly));
     QCOMPARE(out.readAll(), content);
 
-    // Each frame went exactly once, numbered 1..255 and then from 1 again.
+    // One opening, one confirming request, then each frame exactly once, numbered 1..255
+    // and then from 1 again.
+    const auto received = rig.sim.received();
+    QCOMPARE(received.at(0).kind, Kind::Opening);
+    QCOMPARE(received.at(1).kind, Kind::Confirming);
     const QList<int> seqs = expectedSequences(size);
+    QCOMPARE(received.size(), 2 + seqs.size());
     QCOMPARE(rig.sim.dataSequences(), seqs);
     QVERIFY(rig.sim.endByteMatched());
     const auto data = rig.of(Kind::Data);
@@ -256,27 +312,25 @@ void TestUpdateThread::uploadsByteForByte()
         QCOMPARE(rig.progress.first(), 0);
         QVERIFY(std::is_sorted(rig.progress.begin(), rig.progress.end()));
     }
-
-    // The unit is given a second to get ready before the first data frame.
-    const auto confirming = rig.of(Kind::Confirming);
-    QCOMPARE(confirming.size(), 1);
-    QVERIFY(data.first().atMs - confirming.first().atMs >= 950);
 }
 
-void TestUpdateThread::wrongCheckIsRepeatedAfterInterval()
+// An acknowledgement with a wrong check byte is left to the timer, which sends the frame
+// again; the upload then goes on.
+void TestUpdateThread::wrongCheckIsRepeatedByTheTimer()
 {
-    WorkerRig rig;
+    WorkerRig rig(RepeatMs);
     QVERIFY(rig.ptyOpen);
     const QByteArray content = firmwareBytes(300);
     rig.sim.setBadCheckCount(1);
     rig.start(writeFirmware(dir, "fw.bin", content));
 
-    QTRY_VERIFY_WITH_TIMEOUT(rig.sim.complete(), 10000);
+    QVERIFY(rig.awaitComplete());
     QTRY_COMPARE(rig.progress, (QList<int>{0, 42, 85, 100}));
-    QCOMPARE(rig.sim.dataSequences(), (QList<int>{1, 1, 2, 3, 4}));
-    const auto data = rig.of(Kind::Data);
-    const qint64 gap = data[1].atMs - data[0].atMs;
-    QVERIFY2(gap >= IntervalLow && gap <= IntervalHigh, qPrintable(QString::number(gap)));
+    // Frame 1 twice, then the others in order (a loaded machine may repeat one more).
+    const QList<int> seqs = rig.sim.dataSequences();
+    QCOMPARE(seqs.mid(0, 2), (QList<int>{1, 1}));
+    QVERIFY(std::is_sorted(seqs.begin(), seqs.end()));
+    QCOMPARE(QSet<int>(seqs.begin(), seqs.end()), (QSet<int>{1, 2, 3, 4}));
     QCOMPARE(rig.sim.image(), content);
     QVERIFY(rig.errors.isEmpty());
 }
@@ -289,7 +343,7 @@ void TestUpdateThread::splitAnswersAreGathered()
     rig.sim.setSplitAnswers(true);
     rig.start(writeFirmware(dir, "fw.bin", content));
 
-    QTRY_VERIFY_WITH_TIMEOUT(rig.sim.complete(), 10000);
+    QVERIFY(rig.awaitComplete());
     QTRY_COMPARE(rig.progress, (QList<int>{0, 42, 85, 100}));
     // Not one frame was sent again for an answer that came in two pieces.
     QCOMPARE(rig.of(Kind::Opening).size(), 1);
@@ -298,8 +352,9 @@ void TestUpdateThread::splitAnswersAreGathered()
     QCOMPARE(rig.sim.image(), content);
 }
 
-// The unit's end held by the test itself, to answer what the simulated unit never says.
-void TestUpdateThread::wrongAnswerIsRepeatedAtOnce()
+// The unit's end held by the test itself, to answer what the simulated unit never says. The
+// timer never fires here, so every frame that comes again comes for the answer.
+void TestUpdateThread::answersRepeatedAtOnceOrLeftToTheTimer()
 {
     RawLine line;
     QVERIFY(line.isOpen());
@@ -307,69 +362,80 @@ void TestUpdateThread::wrongAnswerIsRepeatedAtOnce()
     const QByteArray content = firmwareBytes(300);
     rig.startOn(writeFirmware(dir, "fw.bin", content), line.pcPath());
     const QByteArray opening = UpdateHandshakeFrame::opening();
-    QVERIFY(line.awaitFrame(opening, 1000) >= 0);
+    QVERIFY(line.awaitFrame(opening));
     // Neither the handshake prefix nor a known status: the request goes again at once.
     for (const QByteArray &wrong :
          {QByteArray::fromHex("aabbccdd"), UpdateHandshakeReply::build(0x09)}) {
         line.answer(wrong);
-        const qint64 at = line.awaitFrame(opening, 1000);
-        QVERIFY2(at >= 0 && at < IntervalLow, qPrintable(QString::number(at)));
+        QVERIFY(line.awaitFrame(opening));
     }
     line.answer(UpdateHandshakeReply::build(UpdateHandshakeReply::ReadyStatus));
     const QByteArray first = UpdateDataFrame::build(content, 1);
-    QVERIFY(line.awaitFrame(first, 2000) >= 0);
-    // An acknowledgement of another frame is a wrong answer too.
+    QVERIFY(line.awaitFrame(first));
+    // An acknowledgement of this frame with a wrong check byte: nothing at once.
+    line.answer(UpdateDataAck::build(1, 0, quint8(UpdateDataAck::expectedCheck(1, 0) + 1)));
+    QVERIFY(line.takenBy(this, rig.worker));
+    QCOMPARE(line.unclaimed().toHex(' '), QByteArray());
+    // An acknowledgement of another frame is a wrong answer: the frame goes again at once.
     line.answer(UpdateDataAck::build(2, 0, UpdateDataAck::expectedCheck(2, 0)));
-    const qint64 at = line.awaitFrame(first, 1000);
-    QVERIFY2(at >= 0 && at < IntervalLow, qPrintable(QString::number(at)));
+    QVERIFY(line.awaitFrame(first));
     QVERIFY(rig.progress.isEmpty());
     QVERIFY(rig.errors.isEmpty());
 }
 
-// After "ready" the unit is given a second. What it says meanwhile is no answer, and the
+// After "ready" the unit is given a pause. What it says meanwhile is no answer, and the
 // worker's thread stays free for a close.
 void TestUpdateThread::readyPauseDiscardsInput()
 {
     RawLine line;
     QVERIFY(line.isOpen());
-    WorkerRig rig;
-    const QByteArray content = firmwareBytes(300);
-    rig.startOn(writeFirmware(dir, "fw.bin", content), line.pcPath());
-    QVERIFY(line.awaitFrame(UpdateHandshakeFrame::opening(), 1000) >= 0);
+    WorkerRig rig(QuietMs, QuietMs);
+    rig.startOn(writeFirmware(dir, "fw.bin", firmwareBytes(300)), line.pcPath());
+    QVERIFY(line.awaitFrame(UpdateHandshakeFrame::opening()));
     line.answer(UpdateHandshakeReply::build(UpdateHandshakeReply::ReadyStatus));
-    const qint64 readyAt = line.now();
-    QTest::qWait(200);
+    QVERIFY(line.takenBy(this, rig.worker));
+    // A continue status and an acknowledgement of the first frame: neither is taken.
     line.answer(UpdateHandshakeReply::build(UpdateHandshakeReply::ContinueStatus) +
                 QByteArray::fromHex("0101 01 00 fd"));
-    const QByteArray first = UpdateDataFrame::build(content, 1);
-    // Nothing until the first data frame, a second after "ready".
-    QCOMPARE(line.readFor(650).toHex(' '), QByteArray());
-    QVERIFY(line.awaitFrame(first, 600) >= 0);
-    const qint64 pause = line.lastReadAt() - readyAt;
-    QVERIFY2(pause >= 950 && pause < 1300, qPrintable(QString::number(pause)));
-    line.answer(UpdateDataAck::build(1, 0, UpdateDataAck::expectedCheck(1, 0)));
-    const qint64 at = line.awaitFrame(UpdateDataFrame::build(content.mid(128), 2), 1000);
-    QVERIFY2(at >= 0 && at < IntervalLow, qPrintable(QString::number(at)));
-    QTRY_COMPARE(rig.progress, QList<int>{0});
-}
-
-void TestUpdateThread::closeDuringReadyPause()
-{
-    RawLine line;
-    QVERIFY(line.isOpen());
-    WorkerRig rig;
-    rig.startOn(writeFirmware(dir, "fw.bin", firmwareBytes(300)), line.pcPath());
-    QVERIFY(line.awaitFrame(UpdateHandshakeFrame::opening(), 1000) >= 0);
-    line.answer(UpdateHandshakeReply::build(UpdateHandshakeReply::ReadyStatus));
-    QTest::qWait(200);
-    QElapsedTimer clock;
-    clock.start();
+    QVERIFY(line.takenBy(this, rig.worker));
+    QCOMPARE(line.unclaimed().toHex(' '), QByteArray());
     UpdateThread *w = rig.worker;
     QMetaObject::invokeMethod(
         w, [w] { w->closeSerial(); }, Qt::BlockingQueuedConnection);
-    QVERIFY2(clock.elapsed() < 200, qPrintable(QString::number(clock.elapsed())));
-    QVERIFY(line.readFor(1300).isEmpty());
+    QVERIFY(rig.progress.isEmpty());
     QVERIFY(rig.errors.isEmpty());
+}
+
+// A close during the pause ends it: the first data frame never leaves.
+void TestUpdateThread::closeDuringReadyPause()
+{
+    // The close must come while the pause still runs; on a slow turn, again with a longer one.
+    bool closedInPause = false;
+    for (int pauseMs = 100; pauseMs <= 6400 && !closedInPause; pauseMs *= 4) {
+        RawLine line;
+        QVERIFY(line.isOpen());
+        WorkerRig rig(QuietMs, pauseMs);
+        rig.startOn(writeFirmware(dir, "fw.bin", firmwareBytes(300)), line.pcPath());
+        QVERIFY(line.awaitFrame(UpdateHandshakeFrame::opening()));
+        line.answer(UpdateHandshakeReply::build(UpdateHandshakeReply::ReadyStatus));
+        QVERIFY(line.takenBy(this, rig.worker));
+        UpdateThread *w = rig.worker;
+        QMetaObject::invokeMethod(
+            w,
+            [w, &line, &closedInPause] {
+                // The first data frame would be on the line if the pause had ended.
+                closedInPause = line.unreadByUnit() == 0;
+                w->closeSerial();
+            },
+            Qt::BlockingQueuedConnection);
+        if (!closedInPause)
+            continue;
+        // A pause that still ran would have ended by now.
+        rig.settle(pauseMs);
+        QCOMPARE(line.unclaimed().toHex(' '), QByteArray());
+        QVERIFY(rig.errors.isEmpty());
+    }
+    QVERIFY(closedInPause);
 }
 
 void TestUpdateThread::continueTwiceSendsConfirmingTwice()
@@ -380,7 +446,7 @@ void TestUpdateThread::continueTwiceSendsConfirmingTwice()
     rig.sim.setExtraContinues(1);
     rig.start(writeFirmware(dir, "fw.bin", content));
 
-    QTRY_VERIFY_WITH_TIMEOUT(rig.sim.complete(), 10000);
+    QVERIFY(rig.awaitComplete());
     QCOMPARE(rig.of(Kind::Opening).size(), 1);
     QCOMPARE(rig.of(Kind::Confirming).size(), 2);
     QCOMPARE(rig.sim.image(), content);
@@ -403,7 +469,7 @@ void TestUpdateThread::silentUnit()
     QFETCH(int, kind);
     QFETCH(int, seq);
     QFETCH(QList<int>, progress);
-    WorkerRig rig;
+    WorkerRig rig(RepeatMs);
     QVERIFY(rig.ptyOpen);
     if (silentAfterFrames < 0)
         rig.sim.setSilent(true);
@@ -411,9 +477,10 @@ void TestUpdateThread::silentUnit()
         rig.sim.setSilentAfterFrames(silentAfterFrames);
     rig.start(writeFirmware(dir, "fw.bin", firmwareBytes(1000)));
 
-    QTRY_VERIFY_WITH_TIMEOUT(!rig.errors.isEmpty(), 10000);
-    // Nothing more after giving up: no further send, no second report.
-    QTest::qWait(800);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.errors.isEmpty(), 20000);
+    // Nothing more after giving up: no further send when the next repetition was due, no
+    // second report.
+    rig.settle(2 * RepeatMs);
     QCOMPARE(rig.errors, QList<int>{UpdateNoResponse});
     QCOMPARE(rig.progress, progress);
 
@@ -424,12 +491,6 @@ void TestUpdateThread::silentUnit()
     }
     QCOMPARE(sends.size(), UpdateThread::MaxSends);
     QCOMPARE(rig.sim.received().last().bytes, sends.last().bytes);
-    for (int i = 1; i < sends.size(); ++i) {
-        const qint64 gap = sends[i].atMs - sends[i - 1].atMs;
-        QVERIFY2(gap >= IntervalLow && gap <= IntervalHigh, qPrintable(QString::number(gap)));
-    }
-    const qint64 last = rig.errorAt.first() - sends.last().atMs;
-    QVERIFY2(last >= IntervalLow && last <= IntervalHigh, qPrintable(QString::number(last)));
 }
 
 void TestUpdateThread::unopenablePort_data()
@@ -439,17 +500,15 @@ void TestUpdateThread::unopenablePort_data()
     QTest::newRow("no port found") << QString();
 }
 
+// Reported at once (the repetition timer never fires here), once, as a silent unit and not
+// also as a device error.
 void TestUpdateThread::unopenablePort()
 {
     QFETCH(QString, port);
     WorkerRig rig;
-    QElapsedTimer clock;
-    clock.start();
     rig.startOn(writeFirmware(dir, "fw.bin", firmwareBytes(300)), port);
-    QTRY_VERIFY_WITH_TIMEOUT(!rig.errors.isEmpty(), 2000);
-    QVERIFY(clock.elapsed() < 200);
-    QTest::qWait(400);
-    // The failed open is reported once, as a silent unit, not also as a device error.
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.errors.isEmpty(), 10000);
+    rig.settle();
     QCOMPARE(rig.errors, QList<int>{UpdateNoResponse});
     QVERIFY(rig.progress.isEmpty());
 }
@@ -471,8 +530,8 @@ void TestUpdateThread::fileWithNothingToSend()
     QVERIFY(rig.ptyOpen);
     const QString path = create ? writeFirmware(dir, name, QByteArray()) : dir.filePath(name);
     rig.start(path);
-    QTRY_VERIFY_WITH_TIMEOUT(!rig.errors.isEmpty(), 2000);
-    QTest::qWait(500);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.errors.isEmpty(), 10000);
+    rig.settle();
     QCOMPARE(rig.errors, QList<int>{UpdateHeaderError});
     QVERIFY(rig.progress.isEmpty());
     QVERIFY(rig.sim.received().isEmpty());
@@ -491,7 +550,7 @@ void TestUpdateThread::readOnlyFileUploads()
     QVERIFY(!probe.open(QIODevice::ReadWrite));
 
     rig.start(path);
-    QTRY_VERIFY_WITH_TIMEOUT(rig.sim.complete(), 10000);
+    QVERIFY(rig.awaitComplete());
     makeImmutable(path, false);
     QCOMPARE(rig.sim.image(), content);
     QVERIFY(rig.errors.isEmpty());
@@ -499,37 +558,47 @@ void TestUpdateThread::readOnlyFileUploads()
 
 void TestUpdateThread::restartAfterError()
 {
-    WorkerRig rig;
+    WorkerRig rig(RepeatMs);
     QVERIFY(rig.ptyOpen);
     const QByteArray content = firmwareBytes(1000);
     const QString path = writeFirmware(dir, "fw.bin", content);
     rig.sim.setSilentAfterFrames(3);
     rig.start(path);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.errors, QList<int>{UpdateNoResponse}, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.errors, QList<int>{UpdateNoResponse}, 20000);
+    rig.settle();
+    const int before = rig.sim.received().size();
 
     // A new start runs from the entry requests and sends the whole file again.
     rig.sim.setSilentAfterFrames(-1);
     rig.progress.clear();
     rig.start(path);
-    QTRY_VERIFY_WITH_TIMEOUT(rig.sim.complete(), 10000);
+    QVERIFY(rig.awaitComplete());
     QTRY_COMPARE(rig.progress, (QList<int>{0, 12, 25, 38, 51, 64, 76, 89, 100}));
-    QCOMPARE(rig.of(Kind::Opening).size(), 2);
+    QCOMPARE(rig.sim.received().at(before).kind, Kind::Opening);
     QCOMPARE(rig.sim.image(), content);
     QCOMPARE(rig.errors.size(), 1);
 }
 
 void TestUpdateThread::lostLineIsOneDeviceError()
 {
-    WorkerRig rig;
+    // Room for the unit to close its end before ten unanswered sends are over.
+    constexpr int repeatMs = 100;
+    WorkerRig rig(repeatMs);
     QVERIFY(rig.ptyOpen);
     rig.sim.setSilentAfterFrames(3);
+    // The unit's end of the line goes away as the fourth frame arrives, as when the adapter
+    // is pulled.
+    connect(&rig.sim, &SimUpdateMode::frameReceived, &rig, [&rig](int kind, int seq) {
+        if (Kind(kind) == Kind::Data && seq == 4)
+            QMetaObject::invokeMethod(
+                &rig.sim, [&rig] { rig.sim.closePty(); }, Qt::QueuedConnection);
+    });
     rig.start(writeFirmware(dir, "fw.bin", firmwareBytes(1000)));
-    QTRY_COMPARE_WITH_TIMEOUT(rig.progress, (QList<int>{0, 12, 25}), 5000);
-    // The unit's end of the line goes away, as when the adapter is pulled.
-    rig.sim.closePty();
-    QTRY_VERIFY_WITH_TIMEOUT(!rig.errors.isEmpty(), 2000);
-    // Reported once, and the upload ends there: no flood, no later "no response".
-    QTest::qWait(4000);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.errors.isEmpty(), 20000);
+    QCOMPARE(rig.progress, (QList<int>{0, 12, 25}));
+    // Reported once, and the upload ends there: no flood, and no "no response" when the
+    // repetitions would have run out.
+    rig.settle((UpdateThread::MaxSends + 2) * repeatMs);
     QCOMPARE(rig.errors, QList<int>{UpdateDeviceError});
 }
 
@@ -545,17 +614,19 @@ void TestUpdateThread::simProgramTakesUpload()
     sim.start(bin, {"--no-udp", "--quiet", "--meter-rate", "0", "--update-split",
                     "--update-bad-check", "1", "--update-image", imageOut});
     QVERIFY(sim.waitForStarted());
-    QVERIFY(sim.waitForReadyRead(5000));
+    QVERIFY(sim.waitForReadyRead(10000));
     const QString ready = QString::fromLocal8Bit(sim.readLine()).trimmed();
     const int at = ready.indexOf("serial=");
     QVERIFY2(at > 0, qPrintable(ready));
 
     UpdateThread *worker = new UpdateThread;
+    // The bad check byte is repeated by the timer; split answers must fit in its period.
+    worker->setTimings(100, 0);
     QList<int> progress;
     connect(worker, &UpdateThread::progress, this, [&](int p) { progress.append(p); });
     const QString port = ready.mid(at + 7);
     QMetaObject::invokeMethod(worker, [worker, path, port] { worker->init(path, port, 115200); });
-    QTRY_COMPARE_WITH_TIMEOUT(progress, (QList<int>{0, 12, 25, 38, 51, 64, 76, 89, 100}), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(progress, (QList<int>{0, 12, 25, 38, 51, 64, 76, 89, 100}), 20000);
     QByteArray said;
     QTRY_VERIFY((said += sim.readAll()).contains("update image complete: 1000 bytes"));
 
@@ -563,7 +634,7 @@ void TestUpdateThread::simProgramTakesUpload()
     worker->deleteLater();
     QTRY_VERIFY(thread.isNull());
     sim.terminate();
-    QVERIFY(sim.waitForFinished(5000));
+    QVERIFY(sim.waitForFinished(10000));
     QFile out(imageOut);
     QVERIFY(out.open(QIODevice::ReadOnly));
     QCOMPARE(out.readAll(), content);

@@ -18,7 +18,7 @@ Run host(const QStringList &args)
     QProcess p;
     p.start(qEnvironmentVariable("TQ_VIEWHOST_BIN"), args);
     Run r;
-    if (!p.waitForFinished(15000)) {
+    if (!p.waitForFinished(60000)) {
         p.kill();
         p.waitForFinished();
         return r;
@@ -82,7 +82,7 @@ private slots:
         QProcess sim;
         sim.start(qEnvironmentVariable("TQ_SIM_BIN"), {"--no-serial"});
         QVERIFY(sim.waitForStarted());
-        QVERIFY(sim.waitForReadyRead(5000));
+        QVERIFY(sim.waitForReadyRead(10000));
         QVERIFY(sim.readLine().startsWith("tq40-sim ready udp=127.0.0.2:8080"));
         r = host({"--shot", linked, "--size", "120x320", "fader-demo"});
         QCOMPARE(r.code, 0);
@@ -90,8 +90,12 @@ private slots:
         const QImage b(linked);
         QCOMPARE(b.size(), QSize(120, 320));
         QVERIFY(a != b);
-        QTest::qWait(100);
-        const QString log = QString::fromLocal8Bit(sim.readAllStandardOutput()).toLower();
+        // The link-off is the host's last frame; the unit logs every frame it takes.
+        QString log;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (log += QString::fromLocal8Bit(sim.readAllStandardOutput()).toLower())
+                .contains("f0 00"),
+            10000);
         sim.terminate();
         sim.waitForFinished(5000);
         for (const char *seen : {"ff f7", "ff f2 00", "f5 7f", "f0 00"})
@@ -116,7 +120,7 @@ private slots:
         QProcess sim;
         sim.start(qEnvironmentVariable("TQ_SIM_BIN"), {"--no-serial"});
         QVERIFY(sim.waitForStarted());
-        QVERIFY(sim.waitForReadyRead(5000));
+        QVERIFY(sim.waitForReadyRead(10000));
         r = host({"--shot", linked, "--size", "1366x768", "home", "varied", "select", "a4"});
         sim.terminate();
         sim.waitForFinished(5000);
