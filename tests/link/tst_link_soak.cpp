@@ -272,17 +272,16 @@ private slots:
             QVERIFY2(p.get(unitState.AllChData[p.record]) == p.get(AllData::AllChData[p.record]),
                      qPrintable(QString("parameter %1 lost: unit %2, PC %3 (time-outs %4)")
                                     .arg(QString::fromLatin1(latest.left(5).toHex(' ')))
+                                    .arg(p.get(unitState.AllChData[p.record]))
+                                    .arg(p.get(AllData::AllChData[p.record]))
                                     .arg([&] {
                                         QStringList t;
                                         for (const auto &x : h.timeouts)
-                                            t << QString("%1@%2:%3")
+                                            t << QString("%1:%2")
                                                      .arg(QString(x.frame.mid(6, 4).toHex()))
-                                                     .arg(x.at)
                                                      .arg(x.dropped.size());
                                         return t.join(' ');
-                                    }())
-                                    .arg(p.get(unitState.AllChData[p.record]))
-                                    .arg(p.get(AllData::AllChData[p.record]))));
+                                    }())));
         }
         auto delivered = [&](const char *head) {
             return int(std::count_if(
