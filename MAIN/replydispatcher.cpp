@@ -58,6 +58,11 @@ ReplyDispatcher::ReplyDispatcher(ChangePath &path, QObject *parent)
     });
 }
 
+void ReplyDispatcher::setMetersOnDelayMs(int ms)
+{
+    settleTimer_->setInterval(ms);
+}
+
 void ReplyDispatcher::setConnectingAddress(const QString &address)
 {
     // A network address as the link names its sender; a serial port name stays as it is.

@@ -25,6 +25,8 @@ public:
     explicit ReplyDispatcher(ChangePath &path, QObject *parent = nullptr);
 
     static constexpr int MetersOnDelayMs = 500;
+    // The wait from a full state to the meters switched on (MetersOnDelayMs unless set).
+    void setMetersOnDelayMs(int ms);
     // How long the busy texts the unit's reports bring stay up at the most.
     static constexpr int DspUpdateWaitMs = 8000;
     static constexpr int DataUpdateWaitMs = 20000;

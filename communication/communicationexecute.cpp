@@ -58,6 +58,15 @@ CommunicationExecute::~CommunicationExecute()
         udpSocket->close();
 }
 
+void CommunicationExecute::ensureNetwork()
+{
+    // A connect that finds no bound socket (the port was taken at start) binds it now.
+    if (!udpSocket)
+        onDeviceInit();
+    else
+        emit sigDeviceStatus(QStringLiteral("SOCKET_INIT_DONE"));
+}
+
 void CommunicationExecute::onDeviceInit()
 {
     if (udpSocket)
@@ -159,6 +168,12 @@ void CommunicationExecute::writeData(const QString &address, const QByteArray &d
             udpSocket->writeDatagram(data.mid(offset, kMaxDatagram), host, kUdpPort);
         qCDebug(lcLink) << "datagram to" << address << "bytes" << sent;
     }
+}
+
+void CommunicationExecute::sendOnce(const QString &address, const QByteArray &frame)
+{
+    qCDebug(lcLink) << "send once" << frame.toHex(' ') << "to" << address;
+    writeData(address, frame);
 }
 
 void CommunicationExecute::startWrite(const QString &address, const QByteArray &data)
@@ -314,6 +329,7 @@ void CommunicationExecute::parseData(const QString &address, const QByteArray &b
                 emit sigReadyRead(address, frame.payload);
             continue;
         }
+        emit sigAnswered(address);
         if (!frame.payload.isEmpty())
             emit sigReadyRead(address, frame.payload);
         if (settles(address, frame.header)) {

@@ -47,6 +47,12 @@ public:
     // True while a frame is in flight, or frames wait in the queue and a transport exists to
     // send them on.
     bool isSending() const;
+    // The network socket bound (now, if it was not), with its status either way:
+    // "SOCKET_INIT_DONE", or "SOCKET_INIT_ERROR" when the port is taken.
+    void ensureNetwork();
+    // Writes frame to address at once, beside the queue and the frame in flight: it is never
+    // re-sent and its answer settles nothing.
+    void sendOnce(const QString &address, const QByteArray &frame);
 
 signals:
     void sigReadyRead(const QString &address, const QByteArray &payload);
@@ -59,6 +65,8 @@ signals:
     void tip();
     void closeNetFind();
     void deleteAddress(const QList<QHostAddress> &addresses);
+    // A unit answered a frame of ours (with a payload or a bare acknowledgement).
+    void sigAnswered(const QString &address);
 
 public slots:
     void onUpdateWrite();

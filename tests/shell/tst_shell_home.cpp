@@ -130,7 +130,7 @@ void TestShellHome::fadersReachTheUnit()
     shell.payloads.clear();
     drag(fader(shell, 0), 30);
     QVERIFY(int(AllData::AllChData[0].Vol) != ch1);
-    QVERIFY(shell.quietFor(300));
+    QVERIFY(shell.nothingSentSince(0));
 }
 
 void TestShellHome::metersArriveAndDrop()
@@ -147,11 +147,12 @@ void TestShellHome::metersArriveAndDrop()
     shell.action("connectAction")->trigger();
     QCOMPARE(meter->leftLevel(), 0.0);
     QCOMPARE(AllData::MeterLevel[0][0], 0);
+    QSignalSpy delivered(&shell.window.spine(), &Spine::sigDelivered);
     QUdpSocket late;
     QVERIFY(late.bind(QHostAddress("127.0.0.2"), 0));
-    const QByteArray block = SimFrames::request(0, hex("F2F5") + QByteArray(32, char(8)));
-    late.writeDatagram(block, QHostAddress::LocalHost, 8080);
-    QTest::qWait(300);
+    const QByteArray meters = hex("F2F5") + QByteArray(32, char(8));
+    late.writeDatagram(SimFrames::request(0, meters), QHostAddress::LocalHost, 8080);
+    QVERIFY(shell.waitDelivered(delivered, "127.0.0.2", meters));
     QCOMPARE(AllData::MeterLevel[0][0], 0);
     QCOMPARE(meter->leftLevel(), 0.0);
 }
