@@ -243,6 +243,11 @@ void ConnectSequence::stateReadTimedOut()
     // Linked, but the page would show settings the unit does not hold: the unit is let go
     // as by a disconnect, and the connect reported as failed.
     const QString address = AllData::CurrentAddress;
+    if (address.isEmpty()) {
+        // Let go meanwhile (a network reset): nothing is left to end.
+        step_ = Step::Idle;
+        return;
+    }
     AllData::CurrentAddress.clear();
     stopWait();
     step_ = Step::Closing;
@@ -255,8 +260,6 @@ void ConnectSequence::stateReadTimedOut()
 
 void ConnectSequence::letGoAcceptedUnit(const QString &address)
 {
-    if (address.isEmpty())
-        return;
     // A unit that accepted counts itself linked until it hears otherwise; behind what is
     // queued for it the link-off would never leave. The frames for it go first, so that no
     // re-sent link-on can follow the link-off.

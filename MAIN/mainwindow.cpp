@@ -121,10 +121,17 @@ MainWindow::MainWindow()
     busyTimer->setSingleShot(true);
     connect(busyTimer, &QTimer::timeout, this, &MainWindow::onTimeoutTips);
 
-    // 6.-10. The mixer page; each editor is made with its sub-window when first opened
+    // 6.-10. The mixer page, made inside its sub-window in the area: made outside and added
+    // after, its widgets would all be styled again under the window's style sheet (a quarter
+    // of the start-up). Each editor is made with its sub-window when first opened
     // (editorRow), and joins the area then.
-    homeWindow = new HomeWindow;
-    homeWindow->setWindowTitle(QString());
+    auto *homeSub = new QMdiSubWindow;
+    homeSub->setAttribute(Qt::WA_DeleteOnClose); // as the area makes its own sub-windows
+    mdiArea->addSubWindow(homeSub);
+    homeSub->setWindowFlags(Qt::WindowTitleHint); // the area's defaults add the buttons
+    homeWindow = new HomeWindow(homeSub);
+    homeWindow->setWindowTitle(QString()); // before the sub-window takes it
+    homeSub->setWidget(homeWindow);
 
     // 11.-13.
     loadSettings();
@@ -224,7 +231,7 @@ void MainWindow::createMenus()
     connect(aboutAction, &QAction::triggered, this, &MainWindow::about);
 
     // The mixer page: top left, a title bar without buttons, never closed.
-    QMdiSubWindow *home = mdiArea->addSubWindow(homeWindow, Qt::WindowTitleHint);
+    auto *home = qobject_cast<QMdiSubWindow *>(homeWindow->parentWidget());
     home->setGeometry(0, 0, 1024, 600);
     homeWindow->refreshAll();
 }

@@ -84,6 +84,7 @@ void TestShellHome::pageAtStart()
     QCOMPARE(sub->windowFlags() & Qt::WindowType_Mask, Qt::SubWindow);
     QVERIFY(sub->windowFlags() & Qt::WindowTitleHint);
     QVERIFY(!(sub->windowFlags() & Qt::WindowSystemMenuHint));
+    QVERIFY(sub->windowTitle().isEmpty());
     QCOMPARE(shell.window.findChild<QMdiArea *>()->subWindowList(), QList<QMdiSubWindow *>{sub});
     // Bound to the start-up defaults.
     QCOMPARE(fader(shell, 0)->value(), int(AllData::AllChData[0].Vol));
