@@ -24,7 +24,6 @@ void wireQueueToLink()
 
 Spine::Spine(QObject *parent) : QObject(parent)
 {
-    registerMetaTypes();
     wireQueueToLink();
     VrSendDatahandle *queue = VrSendDatahandle::getInstance();
     CommunicationExecute *link = CommunicationExecute::getInstance();
