@@ -84,6 +84,11 @@ struct Shell
             qWarning("unit did not start: %s", qPrintable(error));
         window.resize(1366, 768);
         window.show();
+        // The link's socket is bound and the window knows it, so that a connect asks at once.
+        QSignalSpy socket(&window.spine(), &Spine::sigDeviceStatus);
+        window.spine().ensureNetwork();
+        if (!socket.wait(10000))
+            qWarning("the link did not report its socket");
     }
     ~Shell()
     {
@@ -125,6 +130,16 @@ struct Shell
             return false;
         payloads.removeLast(hex("FFF7"));
         return true;
+    }
+    // True when the link has nothing in flight and nothing queued (asked in its thread).
+    static bool linkIdle()
+    {
+        using communication::CommunicationExecute;
+        CommunicationExecute *link = CommunicationExecute::getInstance();
+        bool sending = true;
+        QMetaObject::invokeMethod(
+            link, [link, &sending] { sending = link->isSending(); }, Qt::BlockingQueuedConnection);
+        return !sending;
     }
     // drain(), then true when the unit took exactly `before` payloads.
     bool nothingSentSince(int before, int timeoutMs = 10000)

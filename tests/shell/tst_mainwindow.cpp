@@ -487,7 +487,7 @@ void TestMainWindow::rejectingUnitGivesConnectTimeout()
     QTRY_COMPARE_WITH_TIMEOUT(answerer.seen().size(), 1, 10000);
     QCOMPARE(answerer.seen()[0].title, QString("网络联机"));
     QCOMPARE(answerer.seen()[0].text, QString("连接超时!"));
-    QVERIFY(shell.payloads.payloads().contains(hex("FFF7")));
+    QVERIFY(shell.payloads.waitFor(hex("FFF7")));
     // The entry is usable again after the time-out.
     QVERIFY(connect->isEnabled());
     QCOMPARE(connect->text(), QString("&连接"));

@@ -277,7 +277,9 @@ void TestShellEndToEnd::silentUnitOneTimeoutQueueDropped()
     QVERIFY(AllData::CurrentAddress.isEmpty());
     QVERIFY(shell.action("connectAction")->isEnabled());
     // Only the first edit ever left; the other four were dropped with it. The link may have
-    // started the next frame before the drop reached it; nothing after.
+    // started the next frame before the drop reached it; nothing after. The unit answers
+    // again once the link has dropped what it held.
+    QTRY_VERIFY_WITH_TIMEOUT(Shell::linkIdle(), 10000);
     shell.unit.setFaults(SimFaults());
     QVERIFY(shell.drain());
     QCOMPARE(shell.boxes.seen().size(), 1);
@@ -568,15 +570,7 @@ void TestShellEndToEnd::acceptedUnitGoneSilentIsLetGo()
     QTRY_VERIFY_WITH_TIMEOUT(shell.action("connectAction")->isEnabled(), 5000);
 
     QVERIFY(shell.payloads.waitFor(hex("F000"), 10000));
-    using communication::CommunicationExecute;
-    auto linkBusy = [] {
-        CommunicationExecute *link = CommunicationExecute::getInstance();
-        bool sending = true;
-        QMetaObject::invokeMethod(
-            link, [link, &sending] { sending = link->isSending(); }, Qt::BlockingQueuedConnection);
-        return sending;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(!linkBusy(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(Shell::linkIdle(), 10000);
     const QList<QByteArray> taken = shell.payloads.payloads();
     QCOMPARE(taken.mid(0, 2), QList<QByteArray>({hex("FFF7"), hex("F07F")}));
     QCOMPARE(taken.count(hex("F000")), 1);

@@ -126,7 +126,9 @@ void TestShellHome::fadersReachTheUnit()
     QTRY_COMPARE(int(shell.unit.snapshot().AllChData[3].Vol), ch3);
 
     // Unlinked from the unit: the page moves, nothing is sent.
+    const int before = shell.payloads.count();
     shell.action("connectAction")->trigger();
+    QVERIFY(shell.payloads.waitFor(hex("F000"), 5000, before)); // the link-off has landed
     QTRY_VERIFY(shell.action("connectAction")->isEnabled());
     shell.payloads.clear();
     drag(fader(shell, 0), 30);
