@@ -1,5 +1,7 @@
 #include "MAIN/mainwindow.h"
 
+#include "MAIN/inputblocker.h"
+
 #include "SHOW/channeleditor.h"
 #include "SHOW/compview.h"
 #include "SHOW/copyoutview.h"
@@ -14,9 +16,6 @@
 #include "SHOW/networkset.h"
 #include "SHOW/peqview.h"
 #include "SHOW/sendwindows.h"
-#include "communication/VrSendDatahandle.h"
-#include "communication/communicationexecute.h"
-#include "communication/serialportlist.h"
 #include "communication/updatedialog.h"
 #include "controls/dabout.h"
 #include "controls/qprogressindicator.h"
@@ -34,7 +33,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QHostAddress>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -51,8 +49,6 @@ float appFontPointSize = 0;
 
 namespace {
 
-using communication::CommunicationExecute;
-
 const char *const kIcon = ":/img/image/ICO.ico";
 const char *const kBackground = ":/img/image/background.jpeg";
 const char *const kModeFileFilter = "Lumen Files(*.lmx)";
@@ -63,11 +59,16 @@ constexpr int kModeCount = 10;
 constexpr int kFactoryReset = 250;
 constexpr int kChargeCommand = 255;
 
-// The EQ and cut editors_ show 5 bands on the kinds that have 5, else 15.
+// The EQ and cut editors show 5 bands on the kinds that have 5, else 15.
 int bandCountOf(int type)
 {
     const ChannelKind *kind = channelKind(type);
     return kind && kind->eqBands > 0 ? kind->eqBands : PeqView::MaxBands;
+}
+
+quint16 wordOf(const MessageCtl &msg)
+{
+    return channelWord(msg.chType, msg.chIndex);
 }
 
 void setUpOverlayFont(QWidget *w)
@@ -81,12 +82,12 @@ void setUpOverlayFont(QWidget *w)
 } // namespace
 
 MainWindow::MainWindow()
-    : QMainWindow(nullptr), mdiArea(new QMdiArea), busyIndicator(nullptr), tipsLabel(nullptr),
-      busyTimer(nullptr)
+    : QMainWindow(nullptr), mdiArea(new QMdiArea), homeWindow(nullptr), busyIndicator(nullptr),
+      tipsLabel(nullptr), busyTimer(nullptr), inputBlocker_(nullptr)
 {
     Q_INIT_RESOURCE(resources);
     // The window's style sheet before any child exists: set last, it would restyle every
-    // widget of the page and the editors a second time (a fifth of the start-up).
+    // widget of the page a second time.
     setStyleSheet(QStringLiteral("color: rgb(0,0,0);"));
 
     // 1. The document area lets the window's background picture show through.
@@ -116,36 +117,23 @@ MainWindow::MainWindow()
         QStringLiteral("color: rgb(255,255,255);background-color: rgba(0,0,0,200);"));
     setUpOverlayFont(busyIndicator);
     busyIndicator->hide();
+    inputBlocker_ = new InputBlocker(mdiArea, this);
 
     busyTimer = new QTimer(this);
     busyTimer->setSingleShot(true);
     connect(busyTimer, &QTimer::timeout, this, &MainWindow::onTimeoutTips);
 
-    // 6.-10. Views, each in a sub-window of its own that joins the area when first opened.
-    homeWindow = new HomeWindow;
-    sendWindows = new SendWindows;
-    gateView = new GateView;
-    compView = new CompView;
-    peqView = new PeqView;
-    effParam = new EffParam;
-    dynamicBassWindows = new DynamicBassWindows;
-    copyWindows = new CopyWindows;
-    lhPassView = new LHPassView;
-    networkSet = new NetworkSet;
-    maxVolView = new MaxVolView;
-    copyOutView = new CopyOutView;
-    sendSubWindow = wrap(sendWindows, true);
-    gateSubWindow = wrap(gateView, true);
-    compSubWindow = wrap(compView, true);
-    peqSubWindow = wrap(peqView, true);
-    effParamSubWindow = wrap(effParam, true);
-    dynamicBassSubWindow = wrap(dynamicBassWindows, true);
-    copySubWindow = wrap(copyWindows, true);
-    lhPassSubWindow = wrap(lhPassView, true);
-    networkSubWindow = wrap(networkSet, false);
-    maxVolSubWindow = wrap(maxVolView, false);
-    copyOutSubWindow = wrap(copyOutView, true);
-    homeWindow->setWindowTitle(QString());
+    // 6.-10. The mixer page, made inside its sub-window in the area: made outside and added
+    // after, its widgets would all be styled again under the window's style sheet (a quarter
+    // of the start-up). Each editor is made with its sub-window when first opened
+    // (editorRow), and joins the area then.
+    auto *homeSub = new QMdiSubWindow;
+    homeSub->setAttribute(Qt::WA_DeleteOnClose); // as the area makes its own sub-windows
+    mdiArea->addSubWindow(homeSub);
+    homeSub->setWindowFlags(Qt::WindowTitleHint); // the area's defaults add the buttons
+    homeWindow = new HomeWindow(homeSub);
+    homeWindow->setWindowTitle(QString()); // before the sub-window takes it
+    homeSub->setWidget(homeWindow);
 
     // 11.-13.
     loadSettings();
@@ -154,30 +142,18 @@ MainWindow::MainWindow()
 
     // 14.-15.
     connectSpine();
-    connectLink();
+    wireConnectSequence();
     emit sigDeviceInit();
 }
 
 MainWindow::~MainWindow()
 {
+    inputBlocker_->setActive(false);
     // Sub-windows not in the area have no parent.
-    for (const Editor &e : qAsConst(editors_)) {
-        if (!e.sub->parent())
+    for (const Editor &e : editors_) {
+        if (e.sub && !e.sub->parent())
             delete e.sub;
     }
-}
-
-QMdiSubWindow *MainWindow::wrap(QWidget *editor, bool leavesAreaOnClose)
-{
-    editor->setWindowIcon(QIcon(QString::fromLatin1(kIcon)));
-    auto *sub = new QMdiSubWindow;
-    sub->setWidget(editor);
-    editor->installEventFilter(this);
-    // Every channel editor's changes go the way of the strips'.
-    if (auto *channelEditor = qobject_cast<ChannelEditor *>(editor))
-        connect(channelEditor, &ChannelEditor::sigDataChange, this, &MainWindow::onMessageHandle);
-    editors_.append({editor, sub, leavesAreaOnClose});
-    return sub;
 }
 
 void MainWindow::loadSettings()
@@ -185,10 +161,11 @@ void MainWindow::loadSettings()
     QString value;
     if (readIni(QString::fromLatin1(kSettingsPath), QString::fromLatin1(kSettingsKeyIp), value) &&
         !value.isEmpty()) {
-        targetIp = value;
+        connect_.setTarget(value);
     } else {
-        targetIp = QStringLiteral("192.168.1.1");
-        writeIni(QString::fromLatin1(kSettingsPath), QString::fromLatin1(kSettingsKeyIp), targetIp);
+        connect_.setTarget(QStringLiteral("192.168.1.1"));
+        writeIni(QString::fromLatin1(kSettingsPath), QString::fromLatin1(kSettingsKeyIp),
+                 connect_.target());
     }
     AllData::applyStartupDefaults();
 }
@@ -256,57 +233,45 @@ void MainWindow::createMenus()
     connect(aboutAction, &QAction::triggered, this, &MainWindow::about);
 
     // The mixer page: top left, a title bar without buttons, never closed.
-    QMdiSubWindow *home = mdiArea->addSubWindow(homeWindow, Qt::WindowTitleHint);
+    auto *home = qobject_cast<QMdiSubWindow *>(homeWindow->parentWidget());
     HomeWindow::placeInArea(home);
     homeWindow->refreshAll();
 }
 
 void MainWindow::connectSpine()
 {
-    // The change path's frames leave as the window's own, for the send queue.
-    connect(&changePath_, &ChangePath::sigDisposeData, this, &MainWindow::sigDisposeData);
-    connect(&changePath_, &ChangePath::sigRefreshOpenEditors, this,
-            &MainWindow::refreshOpenEditors);
-    changePath_.setCopyDoneNotice(
+    ChangePath &path = spine_.changePath();
+    ReplyDispatcher *d = &spine_.dispatcher();
+    // The change path's frames leave as the window's own too, for whoever watches them.
+    connect(&path, &ChangePath::sigDisposeData, this, &MainWindow::sigDisposeData);
+    connect(&path, &ChangePath::sigRefreshOpenEditors, this, &MainWindow::refreshOpenEditors);
+    path.setCopyDoneNotice(
         [this] { TitledBox::information(this, tr("通道复制"), tr("复制成功"), QMessageBox::Ok); });
-    changePath_.setCopyEditorShown([this] { return isOpen(copySubWindow); });
-    connect(&changePath_, &ChangePath::sigSyncLinkedSelection, copyWindows,
-            &CopyWindows::syncLinkedSelection);
+    path.setCopyEditorShown([this] { return isOpen(EditorKind::Copy); });
+    connect(&path, &ChangePath::sigSyncLinkedSelection, this, [this](quint16 word) {
+        if (auto *copy = built<CopyWindows>(EditorKind::Copy))
+            copy->syncLinkedSelection(word);
+    });
 
-    ReplyDispatcher *d = &replyDispatcher_;
-    connect(d, &ReplyDispatcher::sigShowBusy, this,
-            [this](int ms, const QString &text) { showBusy(ms, text, nullptr); });
+    connect(d, &ReplyDispatcher::sigShowBusy, this, &MainWindow::showBusy);
     connect(d, &ReplyDispatcher::sigHideBusy, this, &MainWindow::hideBusy);
     connect(d, &ReplyDispatcher::sigConnectActionText, connectAction, &QAction::setText);
     connect(d, &ReplyDispatcher::sigConnectActionEnabled, connectAction, &QAction::setEnabled);
     connect(d, &ReplyDispatcher::sigChargeText, chargeAction, &QAction::setText);
     connect(d, &ReplyDispatcher::sigSetCurrentMode, this, &MainWindow::setCurrentMode);
     connect(d, &ReplyDispatcher::sigRefreshOpenEditors, this, &MainWindow::refreshOpenEditors);
-    connect(d, &ReplyDispatcher::sigSetNetworkValues, networkSet, &NetworkSet::setValues);
-    connect(d, &ReplyDispatcher::sigRefreshAll, homeWindow, &HomeWindow::refreshAll);
-    connect(d, &ReplyDispatcher::sigUpdateMeters, homeWindow, &HomeWindow::updateMeters);
-    connect(d, &ReplyDispatcher::sigHomeMessage, homeWindow, &HomeWindow::onMessageHandle);
-    connect(&changePath_, &ChangePath::sigHomeMessage, homeWindow, &HomeWindow::onMessageHandle);
-    d->setEffectEditorShown([this] { return isOpen(effParamSubWindow); });
-    connect(d, &ReplyDispatcher::sigRefreshEffectEditor, effParam, &EffParam::refresh);
-}
+    connect(d, &ReplyDispatcher::sigSetNetworkValues, this,
+            [this](const QString &ip, const QString &mask, const QString &gateway) {
+                if (auto *network = built<NetworkSet>(EditorKind::Network))
+                    network->setValues(ip, mask, gateway);
+            });
+    d->setEffectEditorShown([this] { return isOpen(EditorKind::EffParam); });
+    connect(d, &ReplyDispatcher::sigRefreshEffectEditor, this, [this] {
+        if (auto *effects = built<EffParam>(EditorKind::EffParam))
+            effects->refresh();
+    });
 
-void MainWindow::connectLink()
-{
-    VrSendDatahandle *queue = VrSendDatahandle::getInstance();
-    CommunicationExecute *link = CommunicationExecute::getInstance();
-    connect(this, &MainWindow::sigDisposeData, queue, &VrSendDatahandle::onDisposeData);
-    connect(queue, &VrSendDatahandle::sigUpdateWrite, link, &CommunicationExecute::onUpdateWrite);
-    connect(link, &CommunicationExecute::sigReadyRead, this, &MainWindow::onReadyRead);
-    connect(link, &CommunicationExecute::sigDeviceStatus, this, &MainWindow::onDeviceStatus);
-    connect(link, &CommunicationExecute::sigWriteTimeout, this, &MainWindow::onWriteTimeout);
-    connect(this, qOverload<>(&MainWindow::sigDeviceInit), link,
-            qOverload<>(&CommunicationExecute::onDeviceInit));
-    connect(this, qOverload<const QString &, int>(&MainWindow::sigDeviceInit), link,
-            qOverload<const QString &, int>(&CommunicationExecute::onDeviceInit));
-    connect(this, &MainWindow::sigCloseDevice, link, &CommunicationExecute::Close);
-    connect(this, &MainWindow::sigDropQueued, link, &CommunicationExecute::dropQueued);
-    connect(homeWindow, &HomeWindow::sigDataChange, this, &MainWindow::onMessageHandle);
+    spine_.attachHome(*homeWindow);
     connect(homeWindow, &HomeWindow::sigSendWind, this, &MainWindow::onSendWind);
     connect(homeWindow, &HomeWindow::sigGateWind, this, &MainWindow::onGateWind);
     connect(homeWindow, &HomeWindow::sigCompWind, this, &MainWindow::onCompWind);
@@ -316,68 +281,64 @@ void MainWindow::connectLink()
     connect(homeWindow, &HomeWindow::sigCopyWind, this, &MainWindow::onCopyWind);
     connect(homeWindow, &HomeWindow::sigLHPassWind, this, &MainWindow::onLHPassWind);
     connect(homeWindow, &HomeWindow::sigCopyOutWind, this, &MainWindow::onCopyOutWind);
-    connect(effParam, &EffParam::sigFxText, homeWindow, &HomeWindow::onFxText);
-    connect(maxVolView, &MaxVolView::sigDataChange, this, &MainWindow::onMessageHandle);
-    connect(maxVolView, &MaxVolView::sigMaxVolChange, homeWindow, &HomeWindow::onMaxVolChange);
-    connect(networkSet, &NetworkSet::sigNetworkReset, this, &MainWindow::onNetworkReset);
-    connect(networkSet, &NetworkSet::sigNetworkRefresh, this, &MainWindow::onNetworkRefresh);
+
+    connect(this, qOverload<>(&MainWindow::sigDeviceInit), &spine_, &Spine::bindNetwork);
+    connect(this, qOverload<const QString &, int>(&MainWindow::sigDeviceInit), &spine_,
+            &Spine::openSerial);
+    connect(this, &MainWindow::sigCloseDevice, &spine_, &Spine::closeLink);
+}
+
+void MainWindow::wireConnectSequence()
+{
+    ConnectSequence *c = &connect_;
+    connect(c, &ConnectSequence::sigBusy, this, [this](const QString &text) { showBusy(0, text); });
+    connect(c, &ConnectSequence::sigHideBusy, this, &MainWindow::hideBusy);
+    connect(c, &ConnectSequence::sigFailed, this, &MainWindow::showFailure);
+    connect(c, &ConnectSequence::sigConnectActionText, connectAction, &QAction::setText);
+    connect(c, &ConnectSequence::sigConnectActionEnabled, connectAction, &QAction::setEnabled);
+    connect(c, &ConnectSequence::sigMetersDropped, homeWindow, &HomeWindow::updateMeters);
 }
 
 // ---- commands
 
 void MainWindow::onMessageHandle(MessageCtl msg)
 {
-    changePath_.onMessageHandle(msg);
+    spine_.changePath().onMessageHandle(msg);
 }
 
 void MainWindow::CopyHandle(MessageCtl msg)
 {
-    changePath_.CopyHandle(msg);
+    spine_.changePath().CopyHandle(msg);
 }
 
 void MainWindow::LinkHandle(MessageCtl msg)
 {
-    changePath_.LinkHandle(msg);
+    spine_.changePath().LinkHandle(msg);
 }
 
 void MainWindow::sendHandle(const MessageCtl &msg)
 {
-    changePath_.sendHandle(msg);
+    spine_.changePath().sendHandle(msg);
 }
 
 void MainWindow::sendCommand(int type, int a, int b, int c, int d)
 {
-    changePath_.sendCommand(type, a, b, c, d);
+    spine_.changePath().sendCommand(type, a, b, c, d);
 }
 
 void MainWindow::sendCommandTo(const QString &address, int type, int a, int b, int c)
 {
-    changePath_.sendCommandTo(address, type, a, b, c);
+    spine_.changePath().sendCommandTo(address, type, a, b, c);
 }
 
 void MainWindow::onReadyRead(const QString &address, const QByteArray &payload)
 {
-    const bool wasLinked = !AllData::CurrentAddress.isEmpty();
-    replyDispatcher_.onReadyRead(address, payload);
-    if (!wasLinked && !AllData::CurrentAddress.isEmpty())
-        onLinked(AllData::CurrentAddress);
-}
-
-void MainWindow::onLinked(const QString &address)
-{
-    // The wait for the identity is over; a fresh one bounds the state read, so that a unit
-    // whose state never comes in a readable form does not leave the entry disabled for good.
-    busyCallback = &MainWindow::stateReadTimedOut;
-    busyTimer->start(StateReadWaitMs);
-    replyDispatcher_.setConnectingAddress(QString());
-    // A network reset unlinks the unit only when it is reached over the network.
-    const bool network = QHostAddress(address).protocol() == QAbstractSocket::IPv4Protocol;
-    AllData::NetAddress = network ? address : QString();
+    spine_.onReadyRead(address, payload);
 }
 
 // ---- busy overlay
 
-void MainWindow::showBusy(int ms, const QString &text, Callback callback)
+void MainWindow::showBusy(int ms, const QString &text)
 {
     busyIndicator->setText(text);
     if (busyIndicator->isHidden()) {
@@ -385,9 +346,12 @@ void MainWindow::showBusy(int ms, const QString &text, Callback callback)
         busyIndicator->show();
         busyIndicator->raise();
         busyIndicator->startAnimation();
+        inputBlocker_->setActive(true);
     }
-    busyCallback = callback;
-    busyTimer->start(ms);
+    if (ms > 0)
+        busyTimer->start(ms);
+    else
+        busyTimer->stop();
 }
 
 void MainWindow::hideBusy()
@@ -395,13 +359,12 @@ void MainWindow::hideBusy()
     busyIndicator->stopAnimation();
     busyIndicator->hide();
     busyTimer->stop();
+    inputBlocker_->setActive(false);
 }
 
 void MainWindow::onTimeoutTips()
 {
     hideBusy();
-    if (busyCallback)
-        (this->*busyCallback)();
 }
 
 void MainWindow::showTips(const QString &text)
@@ -424,127 +387,40 @@ void MainWindow::resetMeters()
     homeWindow->updateMeters();
 }
 
-// ---- connecting
+void MainWindow::showFailure(const QString &title, const QString &text)
+{
+    if (failureShown_)
+        return;
+    failureShown_ = true;
+    TitledBox::information(this, title, text, QMessageBox::Ok);
+    failureShown_ = false;
+}
+
+// ---- connecting: the sequence's own
 
 void MainWindow::onConnect()
 {
-    connectAction->setEnabled(false);
-    if (!AllData::CurrentAddress.isEmpty()) {
-        connectAction->setText(tr("&连接"));
-        const QString address = AllData::CurrentAddress;
-        AllData::CurrentAddress.clear();
-        sendCommandTo(address, MT_CONNECT, 0);
-        resetMeters();
-        QTimer::singleShot(CloseDelayMs, this, [this] {
-            emit sigCloseDevice();
-            connectAction->setEnabled(true);
-        });
-        return;
-    }
-    serialPorts = SerialPortList::candidatePorts();
-    connectNextDevice();
-}
-
-void MainWindow::tryNextPort()
-{
-    const QString name = serialPorts.takeFirst();
-    showBusy(PortOpenWaitMs, tr("正在初始化串口设备:") + name, &MainWindow::TimerSerialConnect);
-    serialPortName = name;
-    emit sigDeviceInit(name, Baud);
-}
-
-void MainWindow::connectNextDevice()
-{
-    if (!serialPorts.isEmpty()) {
-        tryNextPort();
-    } else if (!targetIp.isEmpty()) {
-        queryIdentity(targetIp, NetworkWaitMs, tr("网络联机<%1>，获取型号").arg(targetIp));
-    } else {
-        // Nothing to try: the entry must stay usable.
-        connectAction->setEnabled(true);
-    }
-}
-
-void MainWindow::queryIdentity(const QString &address, int waitMs, const QString &busyText)
-{
-    showBusy(waitMs, busyText, &MainWindow::TimerNetwrokConnect);
-    // Only the unit asked may link itself with its answer.
-    replyDispatcher_.setConnectingAddress(address);
-    sendCommandTo(address, MT_QUERY, CMD_DEVICE_INFO);
-}
-
-void MainWindow::endConnectAttempt()
-{
-    replyDispatcher_.setConnectingAddress(QString());
-    connectAction->setEnabled(true);
+    connect_.onConnect();
 }
 
 void MainWindow::onDeviceStatus(const QString &status)
 {
-    if (status.contains(QLatin1String("SERIAL_INIT_ERROR"))) {
-        if (!serialPorts.isEmpty()) {
-            tryNextPort();
-        } else if (!targetIp.isEmpty()) {
-            queryIdentity(targetIp, NetworkWaitMs, tr("网络联机，获取型号"));
-        } else {
-            endConnectAttempt();
-        }
-    } else if (status.contains(QLatin1String("SERIAL_INIT_DONE"))) {
-        if (!serialPortName.isEmpty()) {
-            queryIdentity(serialPortName, IdentityWaitMs, tr("串口联机，获取型号"));
-        } else if (!targetIp.isEmpty()) {
-            queryIdentity(targetIp, NetworkWaitMs, tr("网络联机，获取型号"));
-        }
-    }
+    connect_.onDeviceStatus(status);
 }
 
 void MainWindow::TimerSerialConnect()
 {
-    if (targetIp.isEmpty()) {
-        endConnectAttempt();
-        return;
-    }
-    queryIdentity(targetIp, IdentityWaitMs, tr("网络联机，获取型号"));
+    connect_.TimerSerialConnect();
 }
 
 void MainWindow::TimerNetwrokConnect()
 {
-    // A late acceptance must not link a unit the user was told is not there.
-    replyDispatcher_.setConnectingAddress(QString());
-    TitledBox::information(this, tr("网络联机"), tr("连接超时!"), QMessageBox::Ok);
-    endConnectAttempt();
+    connect_.TimerNetwrokConnect();
 }
 
-void MainWindow::stateReadTimedOut()
+void MainWindow::onWriteTimeout(const QString &address, const QByteArray &data)
 {
-    // Linked, but the page would show settings the unit does not hold: the unit is let go
-    // again as by a disconnect, and the connect reported as failed.
-    if (!AllData::CurrentAddress.isEmpty())
-        onConnect();
-    else
-        connectAction->setEnabled(true);
-    TitledBox::information(this, tr("网络联机"), tr("连接超时!"), QMessageBox::Ok);
-}
-
-void MainWindow::onWriteTimeout(const QString &address, const QByteArray &)
-{
-    // Only the unit in use or the one being asked; time-outs for anyone else change nothing.
-    const bool linked = !AllData::CurrentAddress.isEmpty() && address == AllData::CurrentAddress;
-    const QString connectingAddress = replyDispatcher_.connectingAddress();
-    const bool connecting = !connectingAddress.isEmpty() && address == connectingAddress;
-    if (!linked && !connecting)
-        return;
-    emit sigDropQueued(address);
-    AllData::CurrentAddress.clear();
-    replyDispatcher_.setConnectingAddress(QString());
-    connectAction->setText(tr("&连接"));
-    connectAction->setEnabled(true);
-    hideBusy();
-    if (writeTimeoutShown_)
-        return;
-    writeTimeoutShown_ = true;
-    TitledBox::information(this, tr("通信"), tr("通信超时!"), QMessageBox::Ok);
-    writeTimeoutShown_ = false;
+    connect_.onWriteTimeout(address, data);
 }
 
 // ---- menu commands
@@ -576,8 +452,8 @@ void MainWindow::onUserModeLoad(QAction *action)
         loadUserModeFile();
         return;
     }
-    replyDispatcher_.setDspUpdating(true);
-    showBusy(CommandWaitMs, tr("正在更新数据"), nullptr);
+    spine_.dispatcher().setDspUpdating(true);
+    showBusy(CommandWaitMs, tr("正在更新数据"));
     AllData::CurrentMode = action->text().toInt();
     sendCommand(MT_METER, 0);
     sendCommand(MT_USER_MODE, 1, AllData::CurrentMode);
@@ -604,8 +480,8 @@ void MainWindow::loadUserModeFile()
     }
     homeWindow->refreshAll();
     refreshOpenEditors();
-    replyDispatcher_.setDspUpdating(true);
-    showBusy(CommandWaitMs, tr("正在更新数据"), nullptr);
+    spine_.dispatcher().setDspUpdating(true);
+    showBusy(CommandWaitMs, tr("正在更新数据"));
     sendCommand(MT_STATE, 0);
 }
 
@@ -654,7 +530,7 @@ void MainWindow::onRestoreFactory()
     if (TitledBox::question(this, AllData::ModelName, tr("恢复出厂设置 ？"),
                             QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    showBusy(CommandWaitMs, tr("正在重置设置"), nullptr);
+    showBusy(CommandWaitMs, tr("正在重置设置"));
     sendCommand(MT_RESET, kFactoryReset);
 }
 
@@ -695,14 +571,12 @@ void MainWindow::onSetNetwork()
 {
     if (!requireLink())
         return;
-    networkSet->setValues(AllData::DeviceIp, AllData::NetMask, AllData::Gateway);
-    openSubWindow(networkSubWindow, {SubWindowSize::Resize, {310, 200}});
+    openEditor(EditorKind::Network);
 }
 
 void MainWindow::onSetMaxVol()
 {
-    maxVolView->refresh();
-    openSubWindow(maxVolSubWindow, {SubWindowSize::Resize, {550, 370}});
+    openEditor(EditorKind::MaxVol);
 }
 
 void MainWindow::onNetworkRefresh()
@@ -728,102 +602,197 @@ void MainWindow::onNetworkReset()
 
 void MainWindow::onNetworkConfigure()
 {
-    const QString before = targetIp;
-    editTargetIp(this, &targetIp);
-    if (targetIp != before)
-        writeIni(QString::fromLatin1(kSettingsPath), QString::fromLatin1(kSettingsKeyIp), targetIp);
+    QString target = connect_.target();
+    editTargetIp(this, &target);
+    if (target == connect_.target())
+        return;
+    connect_.setTarget(target);
+    writeIni(QString::fromLatin1(kSettingsPath), QString::fromLatin1(kSettingsKeyIp), target);
 }
 
-// ---- sub-windows
+// ---- editor windows
 
-bool MainWindow::isOpen(const QMdiSubWindow *sub) const
+const MainWindow::EditorRow &MainWindow::editorRow(EditorKind kind)
 {
-    return mdiArea->subWindowList().contains(const_cast<QMdiSubWindow *>(sub)) && !sub->isHidden();
+    // make: the editor, with the connections of its own beyond its edits (which go to the
+    // change path); bind: what it is told before it opens; refresh: after device data.
+    static const EditorRow rows[EditorCount] = {
+        {[](MainWindow &) -> QWidget * { return new SendWindows; },
+         [](QWidget *e, const MessageCtl &m) {
+             static_cast<SendWindows *>(e)->setChannel(wordOf(m));
+         },
+         {SubWindowSize::Resize, {680, 340}},
+         [](QWidget *e) { static_cast<SendWindows *>(e)->refresh(); },
+         true},
+        {[](MainWindow &) -> QWidget * { return new GateView; },
+         [](QWidget *e, const MessageCtl &m) { static_cast<GateView *>(e)->setChannel(wordOf(m)); },
+         {SubWindowSize::Resize, {620, 340}},
+         [](QWidget *e) { static_cast<GateView *>(e)->refresh(); },
+         true},
+        {[](MainWindow &) -> QWidget * { return new CompView; },
+         [](QWidget *e, const MessageCtl &m) { static_cast<CompView *>(e)->setChannel(wordOf(m)); },
+         {SubWindowSize::Resize, {620, 340}},
+         [](QWidget *e) { static_cast<CompView *>(e)->refresh(); },
+         true},
+        {[](MainWindow &) -> QWidget * { return new PeqView; },
+         [](QWidget *e, const MessageCtl &m) {
+             static_cast<PeqView *>(e)->setChannel(wordOf(m), bandCountOf(m.chType));
+         },
+         {SubWindowSize::MinWidthFixedHeight, {850, 600}},
+         [](QWidget *e) { static_cast<PeqView *>(e)->refresh(); },
+         true},
+        {[](MainWindow &w) -> QWidget * {
+             auto *e = new EffParam;
+             connect(e, &EffParam::sigFxText, w.homeWindow, &HomeWindow::onFxText);
+             return e;
+         },
+         [](QWidget *e, const MessageCtl &m) {
+             static_cast<EffParam *>(e)->setChannel(wordOf(m), m.value);
+         },
+         {SubWindowSize::Fixed, {700, 380}},
+         [](QWidget *e) { static_cast<EffParam *>(e)->refresh(); },
+         true},
+        {[](MainWindow &) -> QWidget * { return new DynamicBassWindows; },
+         [](QWidget *e, const MessageCtl &m) {
+             static_cast<DynamicBassWindows *>(e)->setChannel(wordOf(m));
+         },
+         {SubWindowSize::Resize, {300, 260}},
+         [](QWidget *e) { static_cast<DynamicBassWindows *>(e)->refresh(); },
+         true},
+        {[](MainWindow &) -> QWidget * { return new CopyWindows; },
+         [](QWidget *e, const MessageCtl &m) {
+             static_cast<CopyWindows *>(e)->setChannel(wordOf(m));
+         },
+         {SubWindowSize::Resize, {630, 200}},
+         nullptr,
+         true},
+        {[](MainWindow &) -> QWidget * { return new LHPassView; },
+         [](QWidget *e, const MessageCtl &m) {
+             static_cast<LHPassView *>(e)->setChannel(wordOf(m), bandCountOf(m.chType));
+         },
+         {SubWindowSize::Minimum, {300, 300}},
+         [](QWidget *e) { static_cast<LHPassView *>(e)->refresh(); },
+         true},
+        {[](MainWindow &w) -> QWidget * {
+             auto *e = new NetworkSet;
+             connect(e, &NetworkSet::sigNetworkReset, &w, &MainWindow::onNetworkReset);
+             connect(e, &NetworkSet::sigNetworkRefresh, &w, &MainWindow::onNetworkRefresh);
+             return e;
+         },
+         [](QWidget *e, const MessageCtl &) {
+             static_cast<NetworkSet *>(e)->setValues(AllData::DeviceIp, AllData::NetMask,
+                                                     AllData::Gateway);
+         },
+         {SubWindowSize::Resize, {310, 200}},
+         nullptr,
+         false},
+        {[](MainWindow &w) -> QWidget * {
+             auto *e = new MaxVolView;
+             connect(e, &MaxVolView::sigDataChange, &w.spine_.changePath(),
+                     &ChangePath::onMessageHandle);
+             connect(e, &MaxVolView::sigMaxVolChange, w.homeWindow, &HomeWindow::onMaxVolChange);
+             return e;
+         },
+         [](QWidget *e, const MessageCtl &) { static_cast<MaxVolView *>(e)->refresh(); },
+         {SubWindowSize::Resize, {550, 370}},
+         [](QWidget *e) { static_cast<MaxVolView *>(e)->refresh(); },
+         false},
+        {[](MainWindow &) -> QWidget * { return new CopyOutView; },
+         [](QWidget *e, const MessageCtl &m) {
+             static_cast<CopyOutView *>(e)->setChannel(wordOf(m));
+         },
+         {SubWindowSize::Resize, {630, 200}},
+         nullptr,
+         true},
+    };
+    return rows[int(kind)];
 }
 
-namespace {
-
-quint16 wordOf(const MessageCtl &msg)
+QWidget *MainWindow::editor(EditorKind kind)
 {
-    return channelWord(msg.chType, msg.chIndex);
+    Editor &e = editors_[int(kind)];
+    if (e.widget)
+        return e.widget;
+    e.widget = editorRow(kind).make(*this);
+    e.widget->setWindowIcon(QIcon(QString::fromLatin1(kIcon)));
+    // Every channel editor's changes go the way of the strips'.
+    if (auto *channelEditor = qobject_cast<ChannelEditor *>(e.widget))
+        connect(channelEditor, &ChannelEditor::sigDataChange, &spine_.changePath(),
+                &ChangePath::onMessageHandle);
+    e.widget->installEventFilter(this);
+    e.sub = new QMdiSubWindow;
+    e.sub->setWidget(e.widget);
+    return e.widget;
 }
 
-} // namespace
+void MainWindow::openEditor(EditorKind kind, const MessageCtl &msg)
+{
+    const EditorRow &row = editorRow(kind);
+    row.bind(editor(kind), msg);
+    openSubWindow(editors_[int(kind)].sub, row.size);
+}
+
+bool MainWindow::isOpen(EditorKind kind) const
+{
+    QMdiSubWindow *sub = editors_[int(kind)].sub;
+    return sub && mdiArea->subWindowList().contains(sub) && !sub->isHidden();
+}
 
 void MainWindow::onSendWind(MessageCtl msg)
 {
-    sendWindows->setChannel(wordOf(msg));
-    openSubWindow(sendSubWindow, {SubWindowSize::Resize, {680, 340}});
+    openEditor(EditorKind::Send, msg);
 }
 
 void MainWindow::onGateWind(MessageCtl msg)
 {
-    gateView->setChannel(wordOf(msg));
-    openSubWindow(gateSubWindow, {SubWindowSize::Resize, {620, 340}});
+    openEditor(EditorKind::Gate, msg);
 }
 
 void MainWindow::onCompWind(MessageCtl msg)
 {
-    compView->setChannel(wordOf(msg));
-    openSubWindow(compSubWindow, {SubWindowSize::Resize, {620, 340}});
+    openEditor(EditorKind::Comp, msg);
 }
 
 void MainWindow::onPeqWind(MessageCtl msg)
 {
-    peqView->setChannel(wordOf(msg), bandCountOf(msg.chType));
-    openSubWindow(peqSubWindow, {SubWindowSize::MinWidthFixedHeight, {850, 600}});
+    openEditor(EditorKind::Peq, msg);
 }
 
 void MainWindow::onFxParamWind(MessageCtl msg)
 {
-    effParam->setChannel(wordOf(msg), msg.value);
-    openSubWindow(effParamSubWindow, {SubWindowSize::Fixed, {700, 380}});
+    openEditor(EditorKind::EffParam, msg);
 }
 
 void MainWindow::onDynamicBassWind(MessageCtl msg)
 {
-    dynamicBassWindows->setChannel(wordOf(msg));
-    openSubWindow(dynamicBassSubWindow, {SubWindowSize::Resize, {300, 260}});
+    openEditor(EditorKind::DynamicBass, msg);
 }
 
 void MainWindow::onCopyWind(MessageCtl msg)
 {
-    copyWindows->setChannel(wordOf(msg));
-    openSubWindow(copySubWindow, {SubWindowSize::Resize, {630, 200}});
+    openEditor(EditorKind::Copy, msg);
 }
 
 void MainWindow::onLHPassWind(MessageCtl msg)
 {
-    lhPassView->setChannel(wordOf(msg), bandCountOf(msg.chType));
-    openSubWindow(lhPassSubWindow, {SubWindowSize::Minimum, {300, 300}});
+    openEditor(EditorKind::LHPass, msg);
 }
 
 void MainWindow::onCopyOutWind(MessageCtl msg)
 {
-    copyOutView->setChannel(wordOf(msg));
-    openSubWindow(copyOutSubWindow, {SubWindowSize::Resize, {630, 200}});
+    openEditor(EditorKind::CopyOut, msg);
 }
 
 void MainWindow::refreshOpenEditors()
 {
     updateChargeAction();
-    // The copy dialogs and the network page are not refreshed.
-    if (isOpen(sendSubWindow))
-        sendWindows->refresh();
-    if (isOpen(gateSubWindow))
-        gateView->refresh();
-    if (isOpen(compSubWindow))
-        compView->refresh();
-    if (isOpen(peqSubWindow))
-        peqView->refresh();
-    if (isOpen(effParamSubWindow))
-        effParam->refresh();
-    if (isOpen(dynamicBassSubWindow))
-        dynamicBassWindows->refresh();
-    if (isOpen(lhPassSubWindow))
-        lhPassView->refresh();
-    if (isOpen(maxVolSubWindow))
-        maxVolView->refresh();
+    // In the table's order; the copy dialogs and the network page are not refreshed.
+    for (int k = 0; k < EditorCount; ++k) {
+        const auto kind = EditorKind(k);
+        const EditorRow &row = editorRow(kind);
+        if (row.refresh && isOpen(kind))
+            row.refresh(editors_[k].widget);
+    }
 }
 
 void MainWindow::openSubWindow(QMdiSubWindow *sub, const SubWindowSize &size)
@@ -860,8 +829,9 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     // A closed editor leaves the area (it is only hidden, and joins again when next opened);
     // the network and level pages stay in it, hidden.
     if (event->type() == QEvent::Close) {
-        for (const Editor &e : qAsConst(editors_)) {
-            if (e.widget == watched && e.leavesAreaOnClose)
+        for (int k = 0; k < EditorCount; ++k) {
+            const Editor &e = editors_[k];
+            if (e.widget == watched && editorRow(EditorKind(k)).leavesAreaOnClose)
                 mdiArea->removeSubWindow(e.sub);
         }
     }
@@ -890,7 +860,7 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     sendCommand(MT_CONNECT, 0); // link-off, when a unit is linked
-    QTimer::singleShot(CloseDelayMs, this, [this] { emit sigCloseDevice(); });
+    QTimer::singleShot(connect_.waits().closeDelayMs, this, [this] { emit sigCloseDevice(); });
     mdiArea->closeAllSubWindows();
     // Only a sub-window that refused to close keeps the window open. The area's current
     // sub-window tells nothing here: while the window is inactive it names a closed one, and

@@ -1,27 +1,17 @@
 #pragma once
 
-#include "MAIN/changepath.h"
-#include "MAIN/replydispatcher.h"
+#include "MAIN/connectsequence.h"
+#include "MAIN/spine.h"
 #include "share/comdata.h"
 #include "share/messagectl.h"
 
 #include <QMainWindow>
 #include <QPixmap>
+#include <QSize>
 #include <QString>
-#include <QStringList>
 
-class CompView;
-class CopyOutView;
-class CopyWindows;
-class DynamicBassWindows;
-class EffParam;
-class GateView;
 class HomeWindow;
-class LHPassView;
-class MaxVolView;
-class NetworkSet;
-class PeqView;
-class SendWindows;
+class InputBlocker;
 class QAction;
 class QActionGroup;
 class QLabel;
@@ -35,8 +25,9 @@ class QTimer;
 extern float appFontPointSize;
 
 // The one top-level window: the document area with the mixer page and the editor windows,
-// the menus, the busy overlay, the connect sequence and the menu commands. It owns the views
-// and wires them to the model and the link.
+// the menus, the busy overlay and the menu commands. It stands on the spine (change path,
+// reply dispatch, queue and link) and shows what the connect sequence says; the views are
+// wired to the spine.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -45,17 +36,14 @@ public:
     MainWindow();
     ~MainWindow() override;
 
-    // How long each kind of wait may take before the busy overlay gives up.
-    static constexpr int PortOpenWaitMs = 4000;
-    static constexpr int NetworkWaitMs = 4000;
-    static constexpr int IdentityWaitMs = 10000;
-    static constexpr int StateReadWaitMs = 4000;
+    // How long the busy overlay of a command waits for the unit at the most.
     static constexpr int CommandWaitMs = 4000;
-    static constexpr int CloseDelayMs = 500;
-    static constexpr int Baud = 115200;
 
-    QString target() const { return targetIp; }
-    bool isDspUpdating() const { return replyDispatcher_.dspUpdating(); }
+    QString target() const { return connect_.target(); }
+    bool isDspUpdating() const { return spine_.dispatcher().dspUpdating(); }
+    // The wiring and the connect sequence, for their waits (tests make them short).
+    Spine &spine() { return spine_; }
+    ConnectSequence &connectSequence() { return connect_; }
 
     // The change path's command operations, which every command of the program goes through.
     void sendHandle(const MessageCtl &msg);
@@ -67,7 +55,7 @@ public:
     void showTips(const QString &text);
     void hideTips();
     void resetMeters();
-    // The open editors_ re-read the model (after a full state, a loaded file or a copy).
+    // The open editors re-read the model (after a full state, a loaded file or a copy).
     void refreshOpenEditors();
 
 signals:
@@ -75,8 +63,6 @@ signals:
     void sigDeviceInit();
     void sigDeviceInit(const QString &port, int baud);
     void sigCloseDevice();
-    // Frames still queued for the address are forgotten (after a write time-out).
-    void sigDropQueued(const QString &address);
 
 public slots:
     void onMessageHandle(MessageCtl msg);
@@ -117,8 +103,22 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    using Callback = void (MainWindow::*)();
-
+    // The editor windows, in the order of the sub-windows.
+    enum class EditorKind
+    {
+        Send,
+        Gate,
+        Comp,
+        Peq,
+        EffParam,
+        DynamicBass,
+        Copy,
+        LHPass,
+        Network,
+        MaxVol,
+        CopyOut,
+    };
+    static constexpr int EditorCount = int(EditorKind::CopyOut) + 1;
     // How an editor's sub-window is sized each time it opens.
     struct SubWindowSize
     {
@@ -131,64 +131,56 @@ private:
         } rule;
         QSize size;
     };
-    // Every editor with its sub-window, in the order of the members.
+    // One row of the editor table: how the editor is made and wired, bound before it opens,
+    // sized, refreshed, and whether closing it takes it out of the area.
+    struct EditorRow
+    {
+        QWidget *(*make)(MainWindow &window);
+        void (*bind)(QWidget *editor, const MessageCtl &msg);
+        SubWindowSize size;
+        void (*refresh)(QWidget *editor); // nullptr: not refreshed
+        bool leavesAreaOnClose;
+    };
+    // An editor and its sub-window, made when first opened.
     struct Editor
     {
-        QWidget *widget;
-        QMdiSubWindow *sub;
-        bool leavesAreaOnClose; // closing it takes its sub-window out of the area
+        QWidget *widget = nullptr;
+        QMdiSubWindow *sub = nullptr;
     };
+
+    static const EditorRow &editorRow(EditorKind kind);
+    // The editor, made (with its sub-window and connections) on first use.
+    QWidget *editor(EditorKind kind);
+    template <typename T> T *built(EditorKind kind) const
+    {
+        return static_cast<T *>(editors_[int(kind)].widget);
+    }
+    // Binds the editor as its row says, then opens its sub-window.
+    void openEditor(EditorKind kind, const MessageCtl &msg = MessageCtl());
+    bool isOpen(EditorKind kind) const;
 
     void loadSettings();
     void createMenus();
-    void connectLink();
     void connectSpine();
-    // The unit at address accepted the connection.
-    void onLinked(const QString &address);
-    void connectNextDevice();
-    void tryNextPort();
-    // Shows the wait for the answer, then asks address for its unit's identity; its
-    // accepting answer links it.
-    void queryIdentity(const QString &address, int waitMs, const QString &busyText);
-    void endConnectAttempt();
-    // The unit accepted but its state was not read in time.
-    void stateReadTimedOut();
-    void showBusy(int ms, const QString &text, Callback callback);
+    void wireConnectSequence();
+    // The busy overlay over the document area: ms bounds it (0: until hidden or replaced).
+    void showBusy(int ms, const QString &text);
     void hideBusy();
+    // A failure box; while one is open, a second is not stacked on it.
+    void showFailure(const QString &title, const QString &text);
     bool requireLink();
     void loadUserModeFile();
     void saveUserModeFile();
     // Adds the sub-window to the area when it is not there, sizes it by size, centres it on
     // the central widget, shows it and gives it the focus.
     void openSubWindow(QMdiSubWindow *sub, const SubWindowSize &size);
-    bool isOpen(const QMdiSubWindow *sub) const;
-    QMdiSubWindow *wrap(QWidget *editor, bool leavesAreaOnClose);
+
+    Spine spine_;
+    ConnectSequence connect_{spine_};
 
     QMdiArea *mdiArea;
     HomeWindow *homeWindow;
-    SendWindows *sendWindows;
-    GateView *gateView;
-    CompView *compView;
-    PeqView *peqView;
-    EffParam *effParam;
-    DynamicBassWindows *dynamicBassWindows;
-    CopyWindows *copyWindows;
-    LHPassView *lhPassView;
-    NetworkSet *networkSet;
-    MaxVolView *maxVolView;
-    CopyOutView *copyOutView;
-    QMdiSubWindow *sendSubWindow;
-    QMdiSubWindow *gateSubWindow;
-    QMdiSubWindow *compSubWindow;
-    QMdiSubWindow *peqSubWindow;
-    QMdiSubWindow *effParamSubWindow;
-    QMdiSubWindow *dynamicBassSubWindow;
-    QMdiSubWindow *copySubWindow;
-    QMdiSubWindow *lhPassSubWindow;
-    QMdiSubWindow *networkSubWindow;
-    QMdiSubWindow *maxVolSubWindow;
-    QMdiSubWindow *copyOutSubWindow;
-    QList<Editor> editors_;
+    Editor editors_[EditorCount];
 
     QMenu *modeMenu = nullptr;
     QMenu *loadMenu = nullptr;
@@ -210,14 +202,9 @@ private:
     QProgressIndicator *busyIndicator;
     QLabel *tipsLabel;
     QTimer *busyTimer;
-    Callback busyCallback = nullptr;
-    QStringList serialPorts;
-    QString serialPortName;
-    QString targetIp;
-    ChangePath changePath_;
-    ReplyDispatcher replyDispatcher_{changePath_};
-    // A write time-out box is on screen: further time-outs show no second one.
-    bool writeTimeoutShown_ = false;
+    InputBlocker *inputBlocker_;
+    // A failure box is on screen: further failures show no second one.
+    bool failureShown_ = false;
     // The background picture scaled to the window.
     QPixmap background_;
 };

@@ -26,7 +26,7 @@ public:
     explicit ReplyDispatcher(ChangePath &path, QObject *parent = nullptr);
 
     static constexpr int MetersOnDelayMs = 500;
-    // The wait between a state read and the meters switched on (MetersOnDelayMs unless set).
+    // The wait from a full state to the meters switched on (MetersOnDelayMs unless set).
     void setMetersOnDelayMs(int ms);
     // How long the busy texts the unit's reports bring stay up at the most.
     static constexpr int DspUpdateWaitMs = 8000;

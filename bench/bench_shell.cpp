@@ -6,7 +6,12 @@
 //   fader: a QTest mouse move on CH1's fader until the unit has taken the volume command
 //   (it acknowledges it then), against the same command sent bare through the change path;
 //   CPU: the linked window for 10 s with the unit (a process of its own) sending meters at
-//   20 Hz on every channel, against the same 10 s with the meters off.
+//   20 Hz on every channel, against the same 10 s with the meters off;
+//   slow units: "连接" chosen until the full state is shown, with the unit answering every
+//   frame 0, 700 or 1500 ms late (the shipped waits);
+//   the shell's own waits: a linked unit gone silent, one edit until "通信超时!"; a full state
+//   shown until the unit has taken the meters-on command F5 7F.
+// Each of these gives its spread (min_ms, median_ms, max_ms) beside the mean.
 // Run on a display without a window manager (the map is watched on the root window), inside
 // a private network namespace:
 //   unshare -n bash -c 'ip link set lo up;
@@ -28,10 +33,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QProcess>
 #include <QScrollArea>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -39,11 +46,52 @@
 #include <memory>
 #include <sys/resource.h>
 #include <thread>
+#include <vector>
 #include <xcb/xcb.h>
 
 namespace {
 
 const char *const kBareWindowArg = "--bare-window";
+
+// The spread of a figure over its iterations, as counters beside the mean.
+class Spread
+{
+public:
+    void add(std::chrono::steady_clock::duration d)
+    {
+        ms_.push_back(std::chrono::duration<double, std::milli>(d).count());
+    }
+    void report(benchmark::State &state)
+    {
+        if (ms_.empty())
+            return;
+        std::sort(ms_.begin(), ms_.end());
+        state.counters["min_ms"] = ms_.front();
+        state.counters["median_ms"] = ms_[ms_.size() / 2];
+        state.counters["max_ms"] = ms_.back();
+    }
+
+private:
+    std::vector<double> ms_;
+};
+
+// Answers every message box the window shows (the time-out boxes) as soon as it is up.
+class BoxCloser : public QObject
+{
+public:
+    BoxCloser()
+    {
+        connect(&timer_, &QTimer::timeout, this, [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
+                    box->done(QMessageBox::Ok);
+        });
+        timer_.start(5);
+    }
+
+private:
+    QTimer timer_;
+};
 
 // Watches the root window of the display for a top-level window being mapped.
 class MapWatch
@@ -97,6 +145,29 @@ private:
     xcb_window_t root = 0;
 };
 
+// The program started until its top-level window is mapped; false when it is not within 10 s.
+bool timeToMapped(MapWatch &watch, const QString &program, const QStringList &args,
+                  std::chrono::steady_clock::duration *took)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    watch.drain();
+    const auto start = std::chrono::steady_clock::now();
+    p.start(program, args);
+    const bool mapped = watch.waitMapped(200, 10000);
+    *took = std::chrono::steady_clock::now() - start;
+    p.kill();
+    p.waitForFinished(5000);
+    return mapped;
+}
+
+const QString kEditor = QStringLiteral(TQ_EDITOR_BIN);
+QStringList bareWindowArgs()
+{
+    return {QString::fromLatin1(kBareWindowArg)};
+}
+
 void execToMapped(benchmark::State &state, const QString &program, const QStringList &args)
 {
     ShellDir dir;
@@ -105,39 +176,68 @@ void execToMapped(benchmark::State &state, const QString &program, const QString
         state.SkipWithError("no X display");
         return;
     }
+    Spread spread;
     for (auto _ : state) {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.setStandardOutputFile(QProcess::nullDevice());
-        watch.drain();
-        const auto start = std::chrono::steady_clock::now();
-        p.start(program, args);
-        const bool mapped = watch.waitMapped(200, 10000);
-        const auto end = std::chrono::steady_clock::now();
-        p.kill();
-        p.waitForFinished(5000);
-        if (!mapped) {
+        std::chrono::steady_clock::duration took;
+        if (!timeToMapped(watch, program, args, &took)) {
             state.SkipWithError("window not mapped within 10 s");
             return;
         }
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        state.SetIterationTime(std::chrono::duration<double>(took).count());
+        spread.add(took);
     }
+    spread.report(state);
 }
 
 void BM_Startup_ExecToMapped_Editor(benchmark::State &state)
 {
-    execToMapped(state, QStringLiteral(TQ_EDITOR_BIN), {});
+    execToMapped(state, kEditor, {});
 }
 
 void BM_Startup_ExecToMapped_BareQtWindow(benchmark::State &state)
 {
-    execToMapped(state, QCoreApplication::applicationFilePath(),
-                 {QString::fromLatin1(kBareWindowArg)});
+    execToMapped(state, QCoreApplication::applicationFilePath(), bareWindowArgs());
+}
+
+// The two side by side, one after the other in each iteration, so that a machine whose load
+// changes during the run weighs on both alike: the ratio of their medians (the editor's
+// time is the iteration's).
+void BM_Startup_ExecToMapped_EditorOverBare(benchmark::State &state)
+{
+    ShellDir dir;
+    MapWatch watch;
+    if (!watch.ok()) {
+        state.SkipWithError("no X display");
+        return;
+    }
+    std::vector<double> editor, bare;
+    for (auto _ : state) {
+        std::chrono::steady_clock::duration e, b;
+        if (!timeToMapped(watch, QCoreApplication::applicationFilePath(), bareWindowArgs(), &b) ||
+            !timeToMapped(watch, kEditor, {}, &e)) {
+            state.SkipWithError("window not mapped within 10 s");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(e).count());
+        editor.push_back(std::chrono::duration<double, std::milli>(e).count());
+        bare.push_back(std::chrono::duration<double, std::milli>(b).count());
+    }
+    std::sort(editor.begin(), editor.end());
+    std::sort(bare.begin(), bare.end());
+    const double e = editor[editor.size() / 2], b = bare[bare.size() / 2];
+    state.counters["editor_median_ms"] = e;
+    state.counters["bare_median_ms"] = b;
+    state.counters["editor_min_ms"] = editor.front();
+    state.counters["editor_max_ms"] = editor.back();
+    state.counters["bare_min_ms"] = bare.front();
+    state.counters["bare_max_ms"] = bare.back();
+    state.counters["ratio"] = e / b;
 }
 
 template <typename Window> void constructToExposed(benchmark::State &state)
 {
     ShellDir dir;
+    Spread spread;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         {
@@ -149,10 +249,12 @@ template <typename Window> void constructToExposed(benchmark::State &state)
             }
             const auto end = std::chrono::steady_clock::now();
             state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+            spread.add(end - start);
             w.close();
         }
         QCoreApplication::processEvents();
     }
+    spread.report(state);
 }
 
 void BM_Startup_ConstructToExposed_MainWindow(benchmark::State &state)
@@ -170,20 +272,21 @@ void BM_Startup_ConstructToExposed_BareQMainWindow(benchmark::State &state)
 struct Linkable
 {
     ShellDir dir;
-    SimUnit unit{options()};
+    SimUnit unit;
     MainWindow window;
     QAction *entry = window.findChild<QAction *>(QStringLiteral("connectAction"));
     QProgressIndicator *busy = window.findChild<QProgressIndicator *>();
     std::atomic<int> states{0};
 
-    static SimOptions options()
+    static SimOptions options(int delayMs = 0)
     {
         SimOptions o;
         o.address = QHostAddress(QStringLiteral("127.0.0.2"));
         o.meterRateHz = 0;
+        o.faults.delayMs = delayMs;
         return o;
     }
-    explicit Linkable(bool serial)
+    explicit Linkable(bool serial, int delayMs = 0) : unit(options(delayMs))
     {
         unit.start();
         SerialPortList::setTestPorts(serial ? QStringList{unit.serialPath()} : QStringList{});
@@ -206,7 +309,7 @@ struct Linkable
             disconnect();
         SerialPortList::clearTestPorts();
     }
-    bool waitFor(const std::function<bool()> &done, int ms = 5000)
+    bool waitFor(const std::function<bool()> &done, int ms = 30000)
     {
         QElapsedTimer t;
         t.start();
@@ -231,20 +334,107 @@ struct Linkable
     }
 };
 
-void connectToShown(benchmark::State &state, bool serial)
+void connectToShown(benchmark::State &state, bool serial, int delayMs = 0)
 {
-    Linkable l(serial);
+    Linkable l(serial, delayMs);
+    Spread spread;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         if (!l.connect()) {
-            state.SkipWithError("no full state within 5 s");
+            state.SkipWithError("no full state shown");
             return;
         }
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        spread.add(end - start);
         l.settle();
         l.disconnect();
     }
+    spread.report(state);
+}
+
+// A unit that answers every frame late, but answers: the shipped waits link it.
+void BM_Connect_SlowUnit_ToFullStateShown(benchmark::State &state)
+{
+    connectToShown(state, false, int(state.range(0)));
+}
+
+// The linked unit falls silent; one edit until the window says "通信超时!" (the link's
+// resends, then the window's reaction). Linked again after each.
+void BM_WriteTimeout_EditToBox(benchmark::State &state)
+{
+    Linkable l(false);
+    BoxCloser boxes;
+    bool failed = false;
+    QObject::connect(&l.window.connectSequence(), &ConnectSequence::sigFailed, &l.window,
+                     [&failed](const QString &, const QString &text) {
+                         failed = text == QStringLiteral("通信超时!");
+                     });
+    Spread spread;
+    int v = 100;
+    for (auto _ : state) {
+        l.unit.setFaults(SimFaults());
+        if (!l.connect() || !l.settle()) {
+            state.SkipWithError("not linked");
+            return;
+        }
+        SimFaults silent;
+        silent.silent = true;
+        l.unit.setFaults(silent);
+        failed = false;
+        v = v == 100 ? 101 : 100;
+        AllData::AllChData[0].Vol = quint8(v);
+        const auto start = std::chrono::steady_clock::now();
+        l.window.sendCommand(MT_VOL, CH_INPUT, 0);
+        if (!l.waitFor([&failed] { return failed; })) {
+            state.SkipWithError("no time-out");
+            return;
+        }
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        spread.add(end - start);
+    }
+    l.unit.setFaults(SimFaults());
+    spread.report(state);
+}
+
+// A full state shown (the views refreshed) until the unit has taken F5 7F, the shipped wait.
+void BM_MetersOn_StateShownToUnit(benchmark::State &state)
+{
+    Linkable l(false);
+    if (!l.connect() || !l.settle()) {
+        state.SkipWithError("not linked");
+        return;
+    }
+    std::atomic<int> metersOn{0};
+    l.unit.setPayloadHook([&metersOn](const QByteArray &p) {
+        if (p == QByteArray::fromHex("F57F"))
+            metersOn.fetch_add(1);
+    });
+    std::chrono::steady_clock::time_point shown;
+    bool refreshed = false;
+    QObject::connect(&l.window.spine().dispatcher(), &ReplyDispatcher::sigRefreshAll, &l.window,
+                     [&] {
+                         shown = std::chrono::steady_clock::now();
+                         refreshed = true;
+                     });
+    Spread spread;
+    const QString address = AllData::CurrentAddress;
+    for (auto _ : state) {
+        const int before = metersOn.load();
+        refreshed = false;
+        l.window.sendCommandTo(address, MT_QUERY, 0xF2, 0x00);
+        if (!l.waitFor([&] { return refreshed && metersOn.load() > before; })) {
+            state.SkipWithError("no meters-on");
+            return;
+        }
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - shown).count());
+        spread.add(end - shown);
+        l.settle();
+    }
+    l.unit.setPayloadHook(nullptr);
+    spread.report(state);
 }
 
 void stateRoundTrip(benchmark::State &state, bool serial)
@@ -425,6 +615,18 @@ BENCHMARK(BM_Connect_ToFullStateShown_Udp)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(8);
+BENCHMARK(BM_Connect_SlowUnit_ToFullStateShown)
+    ->Arg(0)
+    ->Arg(700)
+    ->Arg(1500)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_WriteTimeout_EditToBox)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MetersOn_StateShownToUnit)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 BENCHMARK(BM_Baseline_FullStateRoundTrip_Udp)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
@@ -458,6 +660,10 @@ BENCHMARK(BM_Startup_ExecToMapped_BareQtWindow)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(8);
+BENCHMARK(BM_Startup_ExecToMapped_EditorOverBare)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 BENCHMARK(BM_Startup_ConstructToExposed_MainWindow)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)

@@ -63,6 +63,15 @@ CommunicationExecute::~CommunicationExecute()
         udpSocket->close();
 }
 
+void CommunicationExecute::ensureNetwork()
+{
+    // A connect that finds no bound socket (the port was taken at start) binds it now.
+    if (!udpSocket)
+        onDeviceInit();
+    else
+        emit sigDeviceStatus(QStringLiteral("SOCKET_INIT_DONE"));
+}
+
 void CommunicationExecute::onDeviceInit()
 {
     if (udpSocket)
@@ -164,6 +173,12 @@ void CommunicationExecute::writeData(const QString &address, const QByteArray &d
             udpSocket->writeDatagram(data.mid(offset, kMaxDatagram), host, kUdpPort);
         qCDebug(lcLink) << "datagram to" << address << "bytes" << sent;
     }
+}
+
+void CommunicationExecute::sendOnce(const QString &address, const QByteArray &frame)
+{
+    qCDebug(lcLink) << "send once" << frame.toHex(' ') << "to" << address;
+    writeData(address, frame);
 }
 
 void CommunicationExecute::startWrite(const QString &address, const QByteArray &data)
@@ -357,6 +372,7 @@ void CommunicationExecute::parseData(const QString &address, const QByteArray &b
             deliver(address, frame.payload);
             continue;
         }
+        emit sigAnswered(address);
         const bool settling = settles(address, frame.header);
         // A unit that answers late answers each resend too: the frame was settled by the
         // first answer, and the others show the unit as it was before what went since.

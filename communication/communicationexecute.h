@@ -61,6 +61,12 @@ public:
     // link thread. Read while sigWriteTimeout is handled there, they are exactly the frames
     // that never left.
     const QList<QByteArray> &droppedAtTimeout() const { return droppedAtTimeout_; }
+    // The network socket bound (now, if it was not), with its status either way:
+    // "SOCKET_INIT_DONE", or "SOCKET_INIT_ERROR" when the port is taken.
+    void ensureNetwork();
+    // Writes frame to address at once, beside the queue and the frame in flight: it is never
+    // re-sent and its answer settles nothing.
+    void sendOnce(const QString &address, const QByteArray &frame);
 
 signals:
     void sigReadyRead(const QString &address, const QByteArray &payload);
@@ -73,6 +79,8 @@ signals:
     void tip();
     void closeNetFind();
     void deleteAddress(const QList<QHostAddress> &addresses);
+    // A unit answered a frame of ours (with a payload or a bare acknowledgement).
+    void sigAnswered(const QString &address);
 
 public slots:
     void onUpdateWrite();

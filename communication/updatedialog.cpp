@@ -3,6 +3,7 @@
 #include "communication/serialportlist.h"
 #include "communication/updateprotocol.h"
 #include "communication/updatethread.h"
+#include "controls/titledbox.h"
 #include "ui_updatedialog.h"
 
 #include <QCloseEvent>
@@ -113,5 +114,5 @@ void UpdateDialog::resetProgress()
 
 void UpdateDialog::showMessage(const QString &text)
 {
-    QMessageBox::information(this, tr("更新"), text, QMessageBox::Ok);
+    TitledBox::information(this, tr("更新"), text, QMessageBox::Ok);
 }

@@ -8,6 +8,7 @@
 #include "payloadrecorder.h"
 #include "share/alldata.h"
 #include "share/devicestate.h"
+#include "share/messagetype.h"
 #include "shellfixture.h"
 #include "sim/simunit.h"
 #include "spinerig.h"
@@ -15,7 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace shellrig {
@@ -62,9 +63,12 @@ inline QProgressIndicator *busy(MainWindow &window)
     return window.findChild<QProgressIndicator *>(QStringLiteral("busyIndicator"));
 }
 
-// One window, one unit, in a directory whose settings name the unit.
+// One window, one unit, in a directory whose settings name the unit. The meters go on
+// MetersOnMs after the full state (the shipped half second is measured in bench_shell).
 struct Shell
 {
+    static constexpr int MetersOnMs = 50;
+
     ShellDir dir;
     SimUnit unit;
     PayloadRecorder payloads;
@@ -74,11 +78,17 @@ struct Shell
     explicit Shell(const SimOptions &options = unitOptions()) : unit(options)
     {
         payloads.attach(unit);
+        window.spine().dispatcher().setMetersOnDelayMs(MetersOnMs);
         QString error;
         if (!unit.start(&error))
             qWarning("unit did not start: %s", qPrintable(error));
         window.resize(1366, 768);
         window.show();
+        // The link's socket is bound and the window knows it, so that a connect asks at once.
+        QSignalSpy socket(&window.spine(), &Spine::sigDeviceStatus);
+        window.spine().ensureNetwork();
+        if (!socket.wait(10000))
+            qWarning("the link did not report its socket");
     }
     ~Shell()
     {
@@ -86,8 +96,7 @@ struct Shell
         const QString address = AllData::CurrentAddress;
         AllData::CurrentAddress.clear();
         if (!address.isEmpty())
-            QMetaObject::invokeMethod(communication::CommunicationExecute::getInstance(),
-                                      "dropQueued", Q_ARG(QString, address));
+            window.spine().dropQueued(address);
     }
 
     QAction *action(const char *name)
@@ -95,26 +104,60 @@ struct Shell
         return window.findChild<QAction *>(QString::fromLatin1(name));
     }
     QProgressIndicator *busy() { return shellrig::busy(window); }
+    ConnectSequence &sequence() { return window.connectSequence(); }
     // "&连接" chosen; true once the unit got the meters-on command and the entry reads
     // "&断开" and is usable.
-    bool connect(int timeoutMs = 3000)
+    bool connect(int timeoutMs = 5000)
     {
         payloads.clear();
         action("connectAction")->trigger();
         if (!payloads.waitFor(hex("F57F"), timeoutMs))
             return false;
         QAction *entry = action("connectAction");
-        QElapsedTimer t;
-        t.start();
-        while (!(entry->isEnabled() && entry->text() == "&断开") && t.elapsed() < 1000)
-            QTest::qWait(10);
-        return entry->isEnabled() && !AllData::CurrentAddress.isEmpty();
+        return QTest::qWaitFor([entry] { return entry->isEnabled() && entry->text() == "&断开"; },
+                               timeoutMs) &&
+               !AllData::CurrentAddress.isEmpty();
     }
-    bool quietFor(int ms) const
+    // The identity query FF F7 (it never coalesces, changes nothing, and links nothing while
+    // no connect asks) to the unit's network address, linked or not; true once the unit took
+    // it, so every frame queued before has landed. It is taken out of payloads again. Not
+    // while a connect asks the unit (its answer would link it).
+    bool drain(int timeoutMs = 10000)
     {
-        const int n = payloads.count();
-        QTest::qWait(ms);
-        return payloads.count() == n;
+        const int from = payloads.count();
+        window.sendCommandTo(unit.address().toString(), MT_QUERY, 0xF7);
+        if (!payloads.waitFor(hex("FFF7"), timeoutMs, from))
+            return false;
+        payloads.removeLast(hex("FFF7"));
+        return true;
+    }
+    // True when the link has nothing in flight and nothing queued (asked in its thread).
+    static bool linkIdle()
+    {
+        using communication::CommunicationExecute;
+        CommunicationExecute *link = CommunicationExecute::getInstance();
+        bool sending = true;
+        QMetaObject::invokeMethod(
+            link, [link, &sending] { sending = link->isSending(); }, Qt::BlockingQueuedConnection);
+        return !sending;
+    }
+    // drain(), then true when the unit took exactly `before` payloads.
+    bool nothingSentSince(int before, int timeoutMs = 10000)
+    {
+        return drain(timeoutMs) && payloads.count() == before;
+    }
+    // Waits until the spine delivered payload from address (the dispatcher has handled it).
+    bool waitDelivered(QSignalSpy &delivered, const QString &address, const QByteArray &payload,
+                       int timeoutMs = 5000)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                for (const QList<QVariant> &d : delivered)
+                    if (d.at(0).toString() == address && d.at(1).toByteArray() == payload)
+                        return true;
+                return false;
+            },
+            timeoutMs);
     }
 };
 

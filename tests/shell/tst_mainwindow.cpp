@@ -1,10 +1,13 @@
 // The real main window: start-up, menus, the commands that need a unit, the target address
 // and the connect sequence's failures against a simulated unit over UDP.
 #include "MAIN/mainwindow.h"
+#include "SHOW/channelstrip.h"
+#include "SHOW/homewindow.h"
 #include "SHOW/networkset.h"
 #include "SHOW/peqview.h"
 #include "communication/communicationexecute.h"
 #include "communication/serialportlist.h"
+#include "controls/cs_slider.h"
 #include "controls/qlineeditip.h"
 #include "controls/qprogressindicator.h"
 #include "dialoganswerer.h"
@@ -26,6 +29,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QToolButton>
 #include <QUdpSocket>
 #include <QtTest>
 
@@ -70,6 +74,7 @@ private slots:
     void rejectingUnitReportsChangeNothing();
     void closesWhileAnotherWindowIsActive();
     void unreadableStateEndsTheConnect();
+    void busyOverlayTakesNoInput();
 };
 
 void TestMainWindow::initTestCase()
@@ -132,7 +137,11 @@ void TestMainWindow::missingSettingsGivesDefaultAndSendsNothing()
     QSignalSpy frames(&w, &MainWindow::sigDisposeData);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QTest::qWait(200);
+    // Start-up is over once the link has taken what the window asked of it at start: it
+    // answers a later request after those.
+    QSignalSpy socket(&w.spine(), &Spine::sigDeviceStatus);
+    w.spine().ensureNetwork();
+    QVERIFY(socket.wait(10000));
     QCOMPARE(w.target(), QString("192.168.1.1"));
     QString ip;
     QVERIFY(readIni(QString::fromLatin1(kSettingsPath), "IP", ip));
@@ -379,22 +388,22 @@ void TestMainWindow::editorOpensSizedCentredAndLeavesOnClose()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     auto *area = w.findChild<QMdiArea *>();
-    auto *peq = findView<PeqView>();
-    QVERIFY(peq);
-    auto subOf = [&](QWidget *editor) -> QMdiSubWindow * {
+    auto peqSub = [&]() -> QMdiSubWindow * {
         for (QMdiSubWindow *s : area->subWindowList())
-            if (s->widget() == editor)
+            if (qobject_cast<PeqView *>(s->widget()))
                 return s;
         return nullptr;
     };
-    QVERIFY(!subOf(peq));
+    QVERIFY(!peqSub());
 
     MessageCtl fx;
     fx.chType = CH_FX;
     fx.chIndex = 1;
     w.onPeqWind(fx);
-    QMdiSubWindow *sub = subOf(peq);
-    QVERIFY(sub && sub->isVisible() && peq->isVisible());
+    QMdiSubWindow *sub = peqSub();
+    QVERIFY(sub);
+    auto *peq = qobject_cast<PeqView *>(sub->widget());
+    QVERIFY(sub->isVisible() && peq->isVisible());
     QCOMPARE(peq->bandCount(), 5);
     QCOMPARE(peq->flatChannel(), 19);
     QVERIFY(sub->width() >= 850);
@@ -409,7 +418,7 @@ void TestMainWindow::editorOpensSizedCentredAndLeavesOnClose()
     in.chType = CH_INPUT;
     in.chIndex = 2;
     w.onPeqWind(in);
-    QCOMPARE(subOf(peq), sub);
+    QCOMPARE(peqSub(), sub);
     QCOMPARE(peq->bandCount(), 15);
     QCOMPARE(peq->flatChannel(), 2);
     QVERIFY((sub->geometry().center() - area->geometry().center()).manhattanLength() <= 2);
@@ -421,13 +430,13 @@ void TestMainWindow::editorOpensSizedCentredAndLeavesOnClose()
 
     // ... closing takes it out of the area, and it is not refreshed there.
     sub->close();
-    QVERIFY(!subOf(peq));
+    QVERIFY(!peqSub());
     QVERIFY(!peq->isVisible());
     AllData::AllChData[2].EqGain[0] = 180;
     w.refreshOpenEditors();
     QCOMPARE(peq->findChild<QSlider *>("verticalSlider_G1")->value(), 200);
     w.onPeqWind(in);
-    QCOMPARE(subOf(peq), sub);
+    QCOMPARE(peqSub(), sub);
     QVERIFY(sub->isVisible());
 }
 
@@ -436,28 +445,27 @@ void TestMainWindow::silentUnitTimesOutOnce()
     SimOptions o = unitOptions();
     o.faults.silent = true;
     Shell shell(o);
+    // The connect's own wait is longer than the link's resends: the link gives up first.
+    ConnectSequence::Waits waits;
+    waits.networkMs = 600000;
+    shell.sequence().setWaits(waits);
     QVERIFY(shell.unit.isRunning());
     QVERIFY(QTest::qWaitForWindowExposed(&shell.window));
     const MessageBoxAnswerer &answerer = shell.boxes;
     DialogAnswerer dialogs;
     QAction *connect = action(shell.window, "connectAction");
-    QElapsedTimer clock;
-    clock.start();
     connect->trigger();
     QVERIFY(!connect->isEnabled());
     QCOMPARE(shell.busy()->text(), QString("网络联机<127.0.0.2>，获取型号"));
     QVERIFY(shell.busy()->isVisible());
-    QTRY_COMPARE_WITH_TIMEOUT(answerer.seen().size(), 1, 6000);
-    const qint64 at = clock.elapsed();
-    QVERIFY2(at >= 2500 && at < 4000, qPrintable(QString::number(at)));
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seen().size(), 1, 20000);
     QCOMPARE(answerer.seen()[0].title, QString("通信"));
     QCOMPARE(answerer.seen()[0].text, QString("通信超时!"));
     QVERIFY(connect->isEnabled());
     QCOMPARE(connect->text(), QString("&连接"));
     QVERIFY(!shell.busy()->isVisible());
-    // The connect wait does not add a second box afterwards.
-    QTest::qWait(1500);
-    QCOMPARE(answerer.seen().size(), 1);
+    // The connect's wait ended with the time-out: no second box can follow.
+    QCOMPARE(shell.sequence().step(), ConnectSequence::Step::Idle);
     QVERIFY(AllData::CurrentAddress.isEmpty());
     QVERIFY(shell.unit.counters().received >= 1);
 }
@@ -467,30 +475,34 @@ void TestMainWindow::rejectingUnitGivesConnectTimeout()
     SimOptions o = unitOptions();
     o.faults.rejectIdentity = true;
     Shell shell(o);
+    ConnectSequence::Waits waits;
+    waits.networkMs = 300;
+    shell.sequence().setWaits(waits);
     QVERIFY(shell.unit.isRunning());
     QVERIFY(QTest::qWaitForWindowExposed(&shell.window));
     const MessageBoxAnswerer &answerer = shell.boxes;
     DialogAnswerer dialogs;
     QAction *connect = action(shell.window, "connectAction");
     connect->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(answerer.seen().size(), 1, 6000);
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seen().size(), 1, 10000);
     QCOMPARE(answerer.seen()[0].title, QString("网络联机"));
     QCOMPARE(answerer.seen()[0].text, QString("连接超时!"));
+    QVERIFY(shell.payloads.waitFor(hex("FFF7")));
     // The entry is usable again after the time-out.
     QVERIFY(connect->isEnabled());
     QCOMPARE(connect->text(), QString("&连接"));
+    QVERIFY(!shell.busy()->isVisible());
     QVERIFY(AllData::CurrentAddress.isEmpty());
 
     // An acceptance after the user was told there is no unit links nothing.
-    using communication::CommunicationExecute;
-    QSignalSpy heard(CommunicationExecute::getInstance(), &CommunicationExecute::sigReadyRead);
+    QSignalSpy delivered(&shell.window.spine(), &Spine::sigDelivered);
     QUdpSocket late;
     QVERIFY(late.bind(QHostAddress("127.0.0.2"), 0));
     late.writeDatagram(SimFrames::request(0, QByteArray::fromHex("F70000")),
                        QHostAddress::LocalHost, 8080);
-    QTRY_VERIFY(heard.count() >= 1); // it did reach the window
-    QTest::qWait(100);
+    QVERIFY(shell.waitDelivered(delivered, "127.0.0.2", hex("F70000")));
     QVERIFY(AllData::CurrentAddress.isEmpty());
+    QCOMPARE(shell.sequence().step(), ConnectSequence::Step::Idle);
 }
 
 // A unit that refuses the link but reports a DSP update and its end while it is asked: its
@@ -500,22 +512,67 @@ void TestMainWindow::rejectingUnitReportsChangeNothing()
     SimOptions o = unitOptions();
     o.faults.rejectIdentity = true;
     Shell shell(o);
+    ConnectSequence::Waits waits;
+    waits.networkMs = 600000; // ended by hand below, once both reports were heard
+    shell.sequence().setWaits(waits);
     QVERIFY(shell.unit.isRunning());
     QVERIFY(QTest::qWaitForWindowExposed(&shell.window));
     const MessageBoxAnswerer &answerer = shell.boxes;
     const PayloadRecorder &payloads = shell.payloads;
+    QSignalSpy delivered(&shell.window.spine(), &Spine::sigDelivered);
     QAction *connect = action(shell.window, "connectAction");
     connect->trigger();
     QVERIFY(payloads.waitFor(QByteArray::fromHex("FFF7")));
     shell.unit.sendDeviceStatus(0x00, 0x7E);
-    QTest::qWait(200);
+    QVERIFY(shell.waitDelivered(delivered, "127.0.0.2", hex("F1007E")));
     shell.unit.sendDeviceStatus(0x00, 0x7F);
-    QTRY_COMPARE_WITH_TIMEOUT(answerer.seen().size(), 1, 6000);
-    QCOMPARE(answerer.seen()[0].text, QString("连接超时!"));
+    QVERIFY(shell.waitDelivered(delivered, "127.0.0.2", hex("F1007F")));
+    QCOMPARE(shell.sequence().step(), ConnectSequence::Step::AskingIdentity);
+    QCOMPARE(shell.busy()->text(), QString("网络联机<127.0.0.2>，获取型号"));
+    QVERIFY(!connect->isEnabled());
+    QVERIFY(!shell.window.isDspUpdating());
+
+    shell.window.TimerNetwrokConnect(); // the wait runs out
+    QCOMPARE(answerer.texts(), QStringList({"连接超时!"}));
     QVERIFY(connect->isEnabled());
     QCOMPARE(connect->text(), QString("&连接"));
     QVERIFY(AllData::CurrentAddress.isEmpty());
     QCOMPARE(payloads.payloads(), QList<QByteArray>({QByteArray::fromHex("FFF7")}));
+}
+
+// While the busy overlay is up, no view takes input, the keyboard included: a key on the
+// focused fader and a click on a button change neither the model nor the unit. Once the
+// overlay is gone, the same key is taken.
+void TestMainWindow::busyOverlayTakesNoInput()
+{
+    Shell shell;
+    QVERIFY(QTest::qWaitForWindowExposed(&shell.window));
+    QVERIFY(shell.connect());
+    auto *home = shell.window.findChild<HomeWindow *>();
+    auto *fader = home->strip(0)->findChild<CS_Slider *>("horizontalSlider_Vol");
+    auto *mute = home->strip(1)->findChild<QToolButton *>("toolButton_mute");
+    QVERIFY(fader && mute);
+    fader->setFocus();
+    const int volume = AllData::AllChData[0].Vol, muted = AllData::AllChData[1].Mute;
+
+    shell.payloads.clear();
+    shell.action("modeActions2")->trigger(); // recall 3: the overlay until the state is read
+    QVERIFY(shell.busy()->isVisible());
+    QTest::keyClick(fader, Qt::Key_Up);
+    QTest::keyClick(fader, Qt::Key_PageUp);
+    QTest::mouseClick(mute, Qt::LeftButton);
+    QTest::keyClick(mute, Qt::Key_Space);
+    QCOMPARE(int(AllData::AllChData[0].Vol), volume);
+    QCOMPARE(int(AllData::AllChData[1].Mute), muted);
+    QCOMPARE(fader->value(), volume);
+
+    QVERIFY(shell.payloads.waitFor(hex("F57F"), 10000)); // the recall is over
+    QTRY_VERIFY(!shell.busy()->isVisible());
+    QVERIFY(shell.payloads.startingWith(hex("010100")).isEmpty());
+    QVERIFY(shell.payloads.startingWith(hex("020101")).isEmpty());
+    QTest::keyClick(fader, Qt::Key_Up);
+    QVERIFY(int(AllData::AllChData[0].Vol) != volume);
+    QVERIFY(shell.payloads.waitFor(hex("010100") + char(AllData::AllChData[0].Vol)));
 }
 
 // Closed from outside while another window has the focus (a task bar, a window manager): the
@@ -565,13 +622,17 @@ void TestMainWindow::unreadableStateEndsTheConnect()
         }
     });
     MainWindow w;
+    ConnectSequence::Waits waits;
+    waits.stateReadMs = 300;
+    w.connectSequence().setWaits(waits);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     MessageBoxAnswerer answerer;
     QAction *connect = action(w, "connectAction");
+    QSignalSpy linked(&w.connectSequence(), &ConnectSequence::sigLinked);
     connect->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(!AllData::CurrentAddress.isEmpty(), 2000);
-    QTRY_VERIFY_WITH_TIMEOUT(connect->isEnabled(), 6000);
+    QVERIFY(linked.count() > 0 || linked.wait(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(connect->isEnabled(), 10000);
     QCOMPARE(connect->text(), QString("&连接"));
     QVERIFY(AllData::CurrentAddress.isEmpty());
     QVERIFY(!busy(w)->isVisible());

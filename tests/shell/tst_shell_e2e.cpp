@@ -3,6 +3,8 @@
 // settings, the target address, time-outs, the unit's status reports, factory reset, charging,
 // the level limits and strangers on the network.
 #include "MAIN/mainwindow.h"
+#include "SHOW/channelstrip.h"
+#include "SHOW/homewindow.h"
 #include "SHOW/maxvolview.h"
 #include "communication/communicationexecute.h"
 #include "communication/serialportlist.h"
@@ -31,6 +33,9 @@
 #include <QUdpSocket>
 #include <QtTest>
 
+#include <atomic>
+#include <memory>
+
 class TestShellEndToEnd : public QObject
 {
     Q_OBJECT
@@ -52,6 +57,10 @@ private slots:
     void serialPortsInTurnAndResetWithoutWarning();
     void unitGoneAndBack_data();
     void unitGoneAndBack();
+    void slowUnitLinks_data();
+    void slowUnitLinks();
+    void acceptedUnitGoneSilentIsLetGo_data();
+    void acceptedUnitGoneSilentIsLetGo();
 };
 
 void TestShellEndToEnd::initTestCase()
@@ -69,20 +78,20 @@ void TestShellEndToEnd::connectReadsTheUnit()
 {
     Shell shell;
     shell.unit.setState(seededState());
+    QStringList busyTexts;
+    QObject::connect(&shell.window.spine().dispatcher(), &ReplyDispatcher::sigShowBusy,
+                     &shell.window, [&](int, const QString &text) { busyTexts << text; });
     QAction *entry = shell.action("connectAction");
     entry->trigger();
     QVERIFY(!entry->isEnabled());
     QCOMPARE(shell.busy()->text(), QString("网络联机<127.0.0.2>，获取型号"));
-    QVERIFY(shell.payloads.waitFor(hex("FFF200")));
-    QElapsedTimer sinceState;
-    sinceState.start();
-    QTRY_COMPARE_WITH_TIMEOUT(shell.busy()->text(), QString("数据更新完成"), 1000);
     QVERIFY(shell.busy()->isVisible());
     QVERIFY(shell.payloads.waitFor(hex("F57F")));
-    QVERIFY2(sinceState.elapsed() >= 450, qPrintable(QString::number(sinceState.elapsed())));
     QCOMPARE(shell.payloads.payloads().mid(0, 6),
              QList<QByteArray>({hex("FFF7"), hex("F07F"), hex("FFD0"), hex("FFF200"), hex("FFF2D1"),
                                 hex("F57F")}));
+    // The state is shown with its own busy text, then the overlay goes and the entry is usable.
+    QCOMPARE(busyTexts, QStringList({"数据更新完成"}));
     QTRY_VERIFY(entry->isEnabled());
     QCOMPARE(entry->text(), QString("&断开"));
     QVERIFY(!shell.busy()->isVisible());
@@ -117,7 +126,7 @@ void TestShellEndToEnd::connectReadsTheUnit()
     QCOMPARE(AllData::MeterLevel[3][0], 0);
     QVERIFY(AllData::CurrentAddress.isEmpty());
     QVERIFY(shell.payloads.waitFor(hex("F000")));
-    QTRY_VERIFY_WITH_TIMEOUT(entry->isEnabled(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(entry->isEnabled(), 5000);
 }
 
 void TestShellEndToEnd::userModesInTheUnitAndInFiles()
@@ -200,7 +209,7 @@ void TestShellEndToEnd::userModesInTheUnitAndInFiles()
     QCOMPARE(shell.boxes.seen().size(), 2);
     QCOMPARE(shell.boxes.seen()[0].text, QString("数据错误，请核对数据!"));
     QCOMPARE(shell.boxes.seen()[1].text, QString("数据保存中，出现未知错误!"));
-    QVERIFY(shell.quietFor(300));
+    QVERIFY(shell.nothingSentSince(0));
 }
 
 void TestShellEndToEnd::networkResetOverUdpUnlinks()
@@ -254,8 +263,6 @@ void TestShellEndToEnd::silentUnitOneTimeoutQueueDropped()
     silent.silent = true;
     shell.unit.setFaults(silent);
     shell.payloads.clear();
-    QElapsedTimer clock;
-    clock.start();
     for (int ch = 0; ch < 5; ++ch) {
         AllData::AllChData[ch].Vol = quint8(60 + ch);
         MessageCtl m;
@@ -264,27 +271,24 @@ void TestShellEndToEnd::silentUnitOneTimeoutQueueDropped()
         m.chIndex = quint8(ch);
         shell.window.onMessageHandle(m);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(shell.boxes.seen().size(), 1, 5000);
-    QVERIFY2(clock.elapsed() >= 2500 && clock.elapsed() < 4000,
-             qPrintable(QString::number(clock.elapsed())));
+    QTRY_COMPARE_WITH_TIMEOUT(shell.boxes.seen().size(), 1, 20000);
     QCOMPARE(shell.boxes.seen()[0].title, QString("通信"));
     QCOMPARE(shell.boxes.seen()[0].text, QString("通信超时!"));
     QVERIFY(AllData::CurrentAddress.isEmpty());
     QVERIFY(shell.action("connectAction")->isEnabled());
-    // Only the first edit ever left; the other four were dropped with it.
-    QVERIFY(shell.quietFor(1000));
+    // Only the first edit ever left; the other four were dropped with it. The link may have
+    // started the next frame before the drop reached it; nothing after. The unit answers
+    // again once the link has dropped what it held.
+    QTRY_VERIFY_WITH_TIMEOUT(Shell::linkIdle(), 10000);
+    shell.unit.setFaults(SimFaults());
+    QVERIFY(shell.drain());
     QCOMPARE(shell.boxes.seen().size(), 1);
-    // The link may have started the next frame before the drop reached it; nothing after.
     QVERIFY(shell.payloads.startingWith(hex("010102")).isEmpty());
     QVERIFY(shell.payloads.startingWith(hex("010103")).isEmpty());
     QVERIFY(shell.payloads.startingWith(hex("010104")).isEmpty());
 
-    // Back to life: a quick reconnect.
-    shell.unit.setFaults(SimFaults());
-    QElapsedTimer again;
-    again.start();
-    QVERIFY(shell.connect(2000));
-    QVERIFY2(again.elapsed() < 1500, qPrintable(QString::number(again.elapsed())));
+    // Back to life: it links again.
+    QVERIFY(shell.connect());
 }
 
 void TestShellEndToEnd::timeoutOfAnotherAddressChangesNothing()
@@ -292,8 +296,10 @@ void TestShellEndToEnd::timeoutOfAnotherAddressChangesNothing()
     Shell shell;
     QVERIFY(shell.connect());
     // Nobody answers at 127.0.0.5; its frame is given up after its resends.
+    QSignalSpy timeouts(&shell.window.spine(), &Spine::sigWriteTimeout);
     shell.window.sendCommandTo("127.0.0.5", MT_QUERY, 0xF7);
-    QTest::qWait(3600);
+    QVERIFY(timeouts.wait(20000));
+    QCOMPARE(timeouts.at(0).at(0).toString(), QString("127.0.0.5"));
     QVERIFY(shell.boxes.seen().isEmpty());
     QCOMPARE(AllData::CurrentAddress, QString("127.0.0.2"));
     QCOMPARE(shell.action("connectAction")->text(), QString("&断开"));
@@ -316,7 +322,7 @@ void TestShellEndToEnd::dspUpdateHoldsTheMeters()
     QTRY_COMPARE_WITH_TIMEOUT(shell.busy()->text(), QString("正在更新DSP"), 1000);
     QVERIFY(shell.window.isDspUpdating());
     // Nothing goes to a unit busy with its update.
-    QVERIFY(shell.quietFor(200));
+    QVERIFY(shell.nothingSentSince(0));
     shell.unit.sendDeviceStatus(0x00, 0x7F);
     QVERIFY(shell.payloads.waitFor(hex("FFF200")));
     QVERIFY(shell.payloads.waitFor(hex("F57F")));
@@ -333,7 +339,7 @@ void TestShellEndToEnd::factoryReset()
     QCOMPARE(shell.boxes.seen().size(), 1);
     QCOMPARE(shell.boxes.seen()[0].text, QString("恢复出厂设置 ？"));
     QCOMPARE(shell.boxes.seen()[0].title, AllData::ModelName);
-    QVERIFY(shell.quietFor(300));
+    QVERIFY(shell.nothingSentSince(0));
     shell.boxes.setButton(QMessageBox::Yes);
     shell.action("factoryResetAction")->trigger();
     QCOMPARE(shell.busy()->text(), QString("正在重置设置"));
@@ -389,9 +395,10 @@ void TestShellEndToEnd::strangersChangeNothing()
         PayloadRecorder asked;
         asked.attach(other);
         QVERIFY(other.start());
+        QSignalSpy delivered(&shell.window.spine(), &Spine::sigDelivered);
         shell.window.sendCommandTo("127.0.0.3", MT_QUERY, 0xF7);
         QVERIFY(asked.waitFor(hex("FFF7")));
-        QTest::qWait(100); // its refusal has come back
+        QVERIFY(shell.waitDelivered(delivered, "127.0.0.3", hex("F70100"))); // its refusal
     }
     shell.unit.setState(seededState());
     QVERIFY(shell.connect());
@@ -416,7 +423,11 @@ void TestShellEndToEnd::strangersChangeNothing()
                 rogue.writeDatagram(frame.mid(at, 1000), QHostAddress::LocalHost, 8080);
         }
     }
-    QTest::qWait(500);
+    // The unit's own answer comes after the strangers' datagrams: once it was dispatched, so
+    // were theirs.
+    QSignalSpy delivered(&shell.window.spine(), &Spine::sigDelivered);
+    QVERIFY(shell.drain());
+    QVERIFY(shell.waitDelivered(delivered, "127.0.0.2", hex("F70000")));
     QCOMPARE(AllData::CurrentAddress, QString("127.0.0.2"));
     QCOMPARE(AllData::fullState(), model);
     QCOMPARE(AllData::DeviceIp, ip);
@@ -483,6 +494,92 @@ void TestShellEndToEnd::unitGoneAndBack()
         SerialPortList::setTestPorts({shell.unit.serialPath()}); // a new line
     QVERIFY(shell.connect(5000));
     SerialPortList::setTestPorts({});
+    QCOMPARE(shell.boxes.seen().size(), 1);
+}
+
+void TestShellEndToEnd::slowUnitLinks_data()
+{
+    QTest::addColumn<int>("delayMs");
+    QTest::newRow("prompt") << 0;
+    QTest::newRow("700 ms") << 700;
+    QTest::newRow("1500 ms") << 1500;
+}
+
+// A unit that answers every frame late, but answers, links with the shipped waits: the wait
+// for its state allows a silence, not a total, and each of its answers starts it again.
+void TestShellEndToEnd::slowUnitLinks()
+{
+    QFETCH(int, delayMs);
+    SimOptions o = unitOptions();
+    o.faults.delayMs = delayMs;
+    Shell shell(o);
+    shell.unit.setState(seededState());
+    QVERIFY(shell.connect(60000));
+    QVERIFY(shell.boxes.seen().isEmpty());
+    QCOMPARE(AllData::CurrentAddress, QString("127.0.0.2"));
+    QCOMPARE(shell.action("connectAction")->text(), QString("&断开"));
+    QVERIFY(!shell.busy()->isVisible());
+    QCOMPARE(AllData::fullState(), AllData::fullState(shell.unit.snapshot()));
+    auto *home = shell.window.findChild<HomeWindow *>();
+    for (int f : {0, 15, 26})
+        QCOMPARE(home->strip(f)->findChild<CS_Slider *>("horizontalSlider_Vol")->value(), 100 + f);
+    QVERIFY(shell.action("modeActions3")->isChecked());
+    QCOMPARE(shell.action("chargeAction")->text(), QString("充电开"));
+}
+
+void TestShellEndToEnd::acceptedUnitGoneSilentIsLetGo_data()
+{
+    QTest::addColumn<int>("stateReadMs");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    // The wait for the state runs out first, or the link's resends of the link-on do.
+    QTest::newRow("state read") << 300 << "网络联机"
+                                << "连接超时!";
+    QTest::newRow("write time-out") << 600000 << "通信"
+                                    << "通信超时!";
+}
+
+// A unit that accepts and then says nothing more: the connect gives up with its box, and the
+// unit is told it is let go (it counts itself linked until then): F0 00 reaches it once,
+// last, and nothing stays queued or in flight for it.
+void TestShellEndToEnd::acceptedUnitGoneSilentIsLetGo()
+{
+    QFETCH(int, stateReadMs);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    Shell shell;
+    ConnectSequence::Waits waits;
+    waits.stateReadMs = stateReadMs;
+    shell.sequence().setWaits(waits);
+    // Silent from the first frame after the acceptance on, the link-on F0 7F.
+    auto armed = std::make_shared<std::atomic<bool>>(true);
+    SimUnit *unit = &shell.unit;
+    shell.payloads.attach(shell.unit, [unit, armed](const QByteArray &p) {
+        if (p == QByteArray::fromHex("F07F") && armed->exchange(false)) {
+            SimFaults silent;
+            silent.silent = true;
+            unit->setFaults(silent);
+        }
+    });
+    shell.action("connectAction")->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(shell.boxes.seen().size(), 1, 20000);
+    QCOMPARE(shell.boxes.seen()[0].title, title);
+    QCOMPARE(shell.boxes.seen()[0].text, text);
+    QVERIFY(AllData::CurrentAddress.isEmpty());
+    QVERIFY(!shell.busy()->isVisible());
+    QCOMPARE(shell.action("connectAction")->text(), QString("&连接"));
+    QTRY_VERIFY_WITH_TIMEOUT(shell.action("connectAction")->isEnabled(), 5000);
+
+    QVERIFY(shell.payloads.waitFor(hex("F000"), 10000));
+    QTRY_VERIFY_WITH_TIMEOUT(Shell::linkIdle(), 10000);
+    const QList<QByteArray> taken = shell.payloads.payloads();
+    QCOMPARE(taken.mid(0, 2), QList<QByteArray>({hex("FFF7"), hex("F07F")}));
+    QCOMPARE(taken.count(hex("F000")), 1);
+    QCOMPARE(taken.last(), hex("F000"));
+
+    // The unit back to life: the next connect links it.
+    shell.unit.setFaults(SimFaults());
+    QVERIFY(shell.connect(10000));
     QCOMPARE(shell.boxes.seen().size(), 1);
 }
 

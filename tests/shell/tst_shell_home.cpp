@@ -87,6 +87,7 @@ void TestShellHome::pageAtStart()
     QCOMPARE(sub->windowFlags() & Qt::WindowType_Mask, Qt::SubWindow);
     QVERIFY(sub->windowFlags() & Qt::WindowTitleHint);
     QVERIFY(!(sub->windowFlags() & Qt::WindowSystemMenuHint));
+    QVERIFY(sub->windowTitle().isEmpty());
     QCOMPARE(shell.window.findChild<QMdiArea *>()->subWindowList(), QList<QMdiSubWindow *>{sub});
     // Bound to the start-up defaults.
     QCOMPARE(fader(shell, 0)->value(), int(AllData::AllChData[0].Vol));
@@ -128,12 +129,14 @@ void TestShellHome::fadersReachTheUnit()
     QTRY_COMPARE(int(shell.unit.snapshot().AllChData[3].Vol), ch3);
 
     // Unlinked from the unit: the page moves, nothing is sent.
+    const int before = shell.payloads.count();
     shell.action("connectAction")->trigger();
+    QVERIFY(shell.payloads.waitFor(hex("F000"), 5000, before)); // the link-off has landed
     QTRY_VERIFY(shell.action("connectAction")->isEnabled());
     shell.payloads.clear();
     drag(fader(shell, 0), 30);
     QVERIFY(int(AllData::AllChData[0].Vol) != ch1);
-    QVERIFY(shell.quietFor(300));
+    QVERIFY(shell.nothingSentSince(0));
 }
 
 void TestShellHome::metersArriveAndDrop()
@@ -150,11 +153,12 @@ void TestShellHome::metersArriveAndDrop()
     shell.action("connectAction")->trigger();
     QCOMPARE(meter->leftLevel(), 0.0);
     QCOMPARE(AllData::MeterLevel[0][0], 0);
+    QSignalSpy delivered(&shell.window.spine(), &Spine::sigDelivered);
     QUdpSocket late;
     QVERIFY(late.bind(QHostAddress("127.0.0.2"), 0));
-    const QByteArray block = SimFrames::request(0, hex("F2F5") + QByteArray(32, char(8)));
-    late.writeDatagram(block, QHostAddress::LocalHost, 8080);
-    QTest::qWait(300);
+    const QByteArray meters = hex("F2F5") + QByteArray(32, char(8));
+    late.writeDatagram(SimFrames::request(0, meters), QHostAddress::LocalHost, 8080);
+    QVERIFY(shell.waitDelivered(delivered, "127.0.0.2", meters));
     QCOMPARE(AllData::MeterLevel[0][0], 0);
     QCOMPARE(meter->leftLevel(), 0.0);
 }

@@ -5,11 +5,15 @@
 #include <QMutexLocker>
 #include <QTest>
 
-void PayloadRecorder::attach(SimUnit &unit)
+void PayloadRecorder::attach(SimUnit &unit, std::function<void(const QByteArray &)> then)
 {
-    unit.setPayloadHook([this](const QByteArray &p) {
-        QMutexLocker lock(&mutex_);
-        payloads_.append(p);
+    unit.setPayloadHook([this, then](const QByteArray &p) {
+        {
+            QMutexLocker lock(&mutex_);
+            payloads_.append(p);
+        }
+        if (then)
+            then(p);
     });
 }
 

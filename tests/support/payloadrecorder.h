@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMutex>
+#include <functional>
 
 class SimUnit;
 
@@ -11,8 +12,10 @@ class SimUnit;
 class PayloadRecorder
 {
 public:
-    // Starts recording what unit takes (replacing the unit's payload hook).
-    void attach(SimUnit &unit);
+    // Starts recording what unit takes (replacing the unit's payload hook). then, when given,
+    // runs after each payload was recorded, in the unit's thread (to change the unit's
+    // behaviour at a given payload).
+    void attach(SimUnit &unit, std::function<void(const QByteArray &)> then = {});
 
     QList<QByteArray> payloads() const;
     // Those that begin with the given bytes (e.g. the command byte).

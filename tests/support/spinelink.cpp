@@ -11,17 +11,6 @@ using communication::CommunicationExecute;
 
 namespace {
 
-// The queue feeds the link once per process, as the main window connects them once.
-void wireQueueToLink()
-{
-    static const bool wired = [] {
-        QObject::connect(VrSendDatahandle::getInstance(), &VrSendDatahandle::sigUpdateWrite,
-                         CommunicationExecute::getInstance(), &CommunicationExecute::onUpdateWrite);
-        return true;
-    }();
-    Q_UNUSED(wired);
-}
-
 // The network socket, bound on first use (it stays bound).
 void bindSocket()
 {
@@ -32,23 +21,17 @@ void bindSocket()
 
 } // namespace
 
-SpineLink::SpineLink() : dispatcher_(path_)
+SpineLink::SpineLink()
 {
-    wireQueueToLink();
-    VrSendDatahandle *queue = VrSendDatahandle::getInstance();
-    CommunicationExecute *link = CommunicationExecute::getInstance();
-    connect(&path_, &ChangePath::sigDisposeData, queue, &VrSendDatahandle::onDisposeData);
-    connect(link, &CommunicationExecute::sigReadyRead, &dispatcher_, &ReplyDispatcher::onReadyRead);
-    // Made after the dispatcher's connection, so a payload shows here once it was dispatched.
-    connect(link, &CommunicationExecute::sigReadyRead, this,
-            [this](const QString &a, const QByteArray &p) {
-                delivered_.append({a, p});
-            });
-    connect(link, &CommunicationExecute::sigWriteTimeout, this, [this] { ++writeTimeouts_; });
-    connect(&path_, &ChangePath::sigDisposeData, this, [this](const QString &a, ComData &d) {
+    // Made after the spine's own connections, so a payload shows here once it was dispatched.
+    connect(this, &Spine::sigDelivered, this, [this](const QString &a, const QByteArray &p) {
+        delivered_.append({a, p});
+    });
+    connect(this, &Spine::sigWriteTimeout, this, [this] { ++writeTimeouts_; });
+    connect(&changePath(), &ChangePath::sigDisposeData, this, [this](const QString &a, ComData &d) {
         queued_.append({a, d.data});
     });
-    connect(&dispatcher_, &ReplyDispatcher::sigConnectActionEnabled, this,
+    connect(&dispatcher(), &ReplyDispatcher::sigConnectActionEnabled, this,
             [this](bool on) { settled_ = on; });
 }
 
@@ -67,10 +50,10 @@ bool SpineLink::link(const QString &address, int timeoutMs)
 {
     bindSocket();
     settled_ = false;
-    dispatcher_.setConnectingAddress(address);
-    path_.sendCommandTo(address, MT_QUERY, 0xF7);
+    dispatcher().setConnectingAddress(address);
+    changePath().sendCommandTo(address, MT_QUERY, 0xF7);
     const bool ok = QTest::qWaitFor([this] { return settled_; }, timeoutMs);
-    dispatcher_.setConnectingAddress(QString());
+    dispatcher().setConnectingAddress(QString());
     return ok && AllData::CurrentAddress == address;
 }
 
@@ -80,9 +63,22 @@ void SpineLink::unlink()
     AllData::CurrentAddress.clear();
     if (address.isEmpty())
         return;
-    path_.sendCommandTo(address, MT_CONNECT, 0);
-    // The link-off gets a moment to leave before the link is closed.
-    QTest::qWait(kUnlinkMs);
+    changePath().sendCommandTo(address, MT_CONNECT, 0);
+    // The link-off leaves before the link is closed: once it has reached the queue, the link
+    // is waited for until it has nothing more to send (answered, or given up).
+    QMetaObject::invokeMethod(
+        VrSendDatahandle::getInstance(), [] {}, Qt::BlockingQueuedConnection);
+    CommunicationExecute *link = CommunicationExecute::getInstance();
+    const bool idle = QTest::qWaitFor(
+        [link] {
+            bool sending = false;
+            QMetaObject::invokeMethod(
+                link, [link, &sending] { sending = link->isSending(); },
+                Qt::BlockingQueuedConnection);
+            return !sending;
+        },
+        kUnlinkMs);
+    Q_UNUSED(idle); // a link still busy after that is closed all the same
 }
 
 void SpineLink::clearRecords()

@@ -1,20 +1,19 @@
 #pragma once
 
-#include "MAIN/changepath.h"
-#include "MAIN/replydispatcher.h"
+#include "MAIN/spine.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
 
-// The application's spine without its windows: the process's send queue and device link, one
-// ChangePath and one ReplyDispatcher, wired as the main window wires them (frames to the
-// queue, queue to the link, the link's payloads to the dispatcher). Views under test connect
-// themselves to changePath() and dispatcher() the way the main window will.
+// The application's spine without its windows (the Spine the main window stands on: the
+// process's send queue and device link, one ChangePath and one ReplyDispatcher), with records
+// of what passed and the handshake as a helper. Views under test connect themselves to
+// changePath() and dispatcher() the way the main window does (attachHome for the mixer page).
 //
 // The queue and the link are process-wide and live on; one SpineLink at a time. Destroying
 // it unlinks: the current address is cleared and the link drops whatever is still queued.
-class SpineLink : public QObject
+class SpineLink : public Spine
 {
 public:
     struct Frame
@@ -31,16 +30,13 @@ public:
     SpineLink();
     ~SpineLink() override;
 
-    ChangePath &changePath() { return path_; }
-    ReplyDispatcher &dispatcher() { return dispatcher_; }
-
     // The connect sequence for a network unit: FF F7 to address, its F7 00 00 accepted,
     // AllData::CurrentAddress set, the full state read and, 500 ms later, the meters switched
     // on. True when all of it happened within timeoutMs. Binds the link's UDP port 8080 on
     // first use.
     bool link(const QString &address, int timeoutMs = 3000);
-    // As a disconnect does it: the current address cleared, the link-off F0 00 sent to it,
-    // and a moment for it to leave.
+    // As a disconnect does it: the current address cleared and the link-off F0 00 sent to it;
+    // returns once the link has nothing more to send (at most kUnlinkMs).
     void unlink();
 
     // Frames the change path handed to the send queue, in order.
@@ -56,10 +52,8 @@ public:
                        int from = 0);
 
 private:
-    static constexpr int kUnlinkMs = 200;
+    static constexpr int kUnlinkMs = 5000;
 
-    ChangePath path_;
-    ReplyDispatcher dispatcher_;
     QList<Frame> queued_;
     QList<Payload> delivered_;
     int writeTimeouts_ = 0;

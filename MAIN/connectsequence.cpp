@@ -1,0 +1,315 @@
+#include "MAIN/connectsequence.h"
+
+#include "MAIN/spine.h"
+#include "communication/serialportlist.h"
+#include "share/alldata.h"
+#include "share/devicecommand.h"
+#include "share/messagetype.h"
+
+#include <QHostAddress>
+#include <QLoggingCategory>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcConnect, "tq.shell.connect", QtInfoMsg)
+
+ConnectSequence::ConnectSequence(Spine &spine, QObject *parent)
+    : QObject(parent), spine_(spine), wait_(new QTimer(this))
+{
+    wait_->setSingleShot(true);
+    connect(wait_, &QTimer::timeout, this, &ConnectSequence::onExpired);
+    connect(&spine_, &Spine::sigDelivered, this, &ConnectSequence::onDelivered);
+    connect(&spine_, &Spine::sigAnswered, this, &ConnectSequence::onAnswered);
+    connect(&spine_, &Spine::sigDeviceStatus, this, &ConnectSequence::onDeviceStatus);
+    connect(&spine_, &Spine::sigWriteTimeout, this, &ConnectSequence::onWriteTimeout);
+    ReplyDispatcher &d = spine_.dispatcher();
+    connect(&d, &ReplyDispatcher::sigRefreshAll, this, &ConnectSequence::onStateShown);
+    connect(&d, &ReplyDispatcher::sigShowBusy, this,
+            [this](int ms, const QString &) { onUnitBusy(ms); });
+}
+
+// ---- the waits
+
+void ConnectSequence::startWait(int ms, Expiry expiry)
+{
+    expiry_ = expiry;
+    wait_->start(ms);
+}
+
+void ConnectSequence::stopWait()
+{
+    expiry_ = Expiry::None;
+    wait_->stop();
+}
+
+void ConnectSequence::onExpired()
+{
+    const Expiry expiry = expiry_;
+    expiry_ = Expiry::None;
+    switch (expiry) {
+    case Expiry::SerialOpen:
+        TimerSerialConnect();
+        break;
+    case Expiry::Identity:
+        TimerNetwrokConnect();
+        break;
+    case Expiry::StateRead:
+        stateReadTimedOut();
+        break;
+    case Expiry::None:
+        break;
+    }
+}
+
+// ---- connecting
+
+void ConnectSequence::onConnect()
+{
+    emit sigConnectActionEnabled(false);
+    if (!AllData::CurrentAddress.isEmpty()) {
+        disconnectUnit();
+        return;
+    }
+    serialPorts_ = SerialPortList::candidatePorts();
+    connectNextDevice();
+}
+
+void ConnectSequence::connectNextDevice()
+{
+    if (!serialPorts_.isEmpty()) {
+        tryNextPort();
+    } else if (!target_.isEmpty()) {
+        askNetwork(waits_.networkMs, tr("网络联机<%1>，获取型号").arg(target_));
+    } else {
+        // Nothing to try: the entry must stay usable.
+        endAttempt();
+    }
+}
+
+void ConnectSequence::tryNextPort()
+{
+    const QString name = serialPorts_.takeFirst();
+    step_ = Step::OpeningPort;
+    emit sigBusy(tr("正在初始化串口设备:") + name);
+    startWait(waits_.portOpenMs, Expiry::SerialOpen);
+    serialPortName_ = name;
+    spine_.openSerial(name, Baud);
+}
+
+void ConnectSequence::askNetwork(int waitMs, const QString &busyText)
+{
+    if (socket_ == Socket::Bound) {
+        queryIdentity(target_, waitMs, busyText);
+        return;
+    }
+    // The socket did not bind at start (the port was taken), or has not said yet: it is
+    // asked again, and the query follows its answer within the same wait.
+    step_ = Step::BindingNetwork;
+    emit sigBusy(busyText);
+    startWait(waitMs, Expiry::Identity);
+    spine_.ensureNetwork();
+}
+
+void ConnectSequence::queryIdentity(const QString &address, int waitMs, const QString &busyText)
+{
+    emit sigBusy(busyText);
+    startWait(waitMs, Expiry::Identity);
+    sendQuery(address);
+}
+
+void ConnectSequence::sendQuery(const QString &address)
+{
+    step_ = Step::AskingIdentity;
+    // Only the unit asked may link itself with its answer.
+    spine_.dispatcher().setConnectingAddress(address);
+    asking_ = spine_.dispatcher().connectingAddress();
+    spine_.changePath().sendCommandTo(address, MT_QUERY, CMD_DEVICE_INFO);
+}
+
+void ConnectSequence::onDeviceStatus(const QString &status)
+{
+    if (status.contains(QLatin1String("SOCKET_INIT_DONE"))) {
+        socket_ = Socket::Bound;
+        if (step_ == Step::BindingNetwork)
+            sendQuery(target_);
+    } else if (status.contains(QLatin1String("SOCKET_INIT_ERROR"))) {
+        socket_ = Socket::Failed;
+        if (step_ == Step::BindingNetwork)
+            portInUse();
+    } else if (step_ != Step::OpeningPort) {
+        // A port's late status, after its wait went on to the next attempt, changes nothing.
+        return;
+    } else if (status.contains(QLatin1String("SERIAL_INIT_ERROR"))) {
+        if (!serialPorts_.isEmpty())
+            tryNextPort();
+        else if (!target_.isEmpty())
+            askNetwork(waits_.networkMs, tr("网络联机，获取型号"));
+        else
+            endAttempt();
+    } else if (status.contains(QLatin1String("SERIAL_INIT_DONE"))) {
+        if (!serialPortName_.isEmpty())
+            queryIdentity(serialPortName_, waits_.identityMs, tr("串口联机，获取型号"));
+        else if (!target_.isEmpty())
+            askNetwork(waits_.networkMs, tr("网络联机，获取型号"));
+    }
+}
+
+void ConnectSequence::TimerSerialConnect()
+{
+    if (target_.isEmpty()) {
+        emit sigHideBusy();
+        endAttempt();
+        return;
+    }
+    askNetwork(waits_.identityMs, tr("网络联机，获取型号"));
+}
+
+void ConnectSequence::TimerNetwrokConnect()
+{
+    // A late acceptance must not link a unit the user was told is not there.
+    emit sigHideBusy();
+    endAttempt();
+    emit sigFailed(tr("网络联机"), tr("连接超时!"));
+}
+
+void ConnectSequence::portInUse()
+{
+    qCWarning(lcConnect) << "UDP port 8080 is taken by another program";
+    stopWait();
+    emit sigHideBusy();
+    endAttempt();
+    emit sigFailed(tr("网络联机"), tr("UDP端口8080已被占用，无法网络联机!"));
+}
+
+void ConnectSequence::endAttempt()
+{
+    stopWait();
+    spine_.dispatcher().setConnectingAddress(QString());
+    asking_.clear();
+    step_ = Step::Idle;
+    emit sigConnectActionEnabled(true);
+}
+
+// ---- linked: reading the state
+
+void ConnectSequence::onDelivered(const QString &address, const QByteArray &)
+{
+    if (step_ == Step::AskingIdentity) {
+        // The reply dispatch has just linked the unit asked.
+        if (!asking_.isEmpty() && AllData::CurrentAddress == asking_)
+            onLinked(AllData::CurrentAddress);
+    } else if (step_ == Step::ReadingState) {
+        onAnswered(address);
+    }
+}
+
+void ConnectSequence::onAnswered(const QString &address)
+{
+    if (step_ == Step::ReadingState && address == AllData::CurrentAddress)
+        startWait(qMax(waits_.stateReadMs, wait_->remainingTime()), Expiry::StateRead);
+}
+
+void ConnectSequence::onLinked(const QString &address)
+{
+    step_ = Step::ReadingState;
+    spine_.dispatcher().setConnectingAddress(QString());
+    asking_.clear();
+    // A network reset unlinks the unit only when it is reached over the network.
+    const bool network = QHostAddress(address).protocol() == QAbstractSocket::IPv4Protocol;
+    AllData::NetAddress = network ? address : QString();
+    // The wait for the identity is over; the state read has one of its own, so that a unit
+    // whose state never comes does not leave the entry disabled for good.
+    startWait(waits_.stateReadMs, Expiry::StateRead);
+    emit sigLinked(address);
+}
+
+void ConnectSequence::onUnitBusy(int ms)
+{
+    // A DSP or data update the unit reports before its state may take its whole wait.
+    if (step_ == Step::ReadingState)
+        startWait(qMax(ms, waits_.stateReadMs), Expiry::StateRead);
+}
+
+void ConnectSequence::onStateShown()
+{
+    if (step_ != Step::ReadingState)
+        return;
+    // From here the reply dispatch ends the connect: "&断开", then the entry and the meters.
+    stopWait();
+    step_ = Step::Idle;
+}
+
+void ConnectSequence::stateReadTimedOut()
+{
+    // Linked, but the page would show settings the unit does not hold: the unit is let go
+    // as by a disconnect, and the connect reported as failed.
+    const QString address = AllData::CurrentAddress;
+    if (address.isEmpty()) {
+        // Let go meanwhile (a network reset): nothing is left to end.
+        step_ = Step::Idle;
+        return;
+    }
+    AllData::CurrentAddress.clear();
+    stopWait();
+    step_ = Step::Closing;
+    emit sigConnectActionText(tr("&连接"));
+    emit sigHideBusy();
+    letGoAcceptedUnit(address);
+    closeLater();
+    emit sigFailed(tr("网络联机"), tr("连接超时!"));
+}
+
+void ConnectSequence::letGoAcceptedUnit(const QString &address)
+{
+    // A unit that accepted counts itself linked until it hears otherwise; behind what is
+    // queued for it the link-off would never leave. The frames for it go first, so that no
+    // re-sent link-on can follow the link-off.
+    spine_.dropQueued(address);
+    spine_.sendOnce(address, MT_CONNECT, 0);
+}
+
+void ConnectSequence::onWriteTimeout(const QString &address, const QByteArray &)
+{
+    // Only the unit in use or the one being asked; time-outs for anyone else change nothing.
+    const bool linked = !AllData::CurrentAddress.isEmpty() && address == AllData::CurrentAddress;
+    const bool asked = step_ == Step::AskingIdentity && !asking_.isEmpty() && address == asking_;
+    if (!linked && !asked)
+        return;
+    const bool accepted = linked && step_ == Step::ReadingState;
+    AllData::CurrentAddress.clear();
+    if (accepted)
+        letGoAcceptedUnit(address);
+    else
+        spine_.dropQueued(address);
+    endAttempt();
+    emit sigConnectActionText(tr("&连接"));
+    emit sigHideBusy();
+    emit sigFailed(tr("通信"), tr("通信超时!"));
+}
+
+// ---- disconnecting
+
+void ConnectSequence::disconnectUnit()
+{
+    stopWait();
+    step_ = Step::Closing;
+    emit sigConnectActionText(tr("&连接"));
+    const QString address = AllData::CurrentAddress;
+    AllData::CurrentAddress.clear();
+    spine_.changePath().sendCommandTo(address, MT_CONNECT, 0);
+    for (auto &pair : AllData::MeterLevel)
+        pair[0] = pair[1] = 0;
+    emit sigMetersDropped();
+    closeLater();
+}
+
+void ConnectSequence::closeLater()
+{
+    // The link-off gets its moment to leave (a serial port drops what it has not written
+    // when it closes).
+    QTimer::singleShot(waits_.closeDelayMs, this, [this] {
+        spine_.closeLink();
+        if (step_ == Step::Closing)
+            step_ = Step::Idle;
+        emit sigConnectActionEnabled(true);
+    });
+}

@@ -1,0 +1,134 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class Spine;
+class QTimer;
+
+// How the shell finds a unit, links it and lets it go: the connect entry's sequence over the
+// serial ports and then the network target, the identity query, the state read after the
+// unit accepted, the link's status reports and write time-outs, and the disconnect. Each step
+// is bounded by a wait; the waits are parameters, so that tests can make them short.
+//
+// It holds no widget: the window shows what its signals say (the busy overlay, the boxes, the
+// connect entry). Commands go through the spine's change path; the unit's answers come from
+// the spine after the reply dispatch has handled them, which links the unit.
+//
+// A unit counts as linked while AllData::CurrentAddress is set (by the reply dispatch, on
+// the unit's acceptance); the connect is over once its full state was shown.
+class ConnectSequence : public QObject
+{
+    Q_OBJECT
+public:
+    struct Waits
+    {
+        int portOpenMs = 4000;  // a serial port asked to open, until its status
+        int networkMs = 4000;   // the network target asked for its identity
+        int identityMs = 10000; // an open port's unit, or the network after a port's wait
+        // After the unit accepted, until its full state: the silence allowed, restarted by
+        // every answer of that unit (a slow unit answers late, but it answers).
+        int stateReadMs = 4000;
+        int closeDelayMs = 500; // the link-off sent, until the link is closed
+    };
+
+    enum class Step
+    {
+        Idle,           // nothing under way (unlinked, or linked and its state shown)
+        OpeningPort,    // a serial port asked to open
+        BindingNetwork, // the network socket asked to bind before the identity query
+        AskingIdentity, // the identity query out, its accepting answer awaited
+        ReadingState,   // accepted and linked, the full state awaited
+        Closing,        // link-off sent, the link closes after closeDelayMs
+    };
+
+    static constexpr int Baud = 115200;
+
+    explicit ConnectSequence(Spine &spine, QObject *parent = nullptr);
+
+    void setWaits(const Waits &waits) { waits_ = waits; }
+    const Waits &waits() const { return waits_; }
+    // The network unit to connect to (the settings' "IP").
+    void setTarget(const QString &address) { target_ = address; }
+    QString target() const { return target_; }
+    Step step() const { return step_; }
+
+signals:
+    // The busy overlay with text, until hidden or replaced: every wait of a connect ends in a
+    // result of its own.
+    void sigBusy(const QString &text);
+    void sigHideBusy();
+    // A connect ended without a unit, or the link lost the unit: the box to show. The
+    // sequence has finished its own work when this is emitted.
+    void sigFailed(const QString &title, const QString &text);
+    // The unit at address accepted: linked, its state is read next.
+    void sigLinked(const QString &address);
+    // The connect entry: "&连接" or "&断开", and whether it can be chosen.
+    void sigConnectActionText(const QString &text);
+    void sigConnectActionEnabled(bool enabled);
+    // AllData::MeterLevel was set to zero (disconnect): the meters drop.
+    void sigMetersDropped();
+
+public slots:
+    // The connect entry: connects when no unit is linked, else disconnects.
+    void onConnect();
+    void onDeviceStatus(const QString &status);
+    void onWriteTimeout(const QString &address, const QByteArray &frame);
+    // The ends of the waits: a serial port that gave no status, a unit that gave no identity.
+    void TimerSerialConnect();
+    void TimerNetwrokConnect();
+
+private:
+    enum class Expiry
+    {
+        None,
+        SerialOpen,
+        Identity,
+        StateRead,
+    };
+
+    void connectNextDevice();
+    void tryNextPort();
+    // The network target asked for its identity; the socket is bound first unless it is.
+    void askNetwork(int waitMs, const QString &busyText);
+    void queryIdentity(const QString &address, int waitMs, const QString &busyText);
+    void sendQuery(const QString &address);
+    void disconnectUnit();
+    // Step Closing: the link closes after closeDelayMs, then the entry can be chosen again.
+    void closeLater();
+    void onDelivered(const QString &address, const QByteArray &payload);
+    void onAnswered(const QString &address);
+    void onLinked(const QString &address);
+    void onStateShown();
+    // The unit's own busy report while its state is read: the wait is at least as long.
+    void onUnitBusy(int ms);
+    void stateReadTimedOut();
+    // Forgets what is queued for the accepted unit and tells it it is let go: F0 00 written
+    // at once, once, not queued behind frames it does not answer.
+    void letGoAcceptedUnit(const QString &address);
+    void portInUse();
+    void startWait(int ms, Expiry expiry);
+    void stopWait();
+    void onExpired();
+    // The attempt is over: nobody is asked any more, the entry can be chosen again.
+    void endAttempt();
+
+    Spine &spine_;
+    QTimer *wait_;
+    Expiry expiry_ = Expiry::None;
+    Waits waits_;
+    Step step_ = Step::Idle;
+    QStringList serialPorts_;
+    QString serialPortName_;
+    QString target_;
+    // The address asked for its identity, in the form the link names its sender.
+    QString asking_;
+    enum class Socket
+    {
+        Unknown,
+        Bound,
+        Failed,
+    } socket_ = Socket::Unknown;
+};
