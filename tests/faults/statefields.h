@@ -6,6 +6,7 @@
 #include "share/channel.h"
 #include "share/devicestate.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <cstddef>
@@ -143,6 +144,24 @@ inline QStringList differences(const DeviceState &a, const DeviceState &b)
         note(QStringLiteral("MaxVol[%1]").arg(n), a.MaxVol[n], b.MaxVol[n]);
     note(QStringLiteral("CurrentMode"), a.CurrentMode, b.CurrentMode);
     return out;
+}
+
+// The names of the channel fields a full-state read does not carry (so no read can show the
+// PC what the unit holds there): every record byte of a copy of s is changed, then the
+// state block of s is read into it; what stays changed was not in the block.
+inline QSet<QString> notInFullState(const DeviceState &s)
+{
+    DeviceState probe = s;
+    for (ChData &record : probe.AllChData) {
+        auto *bytes = reinterpret_cast<unsigned char *>(&record);
+        for (size_t i = 0; i < sizeof record; ++i)
+            bytes[i] = static_cast<unsigned char>(~bytes[i]);
+    }
+    AllData::parseFullState(probe, AllData::fullState(s));
+    QSet<QString> names;
+    for (const QString &d : differences(probe, s))
+        names.insert(d.section(QLatin1Char(':'), 0, 0));
+    return names;
 }
 
 } // namespace statefields

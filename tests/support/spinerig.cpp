@@ -55,13 +55,6 @@ bool SpineRig::waitUnit(const std::function<bool(const DeviceState &)> &pred, in
     return QTest::qWaitFor([&] { return pred(unit_.snapshot()); }, timeoutMs);
 }
 
-bool SpineRig::noPayloadWithin(int ms)
-{
-    const int before = payloads_.count();
-    QTest::qWait(ms);
-    return payloads_.count() == before;
-}
-
 bool SpineRig::drain(int timeoutMs)
 {
     const QString address = AllData::CurrentAddress;
@@ -69,8 +62,15 @@ bool SpineRig::drain(int timeoutMs)
         return false;
     const QByteArray sentinel = kSentinel;
     const int from = payloads_.count();
+    const int timeouts = writeTimeouts();
     changePath().sendCommandTo(address, MT_QUERY, CMD_DEVICE_INFO);
-    if (!payloads_.waitFor(sentinel, timeoutMs, from))
+    // A time-out drops what is queued for the unit, the sentinel too.
+    const bool arrived = QTest::qWaitFor(
+        [&] {
+            return payloads_.payloads().indexOf(sentinel, from) >= 0 || writeTimeouts() != timeouts;
+        },
+        timeoutMs);
+    if (!arrived || payloads_.payloads().indexOf(sentinel, from) < 0)
         return false;
     payloads_.removeLast(sentinel);
     return true;
