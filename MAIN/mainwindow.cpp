@@ -503,15 +503,21 @@ void MainWindow::onUserModeSave(QAction *action)
 
 void MainWindow::saveUserModeFile()
 {
-    const QString path =
-        QFileDialog::getSaveFileName(this, tr("保存数据"), QString::fromLatin1(kModeFileDir),
-                                     QString::fromLatin1(kModeFileFilter));
+    const QString filter = QString::fromLatin1(kModeFileFilter);
+    QFileDialog dialog(this, tr("保存数据"), QString::fromLatin1(kModeFileDir), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // The dialog adds the suffix itself, so that it asks before a name typed without one
+    // replaces the file that has it.
+    dialog.setDefaultSuffix(filterSuffix(filter));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().constFirst();
     if (path.isEmpty())
         return;
     // Written beside the target and renamed over it only when complete, so a failed save
     // never leaves a cut file that a later load would refuse (or an old file half replaced).
     const QByteArray image = AllData::saveUserMode(2);
-    QSaveFile file(withFilterSuffix(path, QString::fromLatin1(kModeFileFilter)));
+    QSaveFile file(withFilterSuffix(path, filter));
     const bool ok = file.open(QIODevice::WriteOnly) && file.write(image) == image.size() &&
                     image.size() == AllData::UserModeImageSize && file.commit();
     if (!ok) {

@@ -2,11 +2,7 @@
 
 #include <QRegularExpression>
 
-namespace {
-
-// The suffix of the filter's first pattern, "lmx" of "Lumen Files(*.lmx)"; empty when that
-// pattern is no plain "*.suffix".
-QString firstSuffix(const QString &filter)
+QString filterSuffix(const QString &filter)
 {
     static const QRegularExpression patterns(QStringLiteral("\\(([^)]*)\\)"));
     const QRegularExpressionMatch m = patterns.match(filter);
@@ -17,11 +13,9 @@ QString firstSuffix(const QString &filter)
     return p.hasMatch() ? p.captured(1) : QString();
 }
 
-} // namespace
-
 QString withFilterSuffix(const QString &path, const QString &filter)
 {
-    const QString suffix = firstSuffix(filter);
+    const QString suffix = filterSuffix(filter);
     const int slash = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     const QString name = path.mid(slash + 1);
     if (suffix.isEmpty() || name.isEmpty())

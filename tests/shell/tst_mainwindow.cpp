@@ -68,6 +68,7 @@ private slots:
     void maxVolViewOpensCentred();
     void editorOpensSizedCentredAndLeavesOnClose();
     void userModeFileSave();
+    void userModeFileNameWithoutSuffixAsksBeforeReplacing();
     void userModeFileFailures();
     void silentUnitTimesOutOnce();
     void rejectingUnitGivesConnectTimeout();
@@ -335,6 +336,55 @@ void TestMainWindow::userModeFileSave()
     QCOMPARE(bytes.size(), 11258);
     QCOMPARE(bytes, AllData::saveUserMode(2));
     QCOMPARE(frames.count(), 0);
+}
+
+void TestMainWindow::userModeFileNameWithoutSuffixAsksBeforeReplacing()
+{
+    ShellDir dir;
+    QDir().mkdir("data");
+    const QString existing = dir.path() + "/data/mode_c.lmx";
+    const QByteArray old("an earlier save");
+    {
+        QFile f(existing);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    MainWindow w;
+    AllData::CurrentAddress = "127.0.0.2";
+    AllData::AllChData[4].Vol = 99;
+    MessageBoxAnswerer answerer(QMessageBox::No);
+    DialogAnswerer dialogs;
+    // "mode_c" typed; refused replacing, the dialog stays open and is then cancelled.
+    int shown = 0;
+    dialogs.handler = [&](QDialog *d) {
+        auto *fd = qobject_cast<QFileDialog *>(d);
+        if (!fd || ++shown > 1) {
+            d->reject();
+            return;
+        }
+        fd->findChild<QLineEdit *>("fileNameEdit")->setText(dir.path() + "/data/mode_c");
+        static_cast<QDialog *>(fd)->accept();
+    };
+    action(w, "saveToPcAction")->trigger();
+    QCOMPARE(answerer.seen().size(), 1);
+    QVERIFY2(answerer.seen()[0].text.contains("mode_c.lmx"), qPrintable(answerer.seen()[0].text));
+    QFile f(existing);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), old);
+    f.close();
+    QVERIFY(!QFile::exists(dir.path() + "/data/mode_c"));
+
+    // Yes replaces it, and only it.
+    answerer.clear();
+    answerer.setButton(QMessageBox::Yes);
+    shown = 0;
+    action(w, "saveToPcAction")->trigger();
+    AllData::CurrentAddress.clear();
+    QCOMPARE(answerer.texts().size(), 2);
+    QCOMPARE(answerer.texts()[1], QString("数据保存完成!"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), AllData::saveUserMode(2));
+    QVERIFY(!QFile::exists(dir.path() + "/data/mode_c"));
 }
 
 void TestMainWindow::userModeFileFailures()
