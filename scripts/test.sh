@@ -8,12 +8,16 @@ JOBS=$(nproc)
 bash scripts/deps.sh
 bash scripts/format-check.sh
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTQ_WERROR=ON
+# Line tables only (-g1): backtraces and sanitizer reports keep file and line, and the
+# builds take less time.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTQ_WERROR=ON \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 cmake --build build -j"$JOBS"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTQ_WERROR=ON -DTQ_SANITIZE=ON
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTQ_WERROR=ON -DTQ_SANITIZE=ON \
+  -DCMAKE_CXX_FLAGS_DEBUG=-g1
 cmake --build build-asan -j"$JOBS"
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DTQ_WERROR=ON -DTQ_FUZZ=ON
+  -DTQ_WERROR=ON -DTQ_FUZZ=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 cmake --build build-fuzz -j"$JOBS" --target fuzzers
 
 # Every test runs with no network but loopback.
