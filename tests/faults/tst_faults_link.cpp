@@ -12,22 +12,13 @@
 #include "spinerig.h"
 #include "statefields.h"
 #include "testbytes.h"
+#include "testmessage.h"
 
 #include <QtTest>
 
 using communication::CommunicationExecute;
 
 namespace {
-
-MessageCtl message(int type, int chType, int chIndex, int value = -1)
-{
-    MessageCtl m;
-    m.type = qint16(type);
-    m.chType = quint8(chType);
-    m.chIndex = quint8(chIndex);
-    m.value = value;
-    return m;
-}
 
 // The link's resend pause for one test; the link lives on in the process.
 struct ResendInterval

@@ -12,6 +12,7 @@
 #include "share/messagetype.h"
 #include "spinerig.h"
 #include "statefields.h"
+#include "testmessage.h"
 
 #include <QtTest>
 #include <functional>
@@ -38,19 +39,6 @@ DeviceState seededState(quint32 seed)
     for (auto &level : s.MeterLevel)
         level[0] = level[1] = 0;
     return s;
-}
-
-MessageCtl message(int type, int chType, int chIndex, int value = -1, int dstType = 0,
-                   int dstIndex = 0)
-{
-    MessageCtl m;
-    m.type = qint16(type);
-    m.chType = quint8(chType);
-    m.chIndex = quint8(chIndex);
-    m.value = value;
-    m.dstType = quint8(dstType);
-    m.dstIndex = quint8(dstIndex);
-    return m;
 }
 
 struct Channel

@@ -4,6 +4,7 @@
 #include "SHOW/effectitem.h"
 #include "homefixture.h"
 #include "stripcheck.h"
+#include "testmessage.h"
 #include "tests/views/variedstate.h"
 
 #include <QFrame>
@@ -79,16 +80,6 @@ QByteArray modelBytes()
     b.append(reinterpret_cast<const char *>(AllData::Link), sizeof(AllData::Link));
     b.append(reinterpret_cast<const char *>(AllData::MaxVol), sizeof(AllData::MaxVol));
     return b;
-}
-
-MessageCtl message(int type, int chType, int chIndex, int value = -1)
-{
-    MessageCtl m;
-    m.type = qint16(type);
-    m.chType = quint8(chType);
-    m.chIndex = quint8(chIndex);
-    m.value = value;
-    return m;
 }
 
 void linkPair(int n)

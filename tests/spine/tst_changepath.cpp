@@ -9,6 +9,7 @@
 #include "sim/simdevice.h"
 #include "spinerig.h"
 #include "testbytes.h"
+#include "testmessage.h"
 
 #include <QtTest>
 #include <cstddef>
@@ -21,19 +22,6 @@ namespace {
 ChData &rec(int n)
 {
     return AllData::AllChData[n];
-}
-
-MessageCtl message(int type, int chType, int chIndex, int value = -1, int dstType = 0,
-                   int dstIndex = 0)
-{
-    MessageCtl m;
-    m.type = qint16(type);
-    m.chType = quint8(chType);
-    m.chIndex = quint8(chIndex);
-    m.value = value;
-    m.dstType = quint8(dstType);
-    m.dstIndex = quint8(dstIndex);
-    return m;
 }
 
 // A unit state with distinct values everywhere that survives every block unchanged: no stereo
