@@ -183,6 +183,7 @@ void TestShellHome::levelLimitPullsTheStripDown()
     drag(limit, 60);
     const int max = AllData::MaxVol[20];
     QVERIFY(max < 200);
+    QVERIFY(shell.drain());
     QVERIFY(!shell.payloads.startingWith(hex("D20500")).isEmpty());
     QVERIFY(fader(shell, 20)->value() <= max);
     QCOMPARE(int(AllData::AllChData[20].Vol), max);
