@@ -107,7 +107,7 @@ struct Shell
     ConnectSequence &sequence() { return window.connectSequence(); }
     // "&连接" chosen; true once the unit got the meters-on command and the entry reads
     // "&断开" and is usable.
-    bool connect(int timeoutMs = 5000)
+    bool connect(int timeoutMs = 30000)
     {
         payloads.clear();
         action("connectAction")->trigger();

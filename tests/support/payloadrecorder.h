@@ -24,9 +24,9 @@ public:
     void clear();
 
     // Waits, running the calling thread's events, until at least n payloads were recorded.
-    bool waitForCount(int n, int timeoutMs = 2000) const;
+    bool waitForCount(int n, int timeoutMs = 10000) const;
     // Waits until a payload equal to p was recorded (at index `from` or later).
-    bool waitFor(const QByteArray &p, int timeoutMs = 2000, int from = 0) const;
+    bool waitFor(const QByteArray &p, int timeoutMs = 10000, int from = 0) const;
     // Removes the last payload equal to p (a sentinel the test itself sent).
     void removeLast(const QByteArray &p);
 

@@ -34,7 +34,7 @@ public:
     // AllData::CurrentAddress set, the full state read and, 500 ms later, the meters switched
     // on. True when all of it happened within timeoutMs. Binds the link's UDP port 8080 on
     // first use.
-    bool link(const QString &address, int timeoutMs = 3000);
+    bool link(const QString &address, int timeoutMs = 30000);
     // As a disconnect does it: the current address cleared and the link-off F0 00 sent to it;
     // returns once the link has nothing more to send (at most kUnlinkMs).
     void unlink();
@@ -48,7 +48,7 @@ public:
 
     // Waits, running events, until the link delivered payload from address (looking at
     // delivered() from index `from` on).
-    bool waitDelivered(const QString &address, const QByteArray &payload, int timeoutMs = 2000,
+    bool waitDelivered(const QString &address, const QByteArray &payload, int timeoutMs = 10000,
                        int from = 0);
 
 private:

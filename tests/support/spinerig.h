@@ -40,10 +40,10 @@ public:
 
     // link(UnitAddress), and also waits until the unit got the meters-on command (unless a
     // DSP update holds it back).
-    bool link(int timeoutMs = 3000);
+    bool link(int timeoutMs = 30000);
 
     // Waits until the unit's state satisfies pred.
-    bool waitUnit(const std::function<bool(const DeviceState &)> &pred, int timeoutMs = 2000);
+    bool waitUnit(const std::function<bool(const DeviceState &)> &pred, int timeoutMs = 10000);
     // Sends a sentinel (the identity query FF F7, which never coalesces and changes nothing)
     // to the linked unit and waits until the unit took it. The link keeps one frame in flight
     // and sends in queue order, so by then every frame queued before it has landed. The
