@@ -143,6 +143,21 @@ inline bool sameState(const DeviceState &a, const DeviceState &b)
            a.DeviceIp == b.DeviceIp && a.NetMask == b.NetMask && a.Gateway == b.Gateway;
 }
 
+// A unit state with distinct values everywhere that survives every block unchanged: no stereo
+// links, a charge state the unit reports as a signed byte, silent meters.
+inline DeviceState seededUnitState(quint32 seed)
+{
+    DeviceState s;
+    QRandomGenerator rng(seed);
+    fillRandom(s, rng);
+    for (int &partner : s.Link)
+        partner = AllData::NotLinked;
+    s.ChargeState &= 0x7F;
+    for (auto &level : s.MeterLevel)
+        level[0] = level[1] = 0;
+    return s;
+}
+
 inline void clearModel()
 {
     restore(DeviceState());

@@ -27,6 +27,8 @@ void TstNetworkPageUnit::typedSettingsReachTheUnit()
     // What the main window does with the page's request.
     connect(&page, &NetworkSet::sigNetworkReset, this,
             [&rig] { rig.changePath().sendCommand(MT_NETWORK); });
+    // The unit's own settings are data in the D1 frame to the unit at 127.0.0.2: nothing is
+    // ever sent to these addresses.
     page.setValues("192.168.1.88", "255.255.0.0", "192.168.1.1");
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));

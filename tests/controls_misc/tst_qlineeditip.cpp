@@ -195,7 +195,8 @@ void TestQLineEditIP::typedAsTyped_data()
         QTest::newRow(t) << QString(t);
 }
 
-// Typed key by key into an empty editor, the common masks and addresses end as typed.
+// Typed key by key into an empty editor, the common masks and addresses end as typed (text in
+// a widget only: this test has no socket).
 void TestQLineEditIP::typedAsTyped()
 {
     QFETCH(QString, typed);

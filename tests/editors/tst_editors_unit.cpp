@@ -36,14 +36,7 @@ QByteArray bytesOf(const ChData &c)
 // Distinct values everywhere, no stereo links, and the values the steps below start from.
 DeviceState seeded()
 {
-    DeviceState s;
-    QRandomGenerator rng(11);
-    fixture::fillRandom(s, rng);
-    for (int &l : s.Link)
-        l = AllData::NotLinked;
-    for (auto &m : s.MeterLevel)
-        m[0] = m[1] = 0;
-    s.ChargeState &= 0x7F;
+    DeviceState s = fixture::seededUnitState(11);
     ChData &ch3 = s.AllChData[2];
     ch3.CompThreshold = 39;
     ch3.CompRatio = 49;

@@ -48,14 +48,7 @@ QStringList modelAgainstUnit(SpineRig &rig)
 // Unit and model start alike in every field, those no state block carries included.
 void seedBoth(SpineRig &rig, quint32 seed)
 {
-    DeviceState s;
-    QRandomGenerator rng(seed);
-    fixture::fillRandom(s, rng);
-    for (int &partner : s.Link)
-        partner = AllData::NotLinked;
-    s.ChargeState &= 0x7F;
-    for (auto &level : s.MeterLevel)
-        level[0] = level[1] = 0;
+    const DeviceState s = fixture::seededUnitState(seed);
     rig.unit().setState(s);
     fixture::restore(s);
 }
@@ -253,6 +246,8 @@ void TestFaultsLink::stateReadKeepsEditsSettledMeanwhile()
     // goes on with the mute.
     QMetaObject::invokeMethod(
         VrSendDatahandle::getInstance(), [] {}, Qt::BlockingQueuedConnection);
+    // Polled without running this thread's events (a wait that ran them would apply the
+    // state); the deadline only bounds a hang.
     QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired() && (rig.unit().snapshot().AllChData[7].Mute != mute ||
                                       VrSendDatahandle::unsettledFrames(SpineRig::UnitAddress)))

@@ -26,18 +26,11 @@ constexpr int kLinkedPairs[][2] = {{0, 1}, {4, 5}, {10, 11}};
 
 DeviceState seededState(quint32 seed)
 {
-    DeviceState s;
-    QRandomGenerator rng(seed);
-    fixture::fillRandom(s, rng);
-    for (int &partner : s.Link)
-        partner = AllData::NotLinked;
+    DeviceState s = fixture::seededUnitState(seed);
     for (const auto &pair : kLinkedPairs) {
         s.Link[pair[0]] = pair[1];
         s.Link[pair[1]] = pair[0];
     }
-    s.ChargeState &= 0x7F;
-    for (auto &level : s.MeterLevel)
-        level[0] = level[1] = 0;
     return s;
 }
 
@@ -361,7 +354,7 @@ Quiet quiesce(SpineRig &rig)
             qWarning("reports outstanding %d", rig.unit().reportsOutstanding());
             return Quiet::Stuck;
         }
-        QTest::qWait(0);
+        QCoreApplication::processEvents();
         if (rig.writeTimeouts() != timeouts)
             return Quiet::TimedOut;
         if (rig.payloads().count() == before &&
@@ -448,7 +441,7 @@ void TestFaultSoak::soak()
         // edits queued behind them.
         if (actor.rnd(3) == 0)
             QCoreApplication::processEvents();
-        else
+        else // the user's pace between actions; nothing is asserted on it
             QTest::qWait(1 + actor.rnd(6));
         QVERIFY(relinkAfterTimeOut());
     }

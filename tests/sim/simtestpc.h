@@ -7,6 +7,7 @@
 #include <QNetworkDatagram>
 #include <QTest>
 #include <QUdpSocket>
+#include <functional>
 
 inline QByteArray requestFrame(quint8 seq, const QByteArray &payload)
 {
@@ -59,43 +60,36 @@ public:
     // Waits until n frames have come (or ms passed); returns whether they did.
     bool waitFrames(int n, int ms = 10000)
     {
+        return waitUntil([&] { return frames.size() >= n; }, ms);
+    }
+    // Takes in datagrams as they come until done() holds (true) or ms passed (false). Events
+    // of this thread are not run meanwhile; ms only bounds a hang.
+    bool waitUntil(const std::function<bool()> &done, int ms = 10000)
+    {
         QElapsedTimer t;
         t.start();
-        while (frames.size() < n && t.elapsed() < ms) {
-            if (!socket_.hasPendingDatagrams())
-                socket_.waitForReadyRead(qMax<qint64>(1, qMin<qint64>(50, ms - t.elapsed())));
+        for (;;) {
             pump();
+            if (done())
+                return true;
+            if (t.elapsed() >= ms)
+                return false;
+            if (!socket_.hasPendingDatagrams())
+                socket_.waitForReadyRead(int(qBound<qint64>(1, ms - t.elapsed(), 50)));
         }
-        return frames.size() >= n;
     }
     // Takes in what has come so far, without waiting.
     void takeWaiting() { pump(); }
     // Waits until a datagram equal to this one has come (or ms passed); returns whether it did.
     bool waitDatagram(const QByteArray &datagram, int ms = 10000)
     {
-        QElapsedTimer t;
-        t.start();
-        for (;;) {
-            pump();
-            if (datagrams.contains(datagram))
-                return true;
-            if (t.elapsed() >= ms)
-                return false;
-            socket_.waitForReadyRead(int(qBound<qint64>(1, ms - t.elapsed(), 50)));
-        }
+        return waitUntil([&] { return datagrams.contains(datagram); }, ms);
     }
     // Waits until a frame equal to this one has come (or ms passed); returns its index, or -1.
     int waitFor(const QByteArray &frame, int ms = 10000)
     {
-        QElapsedTimer t;
-        t.start();
-        for (;;) {
-            pump();
-            const int at = frames.indexOf(frame);
-            if (at >= 0 || t.elapsed() >= ms)
-                return at;
-            socket_.waitForReadyRead(int(qBound<qint64>(1, ms - t.elapsed(), 50)));
-        }
+        waitUntil([&] { return frames.contains(frame); }, ms);
+        return frames.indexOf(frame);
     }
     void clear()
     {

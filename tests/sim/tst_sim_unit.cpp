@@ -48,19 +48,15 @@ bool reportSentinel(SimUnit &unit, SimTestPc &pc)
     pc.autoAck = false;
     const int from = pc.frames.size();
     unit.sendDeviceStatus(0xAB, 0xCD);
-    QElapsedTimer t;
-    t.start();
+    // The report comes again when it is not acknowledged: seen twice, it is the one.
     QByteArray report;
-    while (t.elapsed() < 10000) {
-        pc.waitFrames(pc.frames.size() + 1, 50);
+    pc.waitUntil([&] {
         const QList<QByteArray> since = pc.frames.mid(from);
-        for (const QByteArray &f : since) {
+        for (const QByteArray &f : since)
             if (payloadOf(f) == hex("F1ABCD") && since.count(f) >= 2)
                 report = f;
-        }
-        if (!report.isEmpty())
-            break;
-    }
+        return !report.isEmpty();
+    });
     pc.autoAck = autoAck;
     if (report.isEmpty())
         return false;
@@ -257,10 +253,7 @@ void TestSimUnit::reportsFollowTheirAnswer()
     pc.send(7, hex("F30103"));
     pc.send(7, hex("F30103"));
     pc.send(8, hex("F30104"));
-    QElapsedTimer t;
-    t.start();
-    while (countOf(pc.frames, hex("F1007F")) < 2 && t.elapsed() < 10000)
-        pc.waitFrames(pc.frames.size() + 1, 50);
+    pc.waitUntil([&] { return countOf(pc.frames, hex("F1007F")) >= 2; });
     pc.takeWaiting();
     QCOMPARE(pc.frames.count(hex("FD32E2070000")), 2);
     QCOMPARE(pc.frames.count(hex("FD32E2080000")), 1);
@@ -289,10 +282,7 @@ void TestSimUnit::reportsComeAgainUntilAcknowledged()
     const int acked = requestSentinel(pc, 2);
     QVERIFY(acked >= 0);
     // The first: sent once and five times more, then given up.
-    QElapsedTimer t;
-    t.start();
-    while (countOf(pc.frames, hex("F1F27E")) < 6 && t.elapsed() < 10000)
-        pc.waitFrames(pc.frames.size() + 1, 50);
+    pc.waitUntil([&] { return countOf(pc.frames, hex("F1F27E")) >= 6; });
     QVERIFY(reportSentinel(unit, pc));
     QCOMPARE(countOf(pc.frames, hex("F1F27E")), 6);
     for (const QByteArray &f : pc.frames)

@@ -24,19 +24,9 @@ ChData &rec(int n)
     return AllData::AllChData[n];
 }
 
-// A unit state with distinct values everywhere that survives every block unchanged: no stereo
-// links, a charge state the unit reports as a signed byte, silent meters.
 DeviceState seededState(quint32 seed)
 {
-    DeviceState s;
-    QRandomGenerator rng(seed);
-    fixture::fillRandom(s, rng);
-    for (int &partner : s.Link)
-        partner = AllData::NotLinked;
-    s.ChargeState &= 0x7F;
-    for (auto &level : s.MeterLevel)
-        level[0] = level[1] = 0;
-    return s;
+    return fixture::seededUnitState(seed);
 }
 
 bool unitEqualsModel(SpineRig &rig)
