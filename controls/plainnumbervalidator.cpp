@@ -1,40 +1,12 @@
 #include "controls/plainnumbervalidator.h"
 
+#include "share/typednumber.h"
+
 #include <QLocale>
-
-namespace {
-
-bool isAsciiDigit(QChar c)
-{
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
-} // namespace
 
 bool PlainNumberValidator::isPlainNumber(const QString &text, int decimals)
 {
-    int i = 0;
-    if (i < text.size() && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+')))
-        ++i;
-    int digits = 0;
-    while (i < text.size() && isAsciiDigit(text.at(i))) {
-        ++i;
-        ++digits;
-    }
-    if (i < text.size() && text.at(i) == QLatin1Char('.')) {
-        if (decimals <= 0)
-            return false;
-        ++i;
-        int places = 0;
-        while (i < text.size() && isAsciiDigit(text.at(i))) {
-            ++i;
-            ++places;
-        }
-        if (places > decimals)
-            return false;
-        digits += places;
-    }
-    return i == text.size() && digits > 0;
+    return TypedNumber::isPlainDecimal(text, qMax(0, decimals));
 }
 
 PlainNumberValidator::PlainNumberValidator(double bottom, double top, int decimals, QObject *parent)

@@ -15,25 +15,6 @@ QChar ascii(QChar c)
     return c;
 }
 
-bool isPlainDecimal(const QString &t)
-{
-    int at = 0;
-    if (at < t.size() && (t[at] == QLatin1Char('-') || t[at] == QLatin1Char('+')))
-        ++at;
-    int digits = 0;
-    int points = 0;
-    for (; at < t.size(); ++at) {
-        const QChar c = t[at];
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            ++digits;
-        else if (c == QLatin1Char('.') && ++points == 1)
-            continue;
-        else
-            return false;
-    }
-    return digits > 0;
-}
-
 QString normalised(const QString &text)
 {
     QString t;
@@ -44,6 +25,28 @@ QString normalised(const QString &text)
 }
 
 } // namespace
+
+bool TypedNumber::isPlainDecimal(const QString &t, int decimals)
+{
+    auto isDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    int i = 0;
+    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
+        ++i;
+    int digits = 0;
+    for (; i < t.size() && isDigit(t[i]); ++i)
+        ++digits;
+    if (i < t.size() && t[i] == QLatin1Char('.')) {
+        if (decimals == 0)
+            return false;
+        int places = 0;
+        for (++i; i < t.size() && isDigit(t[i]); ++i)
+            ++places;
+        if (decimals > 0 && places > decimals)
+            return false;
+        digits += places;
+    }
+    return i == t.size() && digits > 0;
+}
 
 QString TypedNumber::plain(const QString &text, const QString &unit)
 {

@@ -14,6 +14,11 @@ public:
     // when the text holds no number. The unit is matched without regard to case.
     static QString plain(const QString &text, const QString &unit);
 
+    // Optional sign, ASCII digits and one '.' at the most, at least one digit; no blanks,
+    // group separators or exponents. With decimals 0 or more, at most that many digits after
+    // the '.' (0: no '.'); with a negative decimals, any number of them.
+    static bool isPlainDecimal(const QString &text, int decimals = -1);
+
     // A typed level in dB: "-∞" (also written "- ∞") is off, position 0; a number goes by the
     // fader law. False, and pos untouched, when the text holds no number.
     static bool level(const QString &text, int &pos);
