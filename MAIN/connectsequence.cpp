@@ -4,6 +4,7 @@
 #include "communication/serialportlist.h"
 #include "share/alldata.h"
 #include "share/devicecommand.h"
+#include "share/ipv4address.h"
 #include "share/messagetype.h"
 
 #include <QHostAddress>
@@ -97,6 +98,12 @@ void ConnectSequence::tryNextPort()
 
 void ConnectSequence::askNetwork(int waitMs, const QString &busyText)
 {
+    if (!Ipv4Address::isValid(target_)) {
+        // A settings file may name no address at all ("999.1.1.1", a line of megabytes):
+        // refused at once, as the target dialog refuses it, with nothing sent.
+        refuseTarget();
+        return;
+    }
     if (socket_ == Socket::Bound) {
         queryIdentity(target_, waitMs, busyText);
         return;
@@ -178,6 +185,15 @@ void ConnectSequence::portInUse()
     emit sigHideBusy();
     endAttempt();
     emit sigFailed(tr("网络联机"), tr("UDP端口8080已被占用，无法网络联机!"));
+}
+
+void ConnectSequence::refuseTarget()
+{
+    qCWarning(lcConnect) << "the network target is no IPv4 address";
+    stopWait();
+    emit sigHideBusy();
+    endAttempt();
+    emit sigFailed(tr("网络设置"), tr("IP地址无效!"));
 }
 
 void ConnectSequence::endAttempt()

@@ -108,6 +108,8 @@ private:
     // Forgets what is queued for the accepted unit and tells it it is let go: F0 00 written
     // at once, once, not queued behind frames it does not answer.
     void letGoAcceptedUnit(const QString &address);
+    // The network target is no address: the connect ends with the target dialog's box.
+    void refuseTarget();
     void portInUse();
     void startWait(int ms, Expiry expiry);
     void stopWait();

@@ -26,12 +26,13 @@
 #include "share/filtersuffix.h"
 #include "share/inisettings.h"
 #include "share/messagetype.h"
+#include "share/safefile.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
@@ -40,7 +41,6 @@
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -467,10 +467,9 @@ void MainWindow::loadUserModeFile()
                                      QString::fromLatin1(kModeFileFilter));
     if (path.isEmpty())
         return;
-    QFile file(path);
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
+    // Only a regular file is read, and no more of it than an image and the byte that tells a
+    // longer one: a pipe, a device or a huge file never holds the window.
+    QByteArray bytes = SafeFile::readRegular(path, AllData::UserModeImageSize).bytes;
     // A file that does not parse leaves the model as it was; sending that model to the unit
     // would overwrite the unit's setting with nothing the user asked for.
     if (!AllData::loadUserMode(2, bytes)) {
@@ -514,14 +513,18 @@ void MainWindow::saveUserModeFile()
     const QString path = dialog.selectedFiles().constFirst();
     if (path.isEmpty())
         return;
-    // Written beside the target and renamed over it only when complete, so a failed save
-    // never leaves a cut file that a later load would refuse (or an old file half replaced).
+    const QString target = withFilterSuffix(path, filter);
+    // The dialog adds no suffix when a folder on the way has a dot in its name ("john.doe"),
+    // and then it has not asked about the file the suffix names.
+    if (target != path && QFileInfo::exists(target) &&
+        TitledBox::question(this, AllData::ModelName,
+                            tr("%1 已存在，是否替换？").arg(QFileInfo(target).fileName()),
+                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    // Written beside the target and renamed over it only once it is on the disk, so a failed
+    // save (a full disk among them) never leaves a cut file in place of a good one.
     const QByteArray image = AllData::saveUserMode(2);
-    QSaveFile file(withFilterSuffix(path, filter));
-    const bool ok = file.open(QIODevice::WriteOnly) && file.write(image) == image.size() &&
-                    image.size() == AllData::UserModeImageSize && file.commit();
-    if (!ok) {
-        file.cancelWriting();
+    if (image.size() != AllData::UserModeImageSize || !SafeFile::writeDurably(target, image)) {
         TitledBox::information(this, AllData::ModelName, tr("数据保存中，出现未知错误!"),
                                QMessageBox::Ok);
         return;
@@ -613,7 +616,11 @@ void MainWindow::onNetworkConfigure()
     if (target == connect_.target())
         return;
     connect_.setTarget(target);
-    writeIni(QString::fromLatin1(kSettingsPath), QString::fromLatin1(kSettingsKeyIp), target);
+    // The new target serves this session either way; that it will not be there at the next
+    // start (a read-only folder) must not pass as saved.
+    if (!writeIni(QString::fromLatin1(kSettingsPath), QString::fromLatin1(kSettingsKeyIp), target))
+        TitledBox::information(this, tr("网络设置"), tr("设置文件无法写入，目标IP仅本次有效!"),
+                               QMessageBox::Ok);
 }
 
 // ---- editor windows

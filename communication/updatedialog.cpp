@@ -70,6 +70,12 @@ void UpdateDialog::on_updata_clicked()
         showMessage(tr("请先选择更新文件!"));
         return;
     }
+    // A pipe, a device, an empty file or one too large to count in percent is refused
+    // before the port is opened: the upload could never end, or never start.
+    if (!UpdateThread::isSendableFile(ui->label_address->text())) {
+        showMessage(errorText(UpdateHeaderError));
+        return;
+    }
     setEnabled(false);
     // The adapter listed last wins; with none, the port of an earlier start stays.
     const QStringList ports = SerialPortList::candidatePorts();

@@ -1,9 +1,10 @@
 #include "communication/updatethread.h"
 
 #include "communication/updateprotocol.h"
+#include "share/safefile.h"
 
 #include <QDebug>
-#include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMetaEnum>
 #include <QThread>
@@ -45,6 +46,12 @@ void UpdateThread::setTimings(int repeatIntervalMs, int readyPauseMs)
     readyPauseMs_ = readyPauseMs >= 0 ? readyPauseMs : ReadyPauseMs;
 }
 
+bool UpdateThread::isSendableFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && info.size() > 0 && info.size() <= MaxFileSize;
+}
+
 void UpdateThread::init(const QString &fileName, const QString &portName, int baud)
 {
     // A new start begins afresh whatever the state.
@@ -59,16 +66,13 @@ void UpdateThread::init(const QString &fileName, const QString &portName, int ba
         return;
     }
 
-    // Read only: a write-protected firmware file must upload too.
+    // Read only: a write-protected firmware file must upload too. The file may have changed
+    // since the dialog looked at it, so it is judged again on what is read.
     remaining.clear();
     totalSize = 0;
-    QFile file(fileName);
-    if (file.open(QIODevice::ReadOnly)) {
-        remaining = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            remaining.clear();
-        file.close();
-    }
+    const SafeFile::ReadResult file = SafeFile::readRegular(fileName, MaxFileSize);
+    if (file.ok && !file.tooLong)
+        remaining = file.bytes;
     if (remaining.isEmpty()) {
         // Nothing to send but the end frame, and no base for a percentage.
         closeSerial();

@@ -26,6 +26,12 @@ public:
     static constexpr int RepeatIntervalMs = 300;
     static constexpr int MaxSends = 10;
     static constexpr int ReadyPauseMs = 1000;
+    // The percentage is (bytes acknowledged) x 100 in 32 bits: no larger file can be sent.
+    static constexpr qint64 MaxFileSize = 21474836;
+
+    // Whether path names a file the worker can send: a regular file, not empty, at most
+    // MaxFileSize bytes. Asks the file system only, so a pipe or a device never blocks it.
+    static bool isSendableFile(const QString &path);
 
     // The period of the repetitions and the pause the unit is given before the first data
     // frame: RepeatIntervalMs and ReadyPauseMs unless a test or a benchmark changes them.

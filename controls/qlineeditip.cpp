@@ -1,5 +1,7 @@
 #include "controls/qlineeditip.h"
 
+#include "share/ipv4address.h"
+
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QStringList>
@@ -94,14 +96,7 @@ QString QLineEditIP::formatIp(QString ip)
 
 bool QLineEditIP::isAddress(const QString &text)
 {
-    const QStringList parts = text.split(QLatin1Char('.'));
-    if (parts.size() != FieldCount)
-        return false;
-    for (const QString &part : parts) {
-        if (part.size() > 3 || !isDigits(part) || part.toInt() > 255)
-            return false;
-    }
-    return true;
+    return Ipv4Address::isValid(text);
 }
 
 int QLineEditIP::caretAfterEdit(QString left, QString inserted, QString right)

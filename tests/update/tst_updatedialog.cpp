@@ -1,6 +1,7 @@
 #include "communication/serialportlist.h"
 #include "communication/updatedialog.h"
 #include "communication/updateprotocol.h"
+#include "communication/updatethread.h"
 #include "sim/simupdatemode.h"
 #include "updaterig.h"
 
@@ -14,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -91,7 +94,9 @@ private slots:
     void closeGuardHoldsWhileUploading();
     void closedDialogReleasesPort();
     void noAdapterReportsNoResponse();
-    void emptyFileIsAnError();
+    void unsendableFileIsRefused_data();
+    void unsendableFileIsRefused();
+    void fileAtTheSizeBoundIsSendable();
     void errorTexts_data();
     void errorTexts();
 
@@ -242,21 +247,63 @@ void TestUpdateDialog::noAdapterReportsNoResponse()
     QVERIFY(rig.dialog.isEnabled());
 }
 
-void TestUpdateDialog::emptyFileIsAnError()
+// A file that cannot be sent is refused before the port is opened: the box, nothing at the
+// unit, and a dialog that may be used again and closed. None of these may block the dialog
+// (a pipe without a writer, a device without an end), and none may start an upload that
+// cannot end.
+void TestUpdateDialog::unsendableFileIsRefused_data()
 {
+    QTest::addColumn<QString>("kind");
+    for (const char *kind :
+         {"empty file", "named pipe", "directory", "over the size bound", "device"})
+        QTest::newRow(kind) << QString::fromLatin1(kind);
+}
+
+void TestUpdateDialog::unsendableFileIsRefused()
+{
+    QFETCH(QString, kind);
+    QString path = dir.filePath(kind);
+    if (kind == "empty file") {
+        path = writeFirmware(dir, "empty.bin", QByteArray());
+    } else if (kind == "named pipe") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == "directory") {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == "over the size bound") {
+        // Sparse: its size is all that counts.
+        QFile big(path);
+        QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(UpdateThread::MaxFileSize + 1));
+    } else if (kind == "device") {
+        path = QStringLiteral("/dev/zero");
+    }
     DialogRig rig;
-    rig.label->setText(writeFirmware(dir, "empty.bin", QByteArray()));
-    rig.updata->click();
-    QTRY_COMPARE_WITH_TIMEOUT(rig.watcher.shown.size(), 1, 10000);
-    QVERIFY(rig.dialog.isEnabled());
-    rig.updata->click();
-    QTRY_COMPARE_WITH_TIMEOUT(rig.watcher.shown.size(), 2, 10000);
+    QSignalSpy started(&rig.dialog, &UpdateDialog::ReadyWrite);
+    rig.label->setText(path);
+    for (int press = 1; press <= 2; ++press) {
+        rig.updata->click();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.watcher.shown.size(), press, 10000);
+        QVERIFY(rig.dialog.isEnabled());
+    }
     QCOMPARE(rig.watcher.texts(), (QStringList{QStringLiteral("文件传输头文件出错"),
                                                QStringLiteral("文件传输头文件出错")}));
-    QVERIFY(rig.dialog.isEnabled());
+    QCOMPARE(started.count(), 0);
     QCOMPARE(rig.bar->value(), 0);
     sim->readWaiting();
     QVERIFY(sim->received().isEmpty());
+    // The port was never taken: the link could open it at once.
+    QSerialPort other(sim->slavePath());
+    QVERIFY(other.open(QIODevice::ReadWrite));
+    other.close();
+    QVERIFY(rig.dialog.close());
+}
+
+// The largest file the percentage can count is taken.
+void TestUpdateDialog::fileAtTheSizeBoundIsSendable()
+{
+    QFile big(dir.filePath("bound.bin"));
+    QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(UpdateThread::MaxFileSize));
+    big.close();
+    QVERIFY(UpdateThread::isSendableFile(big.fileName()));
 }
 
 void TestUpdateDialog::errorTexts_data()

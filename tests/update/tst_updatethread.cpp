@@ -15,6 +15,7 @@
 #include <linux/fs.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -513,22 +514,34 @@ void TestUpdateThread::unopenablePort()
     QVERIFY(rig.progress.isEmpty());
 }
 
+// Nothing that can be uploaded: the worker is handed the path directly, as when the file
+// changed after the dialog looked at it. A pipe or a device must not block or feed it.
 void TestUpdateThread::fileWithNothingToSend_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("create");
-    QTest::newRow("empty file") << QStringLiteral("empty.bin") << true;
-    QTest::newRow("missing file") << QStringLiteral("missing.bin") << false;
-    QTest::newRow("a directory") << QString() << false;
+    QTest::addColumn<QString>("kind");
+    for (const char *kind :
+         {"empty file", "missing file", "directory", "named pipe", "device", "over the size bound"})
+        QTest::newRow(kind) << QString::fromLatin1(kind);
 }
 
 void TestUpdateThread::fileWithNothingToSend()
 {
-    QFETCH(QString, name);
-    QFETCH(bool, create);
+    QFETCH(QString, kind);
     WorkerRig rig;
     QVERIFY(rig.ptyOpen);
-    const QString path = create ? writeFirmware(dir, name, QByteArray()) : dir.filePath(name);
+    QString path = dir.filePath(kind);
+    if (kind == "empty file") {
+        path = writeFirmware(dir, "empty.bin", QByteArray());
+    } else if (kind == "directory") {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == "named pipe") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == "device") {
+        path = QStringLiteral("/dev/zero");
+    } else if (kind == "over the size bound") {
+        QFile big(path);
+        QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(UpdateThread::MaxFileSize + 1));
+    }
     rig.start(path);
     QTRY_VERIFY_WITH_TIMEOUT(!rig.errors.isEmpty(), 10000);
     rig.settle();
