@@ -732,7 +732,10 @@ QWidget *MainWindow::editor(EditorKind kind)
     if (auto *channelEditor = qobject_cast<ChannelEditor *>(e.widget))
         connect(channelEditor, &ChannelEditor::sigDataChange, &spine_.changePath(),
                 &ChangePath::onMessageHandle);
-    e.widget->installEventFilter(this);
+    // A closed editor is only hidden and stays in the area, so that the next open shows it
+    // again as it is. Taken out and put back, its whole tree would be polished anew each time,
+    // with fresh palettes that the style's cached drawings are keyed by (the EQ editor's
+    // fifteen type boxes alone left some 140 kB of them in the pixmap cache per open).
     e.sub = new QMdiSubWindow;
     e.sub->setWidget(e.widget);
     return e.widget;
@@ -836,20 +839,6 @@ void MainWindow::openSubWindow(QMdiSubWindow *sub, const SubWindowSize &size)
 }
 
 // ---- events
-
-bool MainWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    // A closed editor leaves the area (it is only hidden, and joins again when next opened);
-    // the network and level pages stay in it, hidden.
-    if (event->type() == QEvent::Close) {
-        for (int k = 0; k < EditorCount; ++k) {
-            const Editor &e = editors_[k];
-            if (e.widget == watched && editorRow(EditorKind(k)).leavesAreaOnClose)
-                mdiArea->removeSubWindow(e.sub);
-        }
-    }
-    return false;
-}
 
 void MainWindow::paintEvent(QPaintEvent *event)
 {

@@ -39,6 +39,7 @@ CommunicationExecute *CommunicationExecute::createdInstance()
 CommunicationExecute::CommunicationExecute(QObject *parent)
     : QObject(parent), requestMarker(framing::requestMarker()), replyMarker(framing::replyMarker())
 {
+    repeatClock_.start();
     auto *thread = new QThread;
     moveToThread(thread);
     resendTimer = new QTimer;
@@ -53,6 +54,11 @@ CommunicationExecute::CommunicationExecute(QObject *parent)
 void CommunicationExecute::setResendIntervalMs(int ms)
 {
     resendIntervalMs_ = ms;
+}
+
+void CommunicationExecute::setReportRepeatWindowMs(int ms)
+{
+    reportRepeatWindowMs_ = ms;
 }
 
 CommunicationExecute::~CommunicationExecute()
@@ -391,12 +397,21 @@ void CommunicationExecute::parseData(const QString &address, const QByteArray &b
 bool CommunicationExecute::isRepeat(const QString &address, const ReceiveParser::Frame &frame)
 {
     // The unit repeats a report until it hears our acknowledgement: the same number and the
-    // same bytes. A few reports may be repeated at once.
-    QList<QByteArray> &recent = recentRequests[address];
+    // same bytes, within its own resend time. A few reports may be repeated at once. A unit
+    // may give every report of a kind one number, so the same report much later is new.
+    QList<RecentReport> &recent = recentRequests[address];
     const QByteArray seen = char(frame.seq) + frame.payload;
-    if (recent.contains(seen))
-        return true;
-    recent.append(seen);
+    const qint64 now = repeatClock_.elapsed();
+    for (int i = 0; i < recent.size(); ++i) {
+        if (recent.at(i).seen != seen)
+            continue;
+        // Counted from the first delivery, so that repeats never stretch the window.
+        if (now - recent.at(i).at < reportRepeatWindowMs_)
+            return true;
+        recent.removeAt(i);
+        break;
+    }
+    recent.append({seen, now});
     if (recent.size() > RecentReportsKept)
         recent.removeFirst();
     return false;

@@ -4,6 +4,7 @@
 #include "communication/senditem.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
@@ -37,10 +38,16 @@ public:
     static constexpr int kResendMs = 500;
     static constexpr int kMaxResends = 5;
     static constexpr int kMaxDatagram = 1000;
+    // How long after a report the unit may still be repeating it for want of our
+    // acknowledgement: its resends lie well inside this. The same report later is news.
+    static constexpr int ReportRepeatWindowMs = 5000;
 
     // The pause between the sends of an unanswered frame (kResendMs unless set); from any
     // thread, taken at the next send.
     void setResendIntervalMs(int ms);
+    // How long a report that comes again (same number, same bytes) counts as a repeat
+    // (ReportRepeatWindowMs unless set); from any thread, taken at the next report.
+    void setReportRepeatWindowMs(int ms);
 
     // Link-thread operations.
     void writeData(const QString &address, const QByteArray &data);
@@ -104,8 +111,8 @@ private:
     void settle();
     // Takes every frame queued for the address out of the queue; returns them in order.
     QList<QByteArray> removeQueued(const QString &address);
-    // True for a report of the unit that was delivered already (the unit did not hear our
-    // acknowledgement); remembers the others.
+    // True for a report of the unit that was delivered already within the repeat window (the
+    // unit did not hear our acknowledgement); remembers the others.
     bool isRepeat(const QString &address, const ReceiveParser::Frame &frame);
     // sigReadyRead, after a state block's arrival was marked in the journal.
     void deliver(const QString &address, const QByteArray &payload);
@@ -128,8 +135,15 @@ private:
     QHash<QString, QByteArray> receiveBuffers;
     // Per unit: sequence numbers whose frame was answered, until one is sent again.
     QHash<QString, QSet<quint8>> settledSeqs;
-    // Per unit: the last reports delivered (number and payload).
-    QHash<QString, QList<QByteArray>> recentRequests;
+    struct RecentReport
+    {
+        QByteArray seen; // number and payload
+        qint64 at;       // repeatClock_ when it was delivered
+    };
+    // Per unit: the last reports delivered.
+    QHash<QString, QList<RecentReport>> recentRequests;
+    QElapsedTimer repeatClock_;
+    std::atomic<int> reportRepeatWindowMs_{ReportRepeatWindowMs};
     // Network units the link has sent to; datagrams from anyone else are dropped unread.
     QSet<QString> contactedHosts;
     QString portName;

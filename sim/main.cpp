@@ -43,9 +43,10 @@ const char *Description =
     "F2 BF 04 n + 47 bytes; recalling a user mode, taking a full state and a factory reset\n"
     "report the update with device status frames F1 (00 7E .. 00 7F, or F2 7E .. F2 7F).\n"
     "A request repeated with the same sequence number is answered again, not applied twice.\n"
-    "Its reports (F1, effect blocks) are requests of its own with sequence numbers 1..255,\n"
-    "sent again every 500 ms until the PC acknowledges them (five times at most); meter\n"
-    "blocks carry sequence number 0 and are not acknowledged.\n"
+    "Its reports (F1, effect blocks) are requests of its own with sequence numbers 1..255\n"
+    "(or one fixed number, --report-seq), sent again every 500 ms until the PC acknowledges\n"
+    "them (five times at most); meter blocks carry sequence number 0 and are not\n"
+    "acknowledged.\n"
     "\n"
     "Every frame received is logged as hex on standard output, with what the unit made of\n"
     "it. The first line names where it listens:\n"
@@ -141,8 +142,13 @@ int main(int argc, char **argv)
                                       QStringLiteral("Do not log the frames received."));
     const QCommandLineOption logSentOpt(QStringLiteral("log-sent"),
                                         QStringLiteral("Log the frames sent as well."));
+    const QCommandLineOption reportSeqOpt(
+        QStringLiteral("report-seq"),
+        QStringLiteral("Give every report this sequence number 1..255 (default 0: 1..255 in "
+                       "turn)."),
+        QStringLiteral("n"), QStringLiteral("0"));
     parser.addOptions({addressOpt, portOpt, noUdpOpt, noSerialOpt, linkOpt, meterOpt, seedOpt,
-                       quietOpt, logSentOpt});
+                       reportSeqOpt, quietOpt, logSentOpt});
     const QCommandLineOption updateImageOpt(
         QStringLiteral("update-image"),
         QStringLiteral("Serial line in firmware update mode: take an upload and write the image "
@@ -189,6 +195,10 @@ int main(int argc, char **argv)
     options.seed = parser.value(seedOpt).toUInt(&ok);
     if (!ok)
         return fail(QStringLiteral("bad seed: %1").arg(parser.value(seedOpt)));
+    const uint reportSeq = parser.value(reportSeqOpt).toUInt(&ok);
+    if (!ok || reportSeq > 255)
+        return fail(QStringLiteral("bad report number: %1").arg(parser.value(reportSeqOpt)));
+    options.reportSeq = quint8(reportSeq);
     for (int i = 0; i < faultOpts.size(); ++i) {
         if (!parser.isSet(faultOpts[i]))
             continue;

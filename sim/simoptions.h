@@ -29,6 +29,7 @@ struct SimOptions
     int splitGapMs = 3;       // pause between the pieces of a split frame
     int updateDelayMs = 300;  // between "update in progress" and "update done" reports
     int reportResendMs = 500; // an unacknowledged report goes again after this long
+    quint8 reportSeq = 0;     // every report numbered this; 0: numbered 1..255 in turn
     bool logSent = false;     // log what the unit writes, too (meter blocks included)
     SimFaults faults;
 };

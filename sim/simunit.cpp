@@ -572,7 +572,12 @@ void SimUnit::report(const Peer &peer, const QByteArray &payload, int delayMs)
         });
         return;
     }
-    reportSeq_ = reportSeq_ == 255 ? 1 : quint8(reportSeq_ + 1);
+    // A unit may also give all its reports one number (then a report of the same bytes is
+    // told from a repeat only by when it comes).
+    if (options_.reportSeq != 0)
+        reportSeq_ = options_.reportSeq;
+    else
+        reportSeq_ = reportSeq_ == 255 ? 1 : quint8(reportSeq_ + 1);
     const QByteArray frame = SimFrames::request(reportSeq_, payload);
     {
         QMutexLocker lock(&mutex_);

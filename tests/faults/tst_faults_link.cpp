@@ -33,6 +33,20 @@ struct ResendInterval
     }
 };
 
+// How long a report that comes again counts as a repeat, for one test.
+struct ReportRepeatWindow
+{
+    explicit ReportRepeatWindow(int ms)
+    {
+        CommunicationExecute::getInstance()->setReportRepeatWindowMs(ms);
+    }
+    ~ReportRepeatWindow()
+    {
+        CommunicationExecute::getInstance()->setReportRepeatWindowMs(
+            CommunicationExecute::ReportRepeatWindowMs);
+    }
+};
+
 QStringList modelAgainstUnit(SpineRig &rig)
 {
     return statefields::differences(fixture::snapshot(), rig.unit().snapshot());
@@ -68,6 +82,8 @@ private slots:
     void onlyAnswersAlreadySettledAreDropped();
     void silentUnitGetsNothingAfterTheTimeOut();
     void repeatedReportIsDeliveredOnce();
+    void sameReportLaterIsNoRepeat_data();
+    void sameReportLaterIsNoRepeat();
     void stateReadKeepsLaterEdits();
     void stateReadKeepsEditsSettledMeanwhile();
     void effectBlockKeepsLaterEdits();
@@ -196,6 +212,60 @@ void TestFaultsLink::repeatedReportIsDeliveredOnce()
     QVERIFY(QTest::qWaitFor([&] { return log.count("sigShowBusy") == 2; }, 2000));
     QVERIFY(QTest::qWaitFor([&] { return rig.unit().reportsOutstanding() == 0; }, 2000));
     QCOMPARE(log.count("sigShowBusy"), 2);
+}
+
+// A unit that gives its reports one number sends the same bytes under the same number
+// whenever the same thing happens anew ("DSP update done" after each user mode recalled on its
+// panel). Only within the repeat window may that be the unit repeating the report: an hour
+// holds the second report inside it, none puts it after it.
+void TestFaultsLink::sameReportLaterIsNoRepeat_data()
+{
+    QTest::addColumn<int>("windowMs");
+    QTest::addColumn<int>("reads");
+    QTest::newRow("inside the window") << 3600 * 1000 << 1;
+    QTest::newRow("after the window") << 0 << 2;
+}
+
+void TestFaultsLink::sameReportLaterIsNoRepeat()
+{
+    QFETCH(int, windowMs);
+    QFETCH(int, reads);
+    const ReportRepeatWindow window(windowMs);
+    SimOptions options = SpineRig::unitOptions();
+    options.reportSeq = 9;
+    SpineRig rig(options);
+    seedBoth(rig, 404);
+    QVERIFY(rig.link());
+    rig.payloads().clear();
+    const int from = rig.delivered().size();
+    const quint8 was[2] = {AllData::AllChData[0].Vol, AllData::AllChData[1].Vol};
+
+    for (int n = 0; n < 2; ++n) {
+        // What the recall on the panel changed, then the unit's word that its data changed.
+        DeviceState s = rig.unit().snapshot();
+        s.AllChData[n].Vol = quint8(was[n] + 1);
+        rig.unit().setState(s);
+        const quint64 acks = rig.unit().counters().acks;
+        rig.unit().sendDeviceStatus(0x00, 0x7F);
+        QVERIFY(QTest::qWaitFor([&] { return rig.unit().counters().acks == acks + 1; }, 10000));
+        // The link took the report before this word of the unit's (sequence 0) reached it:
+        // once the word is delivered, the report was delivered or dropped.
+        QVERIFY(rig.sendFromUnit(hex("F1 55 55")));
+        QVERIFY(rig.drain());
+    }
+
+    int delivered = 0;
+    for (int i = from; i < rig.delivered().size(); ++i)
+        delivered += rig.delivered().at(i).payload == hex("F1 00 7F") ? 1 : 0;
+    QCOMPARE(delivered, reads);
+    QCOMPARE(count(rig.payloads().payloads(), hex("FF F2 00")), reads);
+    QCOMPARE(rig.unit().counters().reportResends, quint64(0));
+    QCOMPARE(AllData::AllChData[0].Vol, quint8(was[0] + 1));
+    if (reads == 2)
+        VERIFY_AGREE(rig);
+    else
+        QCOMPARE(AllData::AllChData[1].Vol, was[1]); // taken for the unit repeating itself
+    QCOMPARE(rig.writeTimeouts(), 0);
 }
 
 // "Update done" queues a state read behind a long queue; a mute clicked after it must not be

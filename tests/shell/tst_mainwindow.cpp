@@ -66,7 +66,7 @@ private slots:
     void aboutBox();
     void firmwareEntry();
     void maxVolViewOpensCentred();
-    void editorOpensSizedCentredAndLeavesOnClose();
+    void editorOpensSizedCentredAndHidesOnClose();
     void userModeFileSave();
     void userModeFileNameWithoutSuffixAsksBeforeReplacing();
     void userModeFileFailures();
@@ -430,7 +430,7 @@ void TestMainWindow::userModeFileFailures()
     QCOMPARE(frames.count(), 0);
 }
 
-void TestMainWindow::editorOpensSizedCentredAndLeavesOnClose()
+void TestMainWindow::editorOpensSizedCentredAndHidesOnClose()
 {
     ShellDir dir;
     MainWindow w;
@@ -478,16 +478,17 @@ void TestMainWindow::editorOpensSizedCentredAndLeavesOnClose()
     w.refreshOpenEditors();
     QCOMPARE(peq->findChild<QSlider *>("verticalSlider_G1")->value(), 200);
 
-    // ... closing takes it out of the area, and it is not refreshed there.
+    // ... closing hides it, and hidden it is not refreshed; opened, it is the same again.
     sub->close();
-    QVERIFY(!peqSub());
-    QVERIFY(!peq->isVisible());
+    QCOMPARE(peqSub(), sub);
+    QVERIFY(sub->isHidden() && !peq->isVisible());
     AllData::AllChData[2].EqGain[0] = 180;
     w.refreshOpenEditors();
     QCOMPARE(peq->findChild<QSlider *>("verticalSlider_G1")->value(), 200);
     w.onPeqWind(in);
     QCOMPARE(peqSub(), sub);
     QVERIFY(sub->isVisible());
+    QCOMPARE(peq->findChild<QSlider *>("verticalSlider_G1")->value(), 180);
 }
 
 void TestMainWindow::silentUnitTimesOutOnce()

@@ -1,6 +1,7 @@
 // The main window with its mixer page against a simulated unit over UDP: the page shows the
 // unit's state, faders dragged with QTest reach the unit (for both channels of a stereo link),
-// meters arrive and drop, the level limits pull a strip down, and the strips open the editors.
+// meters arrive and drop, the level limits pull a strip down, and the strips open the editors
+// (again and again without anything growing).
 // Mouse events go through the window system layer, so that moves carry the pressed button.
 #define QTEST_QPA_MOUSE_HANDLING
 #include "SHOW/channeleditor.h"
@@ -14,10 +15,12 @@
 #include "shellrig.h"
 #include "sim/simframes.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollArea>
+#include <QStyleOptionTitleBar>
 #include <QToolButton>
 #include <QUdpSocket>
 
@@ -33,6 +36,48 @@ void reveal(QWidget *w)
     }
     QApplication::processEvents();
 }
+
+// Closes the sub-window with the close button of its title bar, as a user does.
+void clickCloseButton(QMdiSubWindow *sub)
+{
+    QStyleOptionTitleBar option;
+    option.initFrom(sub);
+    option.titleBarFlags = sub->windowFlags();
+    option.subControls = QStyle::SC_All;
+    option.rect = QRect(0, 0, sub->width(),
+                        sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, sub));
+    const QRect button = sub->style()->subControlRect(QStyle::CC_TitleBar, &option,
+                                                      QStyle::SC_TitleBarCloseButton, sub);
+    QTest::mouseClick(sub, Qt::LeftButton, {}, button.center());
+}
+
+// What a window holds: its widgets and objects, and the palette of each combo box in a tree.
+// The style draws a combo box once and keeps the picture in the pixmap cache under its
+// palette: a combo box with a new palette is a new picture kept.
+struct Census
+{
+    int widgets = 0;
+    int objects = 0;
+    QHash<const QWidget *, qint64> palettes;
+
+    static Census of(QWidget *window, QWidget *tree)
+    {
+        Census c;
+        c.widgets = int(QApplication::allWidgets().size());
+        c.objects = int(window->findChildren<QObject *>().size());
+        for (const QComboBox *w : tree->findChildren<QComboBox *>())
+            c.palettes.insert(w, w->palette().cacheKey());
+        return c;
+    }
+    // The combo boxes whose palette is another than in before.
+    int newPalettes(const Census &before) const
+    {
+        int n = 0;
+        for (auto it = palettes.cbegin(); it != palettes.cend(); ++it)
+            n += before.palettes.value(it.key(), -1) != it.value() ? 1 : 0;
+        return n;
+    }
+};
 
 // A drag of a vertical fader from its centre by dy pixels, in small steps.
 void drag(CS_Slider *fader, int dy)
@@ -63,6 +108,8 @@ private slots:
     void stripOpensTheEditor();
     void everyEditorOpens_data();
     void everyEditorOpens();
+    void openingAgainAddsNothing_data() { everyEditorOpens_data(); }
+    void openingAgainAddsNothing();
     void copyThroughTheDialog();
 
 private:
@@ -213,14 +260,14 @@ void TestShellHome::stripOpensTheEditor()
     const int on = AllData::AllChData[18].EqOn;
     QTRY_COMPARE(int(shell.unit.snapshot().AllChData[18].EqOn), on);
 
-    // A full state refreshes it while open; closed, it leaves the area and is not refreshed.
+    // A full state refreshes it while open; closed, it is hidden and not refreshed.
     DeviceState s = shell.unit.snapshot();
     s.AllChData[18].EqGain[0] = 200;
     shell.unit.setState(s);
     shell.window.sendCommandTo(AllData::CurrentAddress, MT_QUERY, 0xF2, 0x00);
     QTRY_COMPARE(peq->findChild<QSlider *>("verticalSlider_G1")->value(), 200);
     sub->close();
-    QVERIFY(!area->subWindowList().contains(sub));
+    QVERIFY(sub->isHidden() && !peq->isVisible());
     s.AllChData[18].EqGain[0] = 160;
     shell.unit.setState(s);
     shell.window.sendCommandTo(AllData::CurrentAddress, MT_QUERY, 0xF2, 0x00);
@@ -281,9 +328,46 @@ void TestShellHome::everyEditorOpens()
     QVERIFY(bound);
     QCOMPARE(bound->flatChannel(), flat);
     QCOMPARE(area->subWindowList().size(), 2); // the page and this editor
-    sub->close();
-    QVERIFY(!area->subWindowList().contains(sub));
+    clickCloseButton(sub);
+    QVERIFY(sub->isHidden());
     QVERIFY(!sub->widget()->isVisible());
+}
+
+// Opening an editor again shows the one there is: no widget or object more, and its combo
+// boxes keep their palettes. Taken out of the area on close and put back on open, the editor
+// was polished anew each time; its widgets got new palettes, and the style cached the
+// drawings of its combo boxes anew under them (the EQ editor's type boxes some 30 to 170 kB
+// per open).
+void TestShellHome::openingAgainAddsNothing()
+{
+    QFETCH(int, flat);
+    QFETCH(QString, opener);
+    QFETCH(QString, editor);
+    Shell shell;
+    auto *area = shell.window.findChild<QMdiArea *>();
+    QWidget *button = home(shell)->strip(flat)->findChild<QWidget *>(opener);
+    QVERIFY2(button, qPrintable(opener));
+    auto open = [&] {
+        reveal(button);
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5));
+        QApplication::processEvents(); // drawn
+        return area->activeSubWindow();
+    };
+    QMdiSubWindow *sub = open();
+    QVERIFY(sub && sub->widget() && sub->widget()->inherits(qPrintable(editor)));
+    const Census first = Census::of(&shell.window, sub);
+
+    for (int i = 0; i < 10; ++i) {
+        clickCloseButton(sub);
+        QVERIFY(sub->isHidden());
+        QCOMPARE(open(), sub);
+        QVERIFY(sub->isVisible());
+    }
+    const Census later = Census::of(&shell.window, sub);
+    QCOMPARE(later.widgets, first.widgets);
+    QCOMPARE(later.objects, first.objects);
+    QCOMPARE(later.palettes.size(), first.palettes.size());
+    QCOMPARE(later.newPalettes(first), 0);
 }
 
 void TestShellHome::copyThroughTheDialog()
