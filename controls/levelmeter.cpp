@@ -2,6 +2,7 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QtMath>
 
 namespace {
 const QRect LogicalWindow(0, 0, 100, 540);
@@ -140,16 +141,24 @@ void LevelMeter::beginPaint(QPainter &p)
     p.setRenderHint(QPainter::Antialiasing);
 }
 
+QSize LevelMeter::keptSize(qreal ratio) const
+{
+    return QSize(qCeil(width() * ratio), qCeil(height() * ratio));
+}
+
 void LevelMeter::renderKept(qreal ratio)
 {
     const auto fresh = [&] {
-        QPixmap pixmap(size() * ratio);
+        QPixmap pixmap(keptSize(ratio));
         pixmap.setDevicePixelRatio(ratio);
         pixmap.fill(Qt::transparent);
         return pixmap;
     };
-    const auto begin = [](QPainter &p, QPixmap &on) {
+    // A painter's viewport on a picture is the picture's size in device pixels, and the
+    // picture's ratio then scales once more: the drawing stretches over the widget's own size.
+    const auto begin = [this](QPainter &p, QPixmap &on) {
         p.begin(&on);
+        p.setViewport(rect());
         p.setWindow(LogicalWindow);
         p.setRenderHint(QPainter::Antialiasing);
     };
@@ -175,7 +184,7 @@ void LevelMeter::paintEvent(QPaintEvent *)
     if (width() <= 0 || height() <= 0)
         return;
     const qreal ratio = devicePixelRatioF();
-    if (under.isNull() || over.isNull() || under.size() != size() * ratio ||
+    if (under.isNull() || over.isNull() || under.size() != keptSize(ratio) ||
         under.devicePixelRatio() != ratio)
         renderKept(ratio);
     QPainter p(this);
