@@ -41,6 +41,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QSaveFile>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -854,6 +855,19 @@ void MainWindow::paintEvent(QPaintEvent *event)
     }
     QPainter painter(this);
     painter.drawPixmap(event->rect(), background_, event->rect());
+}
+
+// Without a window manager nobody maximises the window: it would stay at its default size,
+// two thirds of the screen, while it says it is maximised. Give it the screen's free area
+// then; a window manager keeps a maximised window at that area anyway.
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!(windowState() & Qt::WindowMaximized) || !screen())
+        return;
+    const QRect free = screen()->availableGeometry();
+    if (free.width() >= minimumWidth() && free.height() >= minimumHeight() && geometry() != free)
+        setGeometry(free);
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)

@@ -1,5 +1,6 @@
 // tq40-viewhost: one view of the editor on its own, linked to a simulated unit (tq40-sim) on a
 // loopback address, shown in a window or rendered into a PNG.
+#include "controls/desktopscale.h"
 #include "share/alldata.h"
 #include "spinelink.h"
 #include "viewregistry.h"
@@ -96,6 +97,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     qtHandler = qInstallMessageHandler(onceEach);
+    DesktopScale::prepare();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tq40-viewhost"));
     initResources();
