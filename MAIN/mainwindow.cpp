@@ -18,6 +18,7 @@
 #include "SHOW/sendwindows.h"
 #include "communication/updatedialog.h"
 #include "controls/dabout.h"
+#include "controls/desktopscale.h"
 #include "controls/qprogressindicator.h"
 #include "controls/titledbox.h"
 #include "share/alldata.h"
@@ -806,19 +807,24 @@ void MainWindow::openSubWindow(QMdiSubWindow *sub, const SubWindowSize &size)
 {
     if (!mdiArea->subWindowList().contains(sub))
         mdiArea->addSubWindow(sub, Qt::WindowSystemMenuHint);
+    // The widths are those of 96 dpi fonts; larger fonts widen the forms inside, and the
+    // window takes what they then need.
+    QSize want(DesktopScale::grown(size.size.width()), size.size.height());
+    if (DesktopScale::fontGrowth() > 1)
+        want.setWidth(qMax(want.width(), sub->minimumSizeHint().width()));
     switch (size.rule) {
     case SubWindowSize::Resize:
-        sub->resize(size.size);
+        sub->resize(want);
         break;
     case SubWindowSize::MinWidthFixedHeight:
-        sub->setMinimumWidth(size.size.width());
-        sub->setFixedHeight(size.size.height());
+        sub->setMinimumWidth(want.width());
+        sub->setFixedHeight(want.height());
         break;
     case SubWindowSize::Fixed:
-        sub->setFixedSize(size.size);
+        sub->setFixedSize(want);
         break;
     case SubWindowSize::Minimum:
-        sub->setMinimumSize(size.size);
+        sub->setMinimumSize(want);
         break;
     }
     QRect g = sub->geometry();

@@ -4,7 +4,9 @@
 // each editor inside the visible area (the network page
 // opens only with a unit linked and is left out). Prints one line per check and a summary; with
 // --shots DIR it saves the page and each editor as PNG files. Run it on a private X display
-// at each desktop scale (scripts/scale-audit.sh); it never links to a unit.
+// at each desktop scale (scripts/scale-audit.sh); it never links to a unit. --editors a,b
+// checks only the editors named (send, gate, comp, peq, peq-fx, effects-mode, effects-0..4,
+// bass, copy, cut, copy-out, levels).
 #include "MAIN/mainwindow.h"
 #include "SHOW/channelstrip.h"
 #include "SHOW/homewindow.h"
@@ -83,6 +85,7 @@ struct Audit
     MainWindow &window;
     QString shots;
     QString tag;
+    QStringList only; // editors to check; empty: all
     int faults = 0;
 
     void fault(const QString &what)
@@ -174,6 +177,8 @@ struct Audit
     // Opens an editor through the window's slot, checks it and closes it again.
     int checkEditor(const QString &name, const std::function<void()> &open)
     {
+        if (!only.isEmpty() && !only.contains(name))
+            return 0;
         const QList<QMdiSubWindow *> before = area()->subWindowList();
         open();
         QTest::qWait(100);
@@ -242,14 +247,18 @@ int main(int argc, char **argv)
 {
     DesktopScale::prepare();
     QApplication app(argc, argv);
+    DesktopScale::fitFormsToFonts(app);
     registerMetaTypes();
     appFontPointSize = float(QGuiApplication::font().pointSizeF());
     QString shots, tag = QStringLiteral("shot");
+    QStringList only;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (qstrcmp(argv[i], "--shots") == 0)
             shots = QString::fromLocal8Bit(argv[i + 1]);
         else if (qstrcmp(argv[i], "--tag") == 0)
             tag = QString::fromLocal8Bit(argv[i + 1]);
+        else if (qstrcmp(argv[i], "--editors") == 0)
+            only = QString::fromLocal8Bit(argv[i + 1]).split(QLatin1Char(','));
     }
     int faults = 0;
     {
@@ -282,7 +291,7 @@ int main(int argc, char **argv)
                 .arg(window.y()));
         if (!screen->geometry().contains(window.frameGeometry()))
             say(QStringLiteral("FAULT the window runs off the screen"));
-        Audit audit{window, shots, tag};
+        Audit audit{window, shots, tag, only};
         audit.checkPage();
         const int cut = audit.checkEditors();
         say(QStringLiteral("editors: cut texts %1").arg(cut));

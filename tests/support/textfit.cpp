@@ -1,6 +1,7 @@
 #include "textfit.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -89,6 +90,23 @@ bool measure(const QWidget *w, QString *text, int *need, int *room)
     return true;
 }
 
+// Columns of w that its parents up to root show: a parent narrower than its contents cuts
+// them off. A scroll area's view is no cut: it scrolls.
+int shownWidth(const QWidget *w, const QWidget *root)
+{
+    QRect r = w->rect();
+    const QWidget *at = w;
+    while (at != root && at->parentWidget()) {
+        r.translate(at->pos());
+        at = at->parentWidget();
+        auto *area = qobject_cast<const QAbstractScrollArea *>(at->parentWidget());
+        if (area && area->viewport() == at)
+            break;
+        r = r.intersected(at->rect());
+    }
+    return r.width();
+}
+
 QStringList cutTexts(const QWidget *root)
 {
     QStringList cut;
@@ -113,7 +131,12 @@ QStringList cutTexts(const QWidget *root)
         }
         QString text;
         int need = 0, room = 0;
-        if (measure(w, &text, &need, &room) && need > room)
+        if (!measure(w, &text, &need, &room))
+            continue;
+        const int shown = shownWidth(w, root);
+        if (shown < w->width())
+            room -= w->width() - shown;
+        if (need > room)
             cut << QStringLiteral("%1 %2 \"%3\": %4 in %5")
                        .arg(QLatin1String(w->metaObject()->className()), w->objectName(), text)
                        .arg(need)

@@ -100,6 +100,7 @@ int main(int argc, char **argv)
     DesktopScale::prepare();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tq40-viewhost"));
+    DesktopScale::fitFormsToFonts(app);
     initResources();
 
     QCommandLineParser parser;
