@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFont>
+#include <QFontInfo>
+#include <QFrame>
+#include <QGroupBox>
 #include <QLayout>
 #include <QMdiSubWindow>
 #include <QRadioButton>
-#include <QScreen>
 #include <QWidget>
 #include <QtMath>
 
@@ -38,6 +41,12 @@ public:
         // A choice's text beside its mark: a layout would squeeze it below its text.
         if (qobject_cast<QRadioButton *>(w) || qobject_cast<QCheckBox *>(w))
             w->setMinimumWidth(qMax(w->minimumWidth(), w->sizeHint().width()));
+        // A widget a form placed by hand (its parent has no layout): its place and width.
+        const QWidget *parent = w->parentWidget();
+        if (!parent->layout() && isPlainBox(parent)) {
+            const QRect g = w->geometry();
+            w->setGeometry(qCeil(g.x() * growth_), g.y(), qCeil(g.width() * growth_), g.height());
+        }
         const int least = w->minimumWidth(), most = w->maximumWidth();
         if (most < QWIDGETSIZE_MAX)
             w->setMaximumWidth(qCeil(most * growth_));
@@ -47,6 +56,14 @@ public:
     }
 
 private:
+    // A box a form fills, not a widget that places its own parts (a spin box, a tab bar).
+    static bool isPlainBox(const QWidget *w)
+    {
+        const QMetaObject *m = w->metaObject();
+        return m == &QWidget::staticMetaObject || m == &QFrame::staticMetaObject ||
+               m == &QGroupBox::staticMetaObject;
+    }
+
     const double growth_;
 };
 
@@ -61,10 +78,10 @@ void DesktopScale::prepare()
 
 double DesktopScale::fontGrowth()
 {
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return 1;
-    return qMax(1.0, screen->logicalDotsPerInchX() / 96.0);
+    // The DPI the fonts are made at: a 72 pt font is that many pixels high.
+    QFont probe = QGuiApplication::font();
+    probe.setPointSizeF(72);
+    return qMax(1.0, QFontInfo(probe).pixelSize() / 96.0);
 }
 
 int DesktopScale::grown(int width)

@@ -207,10 +207,21 @@ void LevelMeter::drawBody(QPainter &p, int radius) const
     p.drawRoundedRect(QRect(10, 5, 80, 530), radius, radius, Qt::RelativeSize);
 }
 
+namespace {
+// The meters' texts stand in the logical window as at 96 dpi: a larger font DPI would push
+// them out of their boxes.
+QFont meterFont(const QPainter &p, int pointSize, int weight)
+{
+    QFont f(QStringLiteral("Microsoft Yahei"), pointSize, weight, false);
+    f.setPointSizeF(pointSize * 96.0 / p.device()->logicalDpiY());
+    return f;
+}
+} // namespace
+
 void LevelMeter::drawLabel(QPainter &p, const QRect &r, int pointSize) const
 {
     p.setPen(QPen(labelColor, 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    p.setFont(QFont(QStringLiteral("Microsoft Yahei"), pointSize, 57, false));
+    p.setFont(meterFont(p, pointSize, 57));
     p.drawText(r, Qt::AlignCenter, text);
 }
 
@@ -265,7 +276,7 @@ void LevelMeter::drawValueBox()
     p.setPen(Qt::gray);
     p.drawLine(20, 40, 80, 40);
     p.setPen(QPen(labelColor, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    p.setFont(QFont(QStringLiteral("Microsoft Yahei"), valueDim, 75));
+    p.setFont(meterFont(p, valueDim, 75));
     p.drawText(box, Qt::AlignCenter, QString("%1").arg(leftValue, 0, 'f', 0));
     emit valueLChanged(leftValue);
     emit valueRChanged(rightValue);

@@ -97,7 +97,10 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     qtHandler = qInstallMessageHandler(onceEach);
-    DesktopScale::prepare();
+    // On a desktop the view takes its scale as the editor does; a picture made offscreen is
+    // drawn at 1:1, whatever DPI that platform makes up.
+    if (!qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("offscreen")))
+        DesktopScale::prepare();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tq40-viewhost"));
     DesktopScale::fitFormsToFonts(app);
