@@ -289,9 +289,14 @@ int main(int argc, char **argv)
                 .arg(window.height())
                 .arg(window.x())
                 .arg(window.y()));
-        if (!screen->geometry().contains(window.frameGeometry()))
-            say(QStringLiteral("FAULT the window runs off the screen"));
         Audit audit{window, shots, tag, only};
+        // Maximised fills the screen's free area, with or without a window manager.
+        if (window.frameGeometry() != screen->availableGeometry())
+            audit.fault(QStringLiteral("the maximised window stands at %1,%2 %3x%4")
+                            .arg(window.frameGeometry().x())
+                            .arg(window.frameGeometry().y())
+                            .arg(window.frameGeometry().width())
+                            .arg(window.frameGeometry().height()));
         audit.checkPage();
         const int cut = audit.checkEditors();
         say(QStringLiteral("editors: cut texts %1").arg(cut));
