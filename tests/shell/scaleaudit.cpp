@@ -1,10 +1,11 @@
 // tq40-scaleaudit: the editor's main window as main() opens it, checked on the screen it
 // finds: the overview meters dark and labelled before a link, every text of the page and of
 // each editor whole, every fader and level field in view with no vertical scroll bar, and
-// each editor inside the visible area (the network page
-// opens only with a unit linked and is left out). Prints one line per check and a summary; with
+// each editor inside the visible area. Prints one line per check and a summary; with
 // --shots DIR it saves the page and each editor as PNG files. Run it on a private X display
-// at each desktop scale (scripts/scale-audit.sh); it never links to a unit. --editors a,b
+// at each desktop scale (scripts/scale-audit.sh). Only for the network page, which opens with a
+// unit linked, it links at the end to a simulated unit of its own at 127.0.0.2 (run it in a
+// network namespace of its own). --editors a,b
 // checks only the editors named (send, gate, comp, peq, peq-fx, effects-mode, effects-0..4,
 // bass, copy, cut, copy-out, levels).
 #include "MAIN/mainwindow.h"
@@ -15,11 +16,15 @@
 #include "controls/desktopscale.h"
 #include "controls/newvumeter1.h"
 #include "controls/newvumeter2.h"
+#include "messageboxanswerer.h"
 #include "share/alldata.h"
 #include "share/channelkinds.h"
 #include "shellfixture.h"
+#include "sim/simunit.h"
+#include "spinerig.h"
 #include "textfit.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -182,6 +187,10 @@ struct Audit
         const QList<QMdiSubWindow *> before = area()->subWindowList();
         open();
         QTest::qWait(100);
+        // A page that asks the unit shows the busy overlay until the answer is in.
+        const QWidget *busy = window.findChild<QWidget *>(QStringLiteral("busyIndicator"));
+        if (busy && !QTest::qWaitFor([busy] { return !busy->isVisible(); }, 20000))
+            fault(QStringLiteral("%1: the window stays busy").arg(name));
         QMdiSubWindow *sub = area()->activeSubWindow();
         for (QMdiSubWindow *s : area()->subWindowList())
             if (!before.contains(s) || (s->isVisible() && s != before.first()))
@@ -237,6 +246,37 @@ struct Audit
         cut += checkEditor("cut", [=] { w->onLHPassWind(msg(CH_INPUT, 0)); });
         cut += checkEditor("copy-out", [=] { w->onCopyOutWind(msg(CH_AUX, 0)); });
         cut += checkEditor("levels", [=] { w->onSetMaxVol(); });
+        return cut;
+    }
+
+    // The network page opens with a unit linked: the simulated one on loopback.
+    int checkNetworkPage()
+    {
+        if (!only.isEmpty() && !only.contains(QStringLiteral("network")))
+            return 0;
+        SimUnit unit(SpineRig::unitOptions());
+        QString error;
+        if (!unit.start(&error)) {
+            fault(QStringLiteral("network: the simulated unit did not start: %1").arg(error));
+            return 0;
+        }
+        window.spine().ensureNetwork();
+        MessageBoxAnswerer boxes(QMessageBox::Ok);
+        QAction *entry = window.findChild<QAction *>(QStringLiteral("connectAction"));
+        entry->trigger();
+        if (!QTest::qWaitFor(
+                [&] {
+                    return entry->text() == QStringLiteral("&断开") &&
+                           !AllData::CurrentAddress.isEmpty();
+                },
+                30000)) {
+            fault(QStringLiteral("network: no link to the simulated unit"));
+            return 0;
+        }
+        MainWindow *w = &window;
+        const int cut = checkEditor("network", [=] { w->onSetNetwork(); });
+        entry->trigger(); // unlinks
+        QTest::qWait(600);
         return cut;
     }
 };
@@ -298,7 +338,8 @@ int main(int argc, char **argv)
                             .arg(window.frameGeometry().width())
                             .arg(window.frameGeometry().height()));
         audit.checkPage();
-        const int cut = audit.checkEditors();
+        int cut = audit.checkEditors();
+        cut += audit.checkNetworkPage();
         say(QStringLiteral("editors: cut texts %1").arg(cut));
         faults = audit.faults;
         say(QStringLiteral("faults %1").arg(faults));
