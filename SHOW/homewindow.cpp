@@ -1,5 +1,4 @@
 #include "SHOW/homewindow.h"
-#include "controls/desktopscale.h"
 
 #include "SHOW/dcaitem.h"
 #include "SHOW/digitalitem.h"
@@ -7,6 +6,7 @@
 #include "SHOW/inputitem.h"
 #include "SHOW/mainputitem.h"
 #include "SHOW/outputitem.h"
+#include "controls/desktopscale.h"
 #include "controls/newvumeter1.h"
 #include "controls/newvumeter2.h"
 #include "controls/striplook.h"

@@ -38,9 +38,6 @@ public:
                 w->setMaximumWidth(w->layout()->minimumSize().width());
             return false;
         }
-        // A choice's text beside its mark: a layout would squeeze it below its text.
-        if (qobject_cast<QRadioButton *>(w) || qobject_cast<QCheckBox *>(w))
-            w->setMinimumWidth(qMax(w->minimumWidth(), w->sizeHint().width()));
         // A widget a form placed by hand (its parent has no layout): its place and width.
         const QWidget *parent = w->parentWidget();
         if (!parent->layout() && isPlainBox(parent)) {
@@ -52,6 +49,9 @@ public:
             w->setMaximumWidth(qCeil(most * growth_));
         if (least > 0)
             w->setMinimumWidth(qCeil(least * growth_));
+        // A choice's text beside its mark: a layout would squeeze it below its text.
+        if (qobject_cast<QRadioButton *>(w) || qobject_cast<QCheckBox *>(w))
+            w->setMinimumWidth(qMax(w->minimumWidth(), w->sizeHint().width()));
         return false;
     }
 
