@@ -6,6 +6,7 @@
 #
 #   scripts/scale-audit.sh BUILD_DIR OUT_DIR [SIZE...]     (default sizes: 1366x768
 #                                                           1920x1080 2560x1440 3840x2160)
+#   SCALE_AUDIT_PERCENTS="100 150" limits the scales (default 100 125 150 200).
 set -u
 build=${1:?build directory}
 out=${2:?output directory}
@@ -56,10 +57,11 @@ run_case() { # size percent method
   wait "$xpid" 2>/dev/null
 }
 
+percents=(${SCALE_AUDIT_PERCENTS:-100 125 150 200})
 for size in "${sizes[@]}"; do
-  for percent in 100 125 150 200; do
+  for percent in "${percents[@]}"; do
     run_case "$size" "$percent" scale
-    [ "$percent" = 100 ] || run_case "$size" "$percent" xft
+    run_case "$size" "$percent" xft
   done
 done
 exit $status
