@@ -1,12 +1,14 @@
 #include "MAIN/mainwindow.h"
 #include "communication/linkshutdown.h"
+#include "controls/desktopscale.h"
 
 #include <QApplication>
 
 int main(int argc, char **argv)
 {
-    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    DesktopScale::prepare();
     QApplication app(argc, argv);
+    DesktopScale::fitFormsToFonts(app);
     registerMetaTypes();
     appFontPointSize = float(QGuiApplication::font().pointSizeF());
     int result = 0;

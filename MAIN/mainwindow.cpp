@@ -18,6 +18,7 @@
 #include "SHOW/sendwindows.h"
 #include "communication/updatedialog.h"
 #include "controls/dabout.h"
+#include "controls/desktopscale.h"
 #include "controls/qprogressindicator.h"
 #include "controls/titledbox.h"
 #include "share/alldata.h"
@@ -41,6 +42,7 @@
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -815,19 +817,24 @@ void MainWindow::openSubWindow(QMdiSubWindow *sub, const SubWindowSize &size)
 {
     if (!mdiArea->subWindowList().contains(sub))
         mdiArea->addSubWindow(sub, Qt::WindowSystemMenuHint);
+    // The widths are those of 96 dpi fonts; larger fonts widen the forms inside, and the
+    // window takes what they then need.
+    QSize want(DesktopScale::grown(size.size.width()), size.size.height());
+    if (DesktopScale::fontGrowth() > 1)
+        want.setWidth(qMax(want.width(), sub->minimumSizeHint().width()));
     switch (size.rule) {
     case SubWindowSize::Resize:
-        sub->resize(size.size);
+        sub->resize(want);
         break;
     case SubWindowSize::MinWidthFixedHeight:
-        sub->setMinimumWidth(size.size.width());
-        sub->setFixedHeight(size.size.height());
+        sub->setMinimumWidth(want.width());
+        sub->setFixedHeight(want.height());
         break;
     case SubWindowSize::Fixed:
-        sub->setFixedSize(size.size);
+        sub->setFixedSize(want);
         break;
     case SubWindowSize::Minimum:
-        sub->setMinimumSize(size.size);
+        sub->setMinimumSize(want);
         break;
     }
     QRect g = sub->geometry();
@@ -850,6 +857,19 @@ void MainWindow::paintEvent(QPaintEvent *event)
     }
     QPainter painter(this);
     painter.drawPixmap(event->rect(), background_, event->rect());
+}
+
+// Without a window manager nobody maximises the window: it would stay at its default size,
+// two thirds of the screen, while it says it is maximised. Give it the screen's free area
+// then; a window manager keeps a maximised window at that area anyway.
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!(windowState() & Qt::WindowMaximized) || !screen())
+        return;
+    const QRect free = screen()->availableGeometry();
+    if (free.width() >= minimumWidth() && free.height() >= minimumHeight() && geometry() != free)
+        setGeometry(free);
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)

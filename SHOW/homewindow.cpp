@@ -6,6 +6,7 @@
 #include "SHOW/inputitem.h"
 #include "SHOW/mainputitem.h"
 #include "SHOW/outputitem.h"
+#include "controls/desktopscale.h"
 #include "controls/newvumeter1.h"
 #include "controls/newvumeter2.h"
 #include "controls/striplook.h"
@@ -114,7 +115,7 @@ private:
     // The area has no frame; an area narrower than the page shows its horizontal bar below.
     void place(QSize area)
     {
-        if (area.width() < 1024)
+        if (area.width() < HomeWindow::homeGeometry(area).width())
             area.rheight() -= sub_->mdiArea()->horizontalScrollBar()->sizeHint().height();
         placed_ = HomeWindow::homeGeometry(area);
         sub_->setGeometry(placed_);
@@ -128,7 +129,7 @@ private:
 
 QRect HomeWindow::homeGeometry(QSize area)
 {
-    return QRect(0, 0, 1024, qMax(600, area.height()));
+    return QRect(0, 0, DesktopScale::grown(1024), qMax(600, area.height()));
 }
 
 void HomeWindow::placeInArea(QMdiSubWindow *sub)
@@ -423,7 +424,7 @@ bool HomeWindow::eventFilter(QObject *watched, QEvent *event)
             return true;
         quint8 type = 0, index = 0;
         splitChannel(f, type, index);
-        selectChannel(type, index, kScroll[f]);
+        selectChannel(type, index, kScroll[f] < 0 ? -1 : DesktopScale::grown(kScroll[f]));
     }
     return false;
 }

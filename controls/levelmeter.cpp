@@ -2,6 +2,7 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QtMath>
 
 namespace {
 const QRect LogicalWindow(0, 0, 100, 540);
@@ -140,16 +141,24 @@ void LevelMeter::beginPaint(QPainter &p)
     p.setRenderHint(QPainter::Antialiasing);
 }
 
+QSize LevelMeter::keptSize(qreal ratio) const
+{
+    return QSize(qCeil(width() * ratio), qCeil(height() * ratio));
+}
+
 void LevelMeter::renderKept(qreal ratio)
 {
     const auto fresh = [&] {
-        QPixmap pixmap(size() * ratio);
+        QPixmap pixmap(keptSize(ratio));
         pixmap.setDevicePixelRatio(ratio);
         pixmap.fill(Qt::transparent);
         return pixmap;
     };
-    const auto begin = [](QPainter &p, QPixmap &on) {
+    // A painter's viewport on a picture is the picture's size in device pixels, and the
+    // picture's ratio then scales once more: the drawing stretches over the widget's own size.
+    const auto begin = [this](QPainter &p, QPixmap &on) {
         p.begin(&on);
+        p.setViewport(rect());
         p.setWindow(LogicalWindow);
         p.setRenderHint(QPainter::Antialiasing);
     };
@@ -175,7 +184,7 @@ void LevelMeter::paintEvent(QPaintEvent *)
     if (width() <= 0 || height() <= 0)
         return;
     const qreal ratio = devicePixelRatioF();
-    if (under.isNull() || over.isNull() || under.size() != size() * ratio ||
+    if (under.isNull() || over.isNull() || under.size() != keptSize(ratio) ||
         under.devicePixelRatio() != ratio)
         renderKept(ratio);
     QPainter p(this);
@@ -198,10 +207,21 @@ void LevelMeter::drawBody(QPainter &p, int radius) const
     p.drawRoundedRect(QRect(10, 5, 80, 530), radius, radius, Qt::RelativeSize);
 }
 
+namespace {
+// The meters' texts stand in the logical window as at 96 dpi: a larger font DPI would push
+// them out of their boxes.
+QFont meterFont(const QPainter &p, int pointSize, int weight)
+{
+    QFont f(QStringLiteral("Microsoft Yahei"), pointSize, weight, false);
+    f.setPointSizeF(pointSize * 96.0 / p.device()->logicalDpiY());
+    return f;
+}
+} // namespace
+
 void LevelMeter::drawLabel(QPainter &p, const QRect &r, int pointSize) const
 {
     p.setPen(QPen(labelColor, 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    p.setFont(QFont(QStringLiteral("Microsoft Yahei"), pointSize, 57, false));
+    p.setFont(meterFont(p, pointSize, 57));
     p.drawText(r, Qt::AlignCenter, text);
 }
 
@@ -256,7 +276,7 @@ void LevelMeter::drawValueBox()
     p.setPen(Qt::gray);
     p.drawLine(20, 40, 80, 40);
     p.setPen(QPen(labelColor, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    p.setFont(QFont(QStringLiteral("Microsoft Yahei"), valueDim, 75));
+    p.setFont(meterFont(p, valueDim, 75));
     p.drawText(box, Qt::AlignCenter, QString("%1").arg(leftValue, 0, 'f', 0));
     emit valueLChanged(leftValue);
     emit valueRChanged(rightValue);

@@ -2,6 +2,8 @@
 #include "controls/newvumeter2.h"
 #include "controls/vumeter2.h"
 
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -62,6 +64,8 @@ private slots:
     void staleLevelShowsAtTheRangeEnd_data();
     void staleLevelShowsAtTheRangeEnd();
     void keptPicturesFollowEveryChange();
+    void everyRatioDrawsAsRatioOne_data();
+    void everyRatioDrawsAsRatioOne();
 };
 
 void TestLevelMeters::levelsAreClamped_data()
@@ -313,5 +317,183 @@ void TestLevelMeters::keptPicturesFollowEveryChange()
     }
 }
 
-QTEST_MAIN(TestLevelMeters)
+namespace ratios {
+
+// The meters a screen of any scale shows, each unlit and at a known level, as the home view
+// sizes them. The pictures are made in a program of their own, since the ratio is the
+// screen's, fixed when the application starts.
+constexpr QSize kMeterSize(40, 216);
+struct Picture
+{
+    const char *name;
+    Factory make;
+    double left, right;
+};
+const Picture kPictures[] = {
+    {"mono-unlit", mono, 0, 0},     {"mono-six", mono, 6, 0},
+    {"stereo-unlit", stereo, 0, 0}, {"stereo-six-three", stereo, 6, 3},
+    {"plain-unlit", plain, 0, 0},   {"plain-half", plain, 5.5, 0},
+};
+
+int renderAll(const QString &dir)
+{
+    for (const Picture &p : kPictures) {
+        std::unique_ptr<LevelMeter> m(p.make());
+        m->resize(kMeterSize);
+        m->setText(QStringLiteral("C1"));
+        m->setMaxValue(11);
+        m->setMinValue(0);
+        m->setLeftValue(p.left);
+        m->setRightValue(p.right);
+        m->show();
+        const QPixmap shot = m->grab();
+        if (!shot.toImage().save(QStringLiteral("%1/%2.png").arg(dir, QLatin1String(p.name))))
+            return 1;
+    }
+    return 0;
+}
+
+// Segments lit along the bar at logical x: the middle row of each of the eleven.
+int litSegments(const QImage &img, int x)
+{
+    const double r = img.width() / double(kMeterSize.width());
+    const double sx = kMeterSize.width() / 100.0, sy = kMeterSize.height() / 540.0;
+    int count = 0;
+    for (int k = 1; k <= 11; ++k) {
+        const double y = 460 - 445 / 11.0 * (k - 0.5);
+        count += lit(img.pixelColor(int(x * sx * r), int(y * sy * r)));
+    }
+    return count;
+}
+
+// Lit pixels anywhere in the picture (the bar's colours, not the grey label): an unlit meter
+// has none.
+int litPixels(const QImage &img)
+{
+    int count = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            count += lit(c) && c.blue() < 100;
+        }
+    return count;
+}
+
+// Rows of the plain meter's bar that are lit, in logical units.
+int litRows(const QImage &img)
+{
+    const double r = img.width() / double(kMeterSize.width());
+    const double sx = kMeterSize.width() / 100.0, sy = kMeterSize.height() / 540.0;
+    int rows = 0;
+    for (int y = 12; y < 530; y += 2)
+        rows += lit(img.pixelColor(int(50 * sx * r), int(y * sy * r))) ? 2 : 0;
+    return rows;
+}
+
+// Bounding box of the label's light pixels, in logical units of the 100 x 540 drawing.
+QRectF labelBox(const QImage &img)
+{
+    const double r = img.width() / double(kMeterSize.width());
+    const double sx = kMeterSize.width() / 100.0 * r, sy = kMeterSize.height() / 540.0 * r;
+    QRectF box;
+    for (int y = int(462 * sy); y < int(535 * sy); ++y)
+        for (int x = int(12 * sx); x < int(88 * sx); ++x)
+            if (img.pixelColor(x, y).lightness() > 150)
+                box |= QRectF(x / sx, y / sy, 1 / sx, 1 / sy);
+    return box;
+}
+
+} // namespace ratios
+
+void TestLevelMeters::everyRatioDrawsAsRatioOne_data()
+{
+    QTest::addColumn<QString>("ratio");
+    for (const char *r : {"1.25", "1.5", "2"})
+        QTest::newRow(r) << QString::fromLatin1(r);
+}
+
+// At ratio 1.25, 1.5 and 2 an unlit meter shows no lit segment (no green block), the label
+// stands where it stands at ratio 1, and a level lights as many segments as at ratio 1.
+void TestLevelMeters::everyRatioDrawsAsRatioOne()
+{
+    QFETCH(QString, ratio);
+    QMap<QString, QMap<QString, QImage>> shots;
+    for (const QString &r : {QStringLiteral("1"), ratio}) {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_SCALE_FACTOR"), r);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--render-meters"), dir.path()});
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitCode(), 0);
+        for (const ratios::Picture &p : ratios::kPictures) {
+            const QImage img(dir.filePath(QLatin1String(p.name) + QStringLiteral(".png")));
+            QVERIFY(!img.isNull());
+            QCOMPARE(img.width(), qRound(ratios::kMeterSize.width() * r.toDouble()));
+            shots[r][QLatin1String(p.name)] = img;
+        }
+    }
+    const QMap<QString, QImage> &one = shots[QStringLiteral("1")], &at = shots[ratio];
+    // Columns of the bars: mono middle, stereo left and right.
+    const struct
+    {
+        const char *name;
+        int x, segments;
+    } bars[] = {{"mono-unlit", 50, 0},   {"mono-six", 50, 6},         {"stereo-unlit", 32, 0},
+                {"stereo-unlit", 65, 0}, {"stereo-six-three", 32, 6}, {"stereo-six-three", 65, 3}};
+    for (const auto &b : bars) {
+        const QString name = QLatin1String(b.name);
+        QCOMPARE(ratios::litSegments(one[name], b.x), b.segments);
+        QVERIFY2(ratios::litSegments(at[name], b.x) == b.segments,
+                 qPrintable(QStringLiteral("%1 at x %2: %3 lit")
+                                .arg(name)
+                                .arg(b.x)
+                                .arg(ratios::litSegments(at[name], b.x))));
+    }
+    for (const char *name : {"mono-unlit", "stereo-unlit", "plain-unlit"}) {
+        QCOMPARE(ratios::litPixels(one[QLatin1String(name)]), 0);
+        QVERIFY2(ratios::litPixels(at[QLatin1String(name)]) == 0, name);
+    }
+    QVERIFY(qAbs(ratios::litRows(at[QStringLiteral("plain-half")]) -
+                 ratios::litRows(one[QStringLiteral("plain-half")])) <= 4);
+    QVERIFY(ratios::litRows(one[QStringLiteral("plain-half")]) > 250);
+
+    for (const char *name : {"mono-unlit", "mono-six", "stereo-unlit", "stereo-six-three"}) {
+        const QRectF want = ratios::labelBox(one[QLatin1String(name)]);
+        const QRectF got = ratios::labelBox(at[QLatin1String(name)]);
+        QVERIFY2(want.width() > 10 && want.height() > 10, name);
+        const auto near = [](qreal a, qreal b) { return qAbs(a - b) <= 4; };
+        QVERIFY2(near(got.left(), want.left()) && near(got.right(), want.right()) &&
+                     near(got.top(), want.top()) && near(got.bottom(), want.bottom()),
+                 qPrintable(QStringLiteral("%1: label at %2,%3 %4x%5, at ratio 1 %6,%7 %8x%9")
+                                .arg(QLatin1String(name))
+                                .arg(got.x())
+                                .arg(got.y())
+                                .arg(got.width())
+                                .arg(got.height())
+                                .arg(want.x())
+                                .arg(want.y())
+                                .arg(want.width())
+                                .arg(want.height())));
+    }
+}
+
+// Run with --render-meters DIR, the program draws the meters into DIR at its screen's ratio.
+int main(int argc, char **argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--render-meters") == 0) {
+        QApplication app(argc, argv);
+        app.setAttribute(Qt::AA_Use96Dpi, true);
+        return ratios::renderAll(QString::fromLocal8Bit(argv[2]));
+    }
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestLevelMeters test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_levelmeters.moc"

@@ -1,5 +1,6 @@
 // tq40-viewhost: one view of the editor on its own, linked to a simulated unit (tq40-sim) on a
 // loopback address, shown in a window or rendered into a PNG.
+#include "controls/desktopscale.h"
 #include "share/alldata.h"
 #include "spinelink.h"
 #include "viewregistry.h"
@@ -96,8 +97,13 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     qtHandler = qInstallMessageHandler(onceEach);
+    // On a desktop the view takes its scale as the editor does; a picture made offscreen is
+    // drawn at 1:1, whatever DPI that platform makes up.
+    if (!qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("offscreen")))
+        DesktopScale::prepare();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tq40-viewhost"));
+    DesktopScale::fitFormsToFonts(app);
     initResources();
 
     QCommandLineParser parser;

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The editor's window at each desktop scale: for each screen size and scale, a private Xvfb
+# (no window manager, as a kiosk runs it; a screen of 96 dpi) and tq40-scaleaudit, the scale given once through
+# QT_SCALE_FACTOR and once through Xft.dpi as a desktop sets it. Cases whose logical screen is
+# smaller than 1024 x 660 are left out. Runs in a network namespace of its own; nothing links.
+#
+#   scripts/scale-audit.sh BUILD_DIR OUT_DIR [SIZE...]     (default sizes: 1366x768
+#                                                           1920x1080 2560x1440 3840x2160)
+#   SCALE_AUDIT_PERCENTS="100 150" limits the scales (default 100 125 150 200).
+set -u
+build=${1:?build directory}
+out=${2:?output directory}
+shift 2
+sizes=("$@")
+[ ${#sizes[@]} -gt 0 ] || sizes=(1366x768 1920x1080 2560x1440 3840x2160)
+audit=$build/tests/shell/tq40-scaleaudit
+mkdir -p "$out"
+
+if [ -z "${SCALE_AUDIT_ISOLATED:-}" ]; then
+  exec unshare -n env SCALE_AUDIT_ISOLATED=1 bash -c 'ip link set lo up; exec "$0" "$@"' \
+    "$0" "$build" "$out" "${sizes[@]}"
+fi
+
+status=0
+run_case() { # size percent method
+  local size=$1 percent=$2 method=$3 w=${1%x*} h=${1#*x}
+  local scale dpi
+  scale=$(awk "BEGIN{print $percent/100}")
+  if awk "BEGIN{exit !($w/$scale < 1024 || $h/$scale < 660)}"; then
+    return
+  fi
+  dpi=$((96 * percent / 100))
+  local tag="${size}-${percent}-${method}" dfile
+  dfile=$(mktemp)
+  Xvfb -displayfd 9 -noreset -dpi 96 -screen 0 "${size}x24" -nolisten tcp 9>"$dfile" \
+    >"$out/$tag.xvfb.log" 2>&1 &
+  local xpid=$! i
+  for ((i = 0; i < 400; i++)); do
+    [ -s "$dfile" ] && break
+    sleep 0.05
+  done
+  local display=":$(tr -d '\n' <"$dfile")"
+  rm -f "$dfile"
+  local -a env=(DISPLAY="$display" QT_QPA_PLATFORM=xcb)
+  if [ "$method" = scale ]; then
+    env+=(QT_SCALE_FACTOR="$scale")
+  else
+    echo "Xft.dpi: $dpi" | DISPLAY="$display" xrdb -merge
+  fi
+  echo "== $tag"
+  if ! env "${env[@]}" "$audit" --shots "$out" --tag "$tag" >"$out/$tag.txt" 2>"$out/$tag.err"; then
+    status=1
+  fi
+  grep -E "^(screen|page|editors|faults)" "$out/$tag.txt"
+  grep -c "^FAULT" "$out/$tag.txt" >/dev/null && grep "^FAULT" "$out/$tag.txt" | head -5
+  kill "$xpid" 2>/dev/null
+  wait "$xpid" 2>/dev/null
+}
+
+percents=(${SCALE_AUDIT_PERCENTS:-100 125 150 200})
+for size in "${sizes[@]}"; do
+  for percent in "${percents[@]}"; do
+    run_case "$size" "$percent" scale
+    run_case "$size" "$percent" xft
+  done
+done
+exit $status

@@ -1,0 +1,350 @@
+// tq40-scaleaudit: the editor's main window as main() opens it, checked on the screen it
+// finds: the overview meters dark and labelled before a link, every text of the page and of
+// each editor whole, every fader and level field in view with no vertical scroll bar, and
+// each editor inside the visible area. Prints one line per check and a summary; with
+// --shots DIR it saves the page and each editor as PNG files. Run it on a private X display
+// at each desktop scale (scripts/scale-audit.sh). Only for the network page, which opens with a
+// unit linked, it links at the end to a simulated unit of its own at 127.0.0.2 (run it in a
+// network namespace of its own). --editors a,b
+// checks only the editors named (send, gate, comp, peq, peq-fx, effects-mode, effects-0..4,
+// bass, copy, cut, copy-out, levels).
+#include "MAIN/mainwindow.h"
+#include "SHOW/channelstrip.h"
+#include "SHOW/homewindow.h"
+#include "communication/linkshutdown.h"
+#include "controls/cs_slider.h"
+#include "controls/desktopscale.h"
+#include "controls/newvumeter1.h"
+#include "controls/newvumeter2.h"
+#include "messageboxanswerer.h"
+#include "share/alldata.h"
+#include "share/channelkinds.h"
+#include "shellfixture.h"
+#include "sim/simunit.h"
+#include "spinerig.h"
+#include "textfit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <cstdio>
+
+namespace {
+
+void say(const QString &line)
+{
+    const QByteArray b = line.toLocal8Bit() + '\n';
+    fwrite(b.constData(), 1, size_t(b.size()), stdout);
+    fflush(stdout);
+}
+
+// Rows of w the page shows: inside the page and inside every scroll area that holds it.
+QPair<int, int> shownRows(const QWidget *w, const QWidget *page)
+{
+    const int top = w->mapTo(page, QPoint(0, 0)).y();
+    int from = qMax(top, 0), to = qMin(top + w->height(), page->height());
+    for (const QWidget *p = w->parentWidget(); p && p != page; p = p->parentWidget())
+        if (auto *area = qobject_cast<const QScrollArea *>(p)) {
+            const int viewTop = area->viewport()->mapTo(page, QPoint(0, 0)).y();
+            from = qMax(from, viewTop);
+            to = qMin(to, viewTop + area->viewport()->height());
+        }
+    return {from, qMax(from, to)};
+}
+
+bool wholeInView(const QWidget *w, const QWidget *page)
+{
+    const auto rows = shownRows(w, page);
+    const int top = w->mapTo(page, QPoint(0, 0)).y();
+    return rows.first == top && rows.second == top + w->height();
+}
+
+// An unlit meter shows none of the bar's colours; its label is light grey at the bottom.
+QString meterFault(QWidget *meter)
+{
+    const QImage img = meter->grab().toImage();
+    int lit = 0, label = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (qMax(c.red(), c.green()) > 150 && c.blue() < 100)
+                ++lit;
+            else if (y > img.height() * 86 / 100 && c.lightness() > 150)
+                ++label;
+        }
+    if (lit > 0)
+        return QStringLiteral("%1 lit pixels").arg(lit);
+    if (label < 3)
+        return QStringLiteral("no label");
+    return QString();
+}
+
+struct Audit
+{
+    MainWindow &window;
+    QString shots;
+    QString tag;
+    QStringList only; // editors to check; empty: all
+    int faults = 0;
+
+    void fault(const QString &what)
+    {
+        ++faults;
+        say(QStringLiteral("FAULT %1").arg(what));
+    }
+    void shot(const QString &name)
+    {
+        if (!shots.isEmpty())
+            window.grab().save(QStringLiteral("%1/%2-%3.png").arg(shots, tag, name));
+    }
+
+    QMdiArea *area() const { return window.findChild<QMdiArea *>(); }
+
+    int checkTexts(const QString &where, const QWidget *root)
+    {
+        const QStringList cut = textfit::cutTexts(root);
+        for (const QString &c : cut)
+            fault(QStringLiteral("%1: cut %2").arg(where, c));
+        return int(cut.size());
+    }
+
+    void checkPage()
+    {
+        HomeWindow *home = window.findChild<HomeWindow *>();
+        int dark = 0;
+        for (int f = 0; f < AllData::ChannelCount; ++f) {
+            QWidget *m = home->monoMeter(f) ? static_cast<QWidget *>(home->monoMeter(f))
+                                            : static_cast<QWidget *>(home->stereoMeter(f));
+            const QString why = meterFault(m);
+            if (why.isEmpty())
+                ++dark;
+            else
+                fault(QStringLiteral("meter %1: %2").arg(f).arg(why));
+        }
+        for (const char *name : {"scrollArea_in", "scrollArea_out"}) {
+            auto *s = home->findChild<QScrollArea *>(QLatin1String(name));
+            if (s->verticalScrollBar()->isVisible())
+                fault(QStringLiteral("%1 scrolls vertically").arg(QLatin1String(name)));
+        }
+        if (area()->verticalScrollBar()->isVisible())
+            fault(QStringLiteral("the document area scrolls vertically"));
+        QMdiSubWindow *sub = qobject_cast<QMdiSubWindow *>(home->parentWidget());
+        if (sub && !area()->viewport()->rect().contains(sub->geometry()) &&
+            sub->geometry().bottom() > area()->viewport()->rect().bottom())
+            fault(QStringLiteral("the page runs below the area"));
+
+        QMap<QString, QVector<int>> heights;
+        int fields = 0;
+        for (int f = 0; f < AllData::ChannelCount + AllData::DcaCount; ++f) {
+            ChannelStrip *strip = home->strip(f);
+            auto *fader = strip->findChild<CS_Slider *>(QStringLiteral("horizontalSlider_Vol"));
+            const auto rows = shownRows(fader, home);
+            if (!wholeInView(fader, home))
+                fault(QStringLiteral("strip %1: fader %2 px, %3 shown")
+                          .arg(f)
+                          .arg(fader->height())
+                          .arg(rows.second - rows.first));
+            heights[QLatin1String(strip->metaObject()->className())] << fader->height();
+            for (QLineEdit *e : strip->findChildren<QLineEdit *>()) {
+                if (!e->isVisibleTo(strip))
+                    continue;
+                ++fields;
+                if (!wholeInView(e, home))
+                    fault(QStringLiteral("strip %1: field %2 out of view")
+                              .arg(f)
+                              .arg(e->objectName()));
+            }
+        }
+        QStringList line;
+        for (auto it = heights.cbegin(); it != heights.cend(); ++it) {
+            const auto [lo, hi] = std::minmax_element(it.value().begin(), it.value().end());
+            line << QStringLiteral("%1 %2").arg(it.key()).arg(
+                *lo == *hi ? QString::number(*lo) : QStringLiteral("%1..%2").arg(*lo).arg(*hi));
+        }
+        const int cut = checkTexts(QStringLiteral("page"), home);
+        say(QStringLiteral("page %1x%2: meters dark and labelled %3/27, level fields %4, "
+                           "faders %5; cut texts %6")
+                .arg(home->width())
+                .arg(home->height())
+                .arg(dark)
+                .arg(fields)
+                .arg(line.join(QStringLiteral(", ")))
+                .arg(cut));
+        shot(QStringLiteral("page"));
+    }
+
+    // Opens an editor through the window's slot, checks it and closes it again.
+    int checkEditor(const QString &name, const std::function<void()> &open)
+    {
+        if (!only.isEmpty() && !only.contains(name))
+            return 0;
+        const QList<QMdiSubWindow *> before = area()->subWindowList();
+        open();
+        QTest::qWait(100);
+        // A page that asks the unit shows the busy overlay until the answer is in.
+        const QWidget *busy = window.findChild<QWidget *>(QStringLiteral("busyIndicator"));
+        if (busy && !QTest::qWaitFor([busy] { return !busy->isVisible(); }, 20000))
+            fault(QStringLiteral("%1: the window stays busy").arg(name));
+        QMdiSubWindow *sub = area()->activeSubWindow();
+        for (QMdiSubWindow *s : area()->subWindowList())
+            if (!before.contains(s) || (s->isVisible() && s != before.first()))
+                sub = s;
+        if (!sub || !sub->widget()) {
+            fault(QStringLiteral("%1: no sub-window").arg(name));
+            return 0;
+        }
+        const QRect view = area()->viewport()->rect();
+        if (!view.contains(sub->geometry()))
+            fault(QStringLiteral("%1: at %2,%3 %4x%5, outside the visible %6x%7")
+                      .arg(name)
+                      .arg(sub->x())
+                      .arg(sub->y())
+                      .arg(sub->width())
+                      .arg(sub->height())
+                      .arg(view.width())
+                      .arg(view.height()));
+        const int cut = checkTexts(name, sub->widget());
+        say(QStringLiteral("editor %1 %2x%3: cut texts %4")
+                .arg(name)
+                .arg(sub->width())
+                .arg(sub->height())
+                .arg(cut));
+        shot(name);
+        sub->close();
+        QTest::qWait(20);
+        return cut;
+    }
+
+    int checkEditors()
+    {
+        const auto msg = [](int type, int index, int value = -1) {
+            MessageCtl m;
+            m.chType = quint8(type);
+            m.chIndex = quint8(index);
+            m.value = value;
+            return m;
+        };
+        MainWindow *w = &window;
+        int cut = 0;
+        cut += checkEditor("send", [=] { w->onSendWind(msg(CH_INPUT, 0)); });
+        cut += checkEditor("gate", [=] { w->onGateWind(msg(CH_INPUT, 0)); });
+        cut += checkEditor("comp", [=] { w->onCompWind(msg(CH_INPUT, 0)); });
+        cut += checkEditor("peq", [=] { w->onPeqWind(msg(CH_INPUT, 0)); });
+        cut += checkEditor("peq-fx", [=] { w->onPeqWind(msg(CH_FX, 0)); });
+        for (int tab = -1; tab < 5; ++tab)
+            cut += checkEditor(QStringLiteral("effects-%1")
+                                   .arg(tab < 0 ? QStringLiteral("mode") : QString::number(tab)),
+                               [=] { w->onFxParamWind(msg(CH_FX, 0, tab)); });
+        cut += checkEditor("bass", [=] { w->onDynamicBassWind(msg(CH_INPUT, 0)); });
+        cut += checkEditor("copy", [=] { w->onCopyWind(msg(CH_INPUT, 0)); });
+        cut += checkEditor("cut", [=] { w->onLHPassWind(msg(CH_INPUT, 0)); });
+        cut += checkEditor("copy-out", [=] { w->onCopyOutWind(msg(CH_AUX, 0)); });
+        cut += checkEditor("levels", [=] { w->onSetMaxVol(); });
+        return cut;
+    }
+
+    // The network page opens with a unit linked: the simulated one on loopback.
+    int checkNetworkPage()
+    {
+        if (!only.isEmpty() && !only.contains(QStringLiteral("network")))
+            return 0;
+        SimUnit unit(SpineRig::unitOptions());
+        QString error;
+        if (!unit.start(&error)) {
+            fault(QStringLiteral("network: the simulated unit did not start: %1").arg(error));
+            return 0;
+        }
+        window.spine().ensureNetwork();
+        MessageBoxAnswerer boxes(QMessageBox::Ok);
+        QAction *entry = window.findChild<QAction *>(QStringLiteral("connectAction"));
+        entry->trigger();
+        if (!QTest::qWaitFor(
+                [&] {
+                    return entry->text() == QStringLiteral("&断开") &&
+                           !AllData::CurrentAddress.isEmpty();
+                },
+                30000)) {
+            fault(QStringLiteral("network: no link to the simulated unit"));
+            return 0;
+        }
+        MainWindow *w = &window;
+        const int cut = checkEditor("network", [=] { w->onSetNetwork(); });
+        entry->trigger(); // unlinks
+        QTest::qWait(600);
+        return cut;
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    DesktopScale::prepare();
+    QApplication app(argc, argv);
+    DesktopScale::fitFormsToFonts(app);
+    registerMetaTypes();
+    appFontPointSize = float(QGuiApplication::font().pointSizeF());
+    QString shots, tag = QStringLiteral("shot");
+    QStringList only;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (qstrcmp(argv[i], "--shots") == 0)
+            shots = QString::fromLocal8Bit(argv[i + 1]);
+        else if (qstrcmp(argv[i], "--tag") == 0)
+            tag = QString::fromLocal8Bit(argv[i + 1]);
+        else if (qstrcmp(argv[i], "--editors") == 0)
+            only = QString::fromLocal8Bit(argv[i + 1]).split(QLatin1Char(','));
+    }
+    int faults = 0;
+    {
+        ShellDir dir; // settings naming a loopback unit; nothing links
+        MainWindow window;
+        // The longest effect-mode names on both returns.
+        AllData::AllChData[18].FxParam.Preset = 41;
+        AllData::AllChData[19].FxParam.Preset = 42;
+        window.findChild<HomeWindow *>()->refreshAll();
+        window.showMaximized();
+        if (!QTest::qWaitForWindowExposed(&window))
+            say(QStringLiteral("FAULT the window was never shown"));
+        QTest::qWait(300);
+        const QScreen *screen = window.screen();
+        say(QStringLiteral("screen %1x%2 ratio %3, logical %4x%5, available %6x%7, logical dpi "
+                           "%8, font %9 pt = %10 px; window %11x%12 at %13,%14")
+                .arg(qRound(screen->geometry().width() * screen->devicePixelRatio()))
+                .arg(qRound(screen->geometry().height() * screen->devicePixelRatio()))
+                .arg(screen->devicePixelRatio())
+                .arg(screen->geometry().width())
+                .arg(screen->geometry().height())
+                .arg(screen->availableGeometry().width())
+                .arg(screen->availableGeometry().height())
+                .arg(screen->logicalDotsPerInch())
+                .arg(QApplication::font().pointSizeF())
+                .arg(QFontInfo(QApplication::font()).pixelSize())
+                .arg(window.width())
+                .arg(window.height())
+                .arg(window.x())
+                .arg(window.y()));
+        Audit audit{window, shots, tag, only};
+        // Maximised fills the screen's free area, with or without a window manager.
+        if (window.frameGeometry() != screen->availableGeometry())
+            audit.fault(QStringLiteral("the maximised window stands at %1,%2 %3x%4")
+                            .arg(window.frameGeometry().x())
+                            .arg(window.frameGeometry().y())
+                            .arg(window.frameGeometry().width())
+                            .arg(window.frameGeometry().height()));
+        audit.checkPage();
+        int cut = audit.checkEditors();
+        cut += audit.checkNetworkPage();
+        say(QStringLiteral("editors: cut texts %1").arg(cut));
+        faults = audit.faults;
+        say(QStringLiteral("faults %1").arg(faults));
+        window.hide();
+    }
+    shutdownLink(1000);
+    return faults == 0 ? 0 : 1;
+}
