@@ -7,6 +7,8 @@ PKGS=(build-essential cmake qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev
       # the demo and the black-box test: a window manager, input, window control,
       # the accessibility bus and its Python client, screenshots
       openbox xdotool wmctrl x11-utils dbus at-spi2-core python3-pyatspi imagemagick
+      # the scale audit sets Xft.dpi as a desktop does
+      x11-xserver-utils
       # the start-up benchmark watches the display for the window being mapped
       libxcb1-dev)
 missing=()
