@@ -36,15 +36,6 @@ QByteArray after(const QByteArray &bytes, int n)
     return QByteArray::fromRawData(bytes.constData() + n, bytes.size() - n);
 }
 
-QString dotted(const QByteArray &body, int from)
-{
-    return QStringLiteral("%1.%2.%3.%4")
-        .arg(at(body, from))
-        .arg(at(body, from + 1))
-        .arg(at(body, from + 2))
-        .arg(at(body, from + 3));
-}
-
 } // namespace
 
 ReplyDispatcher::ReplyDispatcher(ChangePath &path, QObject *parent)
@@ -247,9 +238,9 @@ void ReplyDispatcher::networkInfo(const QByteArray &body)
 {
     if (body.size() < kNetworkBytes)
         return;
-    AllData::DeviceIp = dotted(body, 0);
-    AllData::NetMask = dotted(body, 4);
-    AllData::Gateway = dotted(body, 8);
+    AllData::DeviceIp = AllData::dottedAddress(body, 0);
+    AllData::NetMask = AllData::dottedAddress(body, 4);
+    AllData::Gateway = AllData::dottedAddress(body, 8);
     qCDebug(lcReply) << "network" << AllData::DeviceIp << AllData::NetMask << AllData::Gateway;
     emit sigSetNetworkValues(AllData::DeviceIp, AllData::NetMask, AllData::Gateway);
 }

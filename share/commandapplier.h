@@ -28,6 +28,6 @@ public:
 private:
     static Result applyField(DeviceState &state, const QByteArray &p);
     static Result applyBlock(DeviceState &state, const QByteArray &p);
-    static Result applyFx(DeviceState &state, const QByteArray &p);
+    static Result applyFxRecall(DeviceState &state, const QByteArray &p);
     static Result applyCopy(DeviceState &state, const QByteArray &p);
 };
