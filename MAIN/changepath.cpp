@@ -1,6 +1,7 @@
 #include "MAIN/changepath.h"
 
 #include "share/alldata.h"
+#include "share/channelcopy.h"
 #include "share/commandcatalogue.h"
 #include "share/messagetype.h"
 
@@ -185,10 +186,7 @@ void ChangePath::CopyHandle(MessageCtl msg)
         ChData &to = AllData::AllChData[target];
         qCDebug(lcChange) << "copy" << source << "->" << target << "delay" << from.Delay
                           << to.Delay;
-        const quint8 vol = to.Vol, mute = to.Mute;
-        to = from;
-        to.Vol = vol;
-        to.Mute = mute;
+        copyChannelSettings(from, to);
         const MessageCtl changed = forChannel(msg, target);
         qCDebug(lcChange) << "copied to kind" << changed.chType << "index" << changed.chIndex;
         emit sigHomeMessage(changed);

@@ -10,6 +10,7 @@
 #include "controls/newvumeter2.h"
 #include "controls/striplook.h"
 #include "controls/titledbox.h"
+#include "share/channelcopy.h"
 #include "share/channelkinds.h"
 #include "share/messagetype.h"
 #include "ui_homewindow.h"
@@ -26,8 +27,6 @@
 #include <QScrollBar>
 #include <QStyleOption>
 #include <QTimer>
-#include <cstddef>
-#include <cstring>
 
 Q_LOGGING_CATEGORY(lcHome, "tq.view.home", QtInfoMsg)
 
@@ -489,16 +488,7 @@ void HomeWindow::allButtonLink(int n)
     if (AllData::linkedPartner(n) < 0) {
         AllData::Link[n] = p;
         AllData::Link[p] = n;
-        // The partner takes the clicked channel's settings but keeps its own delay, sends,
-        // pre/post flags, main assignment and pan.
-        ChData &dst = AllData::AllChData[p];
-        const ChData keep = dst;
-        dst = AllData::AllChData[n];
-        dst.Delay = keep.Delay;
-        const size_t from = offsetof(ChData, FxSend);
-        const size_t to = offsetof(ChData, Pan) + sizeof(keep.Pan);
-        std::memcpy(reinterpret_cast<char *>(&dst) + from,
-                    reinterpret_cast<const char *>(&keep) + from, to - from);
+        takeLinkedSettings(AllData::AllChData[n], AllData::AllChData[p]);
         qCDebug(lcHome) << "测试联调通道" << p;
         emitDataChange(MT_LINK, p, -1);
         emitDataChange(MT_STATE, p, 51);

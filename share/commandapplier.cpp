@@ -1,6 +1,7 @@
 #include "share/commandapplier.h"
 
 #include "share/alldata.h"
+#include "share/channelcopy.h"
 #include "share/channelkinds.h"
 #include "share/commandcatalogue.h"
 #include "share/devicecommand.h"
@@ -138,11 +139,7 @@ CommandApplier::Result CommandApplier::applyCopy(DeviceState &state, const QByte
             return Malformed;
     const ChData from = state.AllChData[source];
     for (int t = 0; t < count; ++t) {
-        ChData &to = state.AllChData[recordOf(kind, at(p, 4 + t))];
-        const quint8 vol = to.Vol, mute = to.Mute; // targets keep their fader and mute
-        to = from;
-        to.Vol = vol;
-        to.Mute = mute;
+        copyChannelSettings(from, state.AllChData[recordOf(kind, at(p, 4 + t))]);
     }
     return Applied;
 }
