@@ -597,13 +597,8 @@ void MainWindow::onNetworkReset()
         return;
     sendCommand(MT_NETWORK);
     TitledBox::information(this, tr("网络设置"), tr("设置成功"), QMessageBox::Ok);
-    if (!AllData::NetAddress.isEmpty() && AllData::NetAddress == AllData::CurrentAddress) {
-        // The unit takes its new address now: the link to the old one is gone.
-        connectAction->setText(tr("&连接"));
-        AllData::CurrentAddress.clear();
-        emit sigCloseDevice();
-        connectAction->setEnabled(true);
-    }
+    if (connect_.linkedOverNetwork())
+        connect_.unlink(ConnectSequence::UnlinkReason::NetworkReset);
 }
 
 void MainWindow::onNetworkConfigure()

@@ -8,7 +8,6 @@
 #include "share/devicestate.h"
 #include "share/messagetype.h"
 
-#include <QHostAddress>
 #include <QLoggingCategory>
 #include <QTimer>
 #include <cstring>
@@ -57,13 +56,14 @@ void ReplyDispatcher::setMetersOnDelayMs(int ms)
     settleTimer_->setInterval(ms);
 }
 
-void ReplyDispatcher::setConnectingAddress(const QString &address)
+void ReplyDispatcher::setConnectingUnit(std::function<QString()> unit)
 {
-    // A network address as the link names its sender; a serial port name stays as it is.
-    const QHostAddress host(address);
-    bool ok = false;
-    const quint32 v4 = host.toIPv4Address(&ok);
-    connecting_ = ok ? QHostAddress(v4).toString() : address;
+    connectingUnit_ = std::move(unit);
+}
+
+QString ReplyDispatcher::connectingUnit() const
+{
+    return connectingUnit_ ? connectingUnit_() : QString();
 }
 
 void ReplyDispatcher::setEffectEditorShown(std::function<bool()> shown)
@@ -91,7 +91,8 @@ void ReplyDispatcher::onReadyRead(const QString &address, const QByteArray &payl
 
     if (kind == MT_DEVICE_INFO) {
         // Only the unit being connected may link itself; anyone else answering is ignored.
-        if (!connecting_.isEmpty() && address == connecting_)
+        const QString connecting = connectingUnit();
+        if (!connecting.isEmpty() && address == connecting)
             deviceInfo(address, body);
         return;
     }
