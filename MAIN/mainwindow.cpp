@@ -617,32 +617,37 @@ const MainWindow::EditorRow &MainWindow::editorRow(EditorKind kind)
 {
     // make: the editor, with the connections of its own beyond its edits (which go to the
     // change path); bind: what it is told before it opens; refresh: after device data.
-    static const EditorRow rows[EditorCount] = {
-        {[](MainWindow &) -> QWidget * { return new SendWindows; },
+    static constexpr EditorRow rows[EditorCount] = {
+        {EditorKind::Send,
+         [](MainWindow &) -> QWidget * { return new SendWindows; },
          [](QWidget *e, const MessageCtl &m) {
              static_cast<SendWindows *>(e)->setChannel(wordOf(m));
          },
          {SubWindowSize::Resize, {680, 340}},
          [](QWidget *e) { static_cast<SendWindows *>(e)->refresh(); },
          true},
-        {[](MainWindow &) -> QWidget * { return new GateView; },
+        {EditorKind::Gate,
+         [](MainWindow &) -> QWidget * { return new GateView; },
          [](QWidget *e, const MessageCtl &m) { static_cast<GateView *>(e)->setChannel(wordOf(m)); },
          {SubWindowSize::Resize, {620, 340}},
          [](QWidget *e) { static_cast<GateView *>(e)->refresh(); },
          true},
-        {[](MainWindow &) -> QWidget * { return new CompView; },
+        {EditorKind::Comp,
+         [](MainWindow &) -> QWidget * { return new CompView; },
          [](QWidget *e, const MessageCtl &m) { static_cast<CompView *>(e)->setChannel(wordOf(m)); },
          {SubWindowSize::Resize, {620, 340}},
          [](QWidget *e) { static_cast<CompView *>(e)->refresh(); },
          true},
-        {[](MainWindow &) -> QWidget * { return new PeqView; },
+        {EditorKind::Peq,
+         [](MainWindow &) -> QWidget * { return new PeqView; },
          [](QWidget *e, const MessageCtl &m) {
              static_cast<PeqView *>(e)->setChannel(wordOf(m), bandCountOf(m.chType));
          },
          {SubWindowSize::MinWidthFixedHeight, {850, 600}},
          [](QWidget *e) { static_cast<PeqView *>(e)->refresh(); },
          true},
-        {[](MainWindow &w) -> QWidget * {
+        {EditorKind::EffParam,
+         [](MainWindow &w) -> QWidget * {
              auto *e = new EffParam;
              connect(e, &EffParam::sigFxText, w.homeWindow, &HomeWindow::onFxText);
              return e;
@@ -653,28 +658,32 @@ const MainWindow::EditorRow &MainWindow::editorRow(EditorKind kind)
          {SubWindowSize::Fixed, {700, 380}},
          [](QWidget *e) { static_cast<EffParam *>(e)->refresh(); },
          true},
-        {[](MainWindow &) -> QWidget * { return new DynamicBassWindows; },
+        {EditorKind::DynamicBass,
+         [](MainWindow &) -> QWidget * { return new DynamicBassWindows; },
          [](QWidget *e, const MessageCtl &m) {
              static_cast<DynamicBassWindows *>(e)->setChannel(wordOf(m));
          },
          {SubWindowSize::Resize, {300, 260}},
          [](QWidget *e) { static_cast<DynamicBassWindows *>(e)->refresh(); },
          true},
-        {[](MainWindow &) -> QWidget * { return new CopyWindows; },
+        {EditorKind::Copy,
+         [](MainWindow &) -> QWidget * { return new CopyWindows; },
          [](QWidget *e, const MessageCtl &m) {
              static_cast<CopyWindows *>(e)->setChannel(wordOf(m));
          },
          {SubWindowSize::Resize, {630, 200}},
          nullptr,
          true},
-        {[](MainWindow &) -> QWidget * { return new LHPassView; },
+        {EditorKind::LHPass,
+         [](MainWindow &) -> QWidget * { return new LHPassView; },
          [](QWidget *e, const MessageCtl &m) {
              static_cast<LHPassView *>(e)->setChannel(wordOf(m), bandCountOf(m.chType));
          },
          {SubWindowSize::Minimum, {300, 300}},
          [](QWidget *e) { static_cast<LHPassView *>(e)->refresh(); },
          true},
-        {[](MainWindow &w) -> QWidget * {
+        {EditorKind::Network,
+         [](MainWindow &w) -> QWidget * {
              auto *e = new NetworkSet;
              connect(e, &NetworkSet::sigNetworkReset, &w, &MainWindow::onNetworkReset);
              connect(e, &NetworkSet::sigNetworkRefresh, &w, &MainWindow::onNetworkRefresh);
@@ -687,7 +696,8 @@ const MainWindow::EditorRow &MainWindow::editorRow(EditorKind kind)
          {SubWindowSize::Resize, {310, 200}},
          nullptr,
          false},
-        {[](MainWindow &w) -> QWidget * {
+        {EditorKind::MaxVol,
+         [](MainWindow &w) -> QWidget * {
              auto *e = new MaxVolView;
              connect(e, &MaxVolView::sigDataChange, &w.spine_.changePath(),
                      &ChangePath::onMessageHandle);
@@ -698,7 +708,8 @@ const MainWindow::EditorRow &MainWindow::editorRow(EditorKind kind)
          {SubWindowSize::Resize, {550, 370}},
          [](QWidget *e) { static_cast<MaxVolView *>(e)->refresh(); },
          false},
-        {[](MainWindow &) -> QWidget * { return new CopyOutView; },
+        {EditorKind::CopyOut,
+         [](MainWindow &) -> QWidget * { return new CopyOutView; },
          [](QWidget *e, const MessageCtl &m) {
              static_cast<CopyOutView *>(e)->setChannel(wordOf(m));
          },
@@ -706,6 +717,15 @@ const MainWindow::EditorRow &MainWindow::editorRow(EditorKind kind)
          nullptr,
          true},
     };
+    // A row out of place would open and bind another editor.
+    static_assert(
+        [] {
+            for (int k = 0; k < EditorCount; ++k)
+                if (rows[k].kind != EditorKind(k))
+                    return false;
+            return true;
+        }(),
+        "editor rows stand in EditorKind order");
     return rows[int(kind)];
 }
 

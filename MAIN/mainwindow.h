@@ -135,6 +135,7 @@ private:
     // sized, refreshed, and whether closing it takes it out of the area.
     struct EditorRow
     {
+        EditorKind kind; // the row's own kind, checked against its place
         QWidget *(*make)(MainWindow &window);
         void (*bind)(QWidget *editor, const MessageCtl &msg);
         SubWindowSize size;

@@ -35,36 +35,36 @@ namespace {
 using StripSignal = void (ChannelStrip::*)(MessageCtl);
 using HomeSignal = void (HomeWindow::*)(MessageCtl);
 
-constexpr quint32 kind(ChType t)
-{
-    return quint32(1) << t;
-}
-
-// Which strips have which signal relayed, by channel kind.
+// Which strips have which signal relayed: those whose kind has what the editor shows (the
+// channel-kind table); no condition for a signal every strip has, the DCA groups' too.
 struct Relay
 {
     StripSignal from;
     HomeSignal to;
-    quint32 kinds;
+    bool (*has)(const ChannelKind &kind);
 };
-
-constexpr quint32 WithRecord =
-    kind(CH_INPUT) | kind(CH_DIGITAL) | kind(CH_FX) | kind(CH_AUX) | kind(CH_MAIN);
 
 const Relay kRelays[] = {
     {&ChannelStrip::sigSendWind, &HomeWindow::sigSendWind,
-     kind(CH_INPUT) | kind(CH_DIGITAL) | kind(CH_FX)},
-    {&ChannelStrip::sigGateWind, &HomeWindow::sigGateWind, kind(CH_INPUT)},
+     [](const ChannelKind &k) { return k.auxSends > 0; }},
+    {&ChannelStrip::sigGateWind, &HomeWindow::sigGateWind,
+     [](const ChannelKind &k) { return k.gate; }},
     {&ChannelStrip::sigCompWind, &HomeWindow::sigCompWind,
-     kind(CH_INPUT) | kind(CH_DIGITAL) | kind(CH_AUX) | kind(CH_MAIN)},
-    {&ChannelStrip::sigPeqWind, &HomeWindow::sigPeqWind, WithRecord},
-    {&ChannelStrip::sigLHPassWind, &HomeWindow::sigLHPassWind, WithRecord},
-    {&ChannelStrip::sigFxParamWind, &HomeWindow::sigFxParamWind, kind(CH_FX)},
+     [](const ChannelKind &k) { return k.compressor; }},
+    {&ChannelStrip::sigPeqWind, &HomeWindow::sigPeqWind,
+     [](const ChannelKind &k) { return k.eqBands > 0; }},
+    // The low and high cuts stand before the EQ of every kind that has one.
+    {&ChannelStrip::sigLHPassWind, &HomeWindow::sigLHPassWind,
+     [](const ChannelKind &k) { return k.eqBands > 0; }},
+    {&ChannelStrip::sigFxParamWind, &HomeWindow::sigFxParamWind,
+     [](const ChannelKind &k) { return k.effect; }},
     {&ChannelStrip::sigDynamicBassWind, &HomeWindow::sigDynamicBassWind,
-     kind(CH_INPUT) | kind(CH_AUX) | kind(CH_MAIN)},
-    {&ChannelStrip::sigCopyWind, &HomeWindow::sigCopyWind, kind(CH_INPUT)},
-    {&ChannelStrip::sigCopyOutWind, &HomeWindow::sigCopyOutWind, kind(CH_AUX)},
-    {&ChannelStrip::sigDataChange, &HomeWindow::sigDataChange, WithRecord | kind(CH_DCA)},
+     [](const ChannelKind &k) { return k.bassChannels > 0; }},
+    {&ChannelStrip::sigCopyWind, &HomeWindow::sigCopyWind,
+     [](const ChannelKind &k) { return k.copy == CopyEditor::Channels; }},
+    {&ChannelStrip::sigCopyOutWind, &HomeWindow::sigCopyOutWind,
+     [](const ChannelKind &k) { return k.copy == CopyEditor::Outputs; }},
+    {&ChannelStrip::sigDataChange, &HomeWindow::sigDataChange, nullptr},
 };
 
 // Horizontal scroll position that brings each channel's strip into view; -1: the strip
@@ -234,8 +234,7 @@ void HomeWindow::relayStrips()
     for (const Relay &r : kRelays) {
         for (int f = 0; f < StripCount; ++f) {
             const ChannelKind *k = channelKindOfRecord(f);
-            const ChType type = k ? k->type : CH_DCA;
-            if (r.kinds & kind(type))
+            if (!r.has || (k && r.has(*k)))
                 connect(strips[f], r.from, this, r.to);
         }
     }
