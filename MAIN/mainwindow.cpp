@@ -90,19 +90,19 @@ MainWindow::MainWindow()
     // widget of the page a second time.
     setStyleSheet(QStringLiteral("color: rgb(0,0,0);"));
 
-    // 1. The document area lets the window's background picture show through.
+    // The document area lets the window's background picture show through.
     mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdiArea);
     mdiArea->setBackground(Qt::NoBrush);
 
-    // 2. Identity strings.
+    // What the window and the about box name.
     AllData::SoftwareVersion = QStringLiteral("V1.3.19");
     AllData::ModelName = QStringLiteral("TQ40-2 HDPI ");
     AllData::ReleaseDate = QStringLiteral("2023.2.20");
     setWindowTitle(AllData::ModelName + QLatin1Char(' ') + AllData::SoftwareVersion);
 
-    // 3.-5. Overlays and the busy timer.
+    // The tips and busy overlays over the area, and the busy overlay's time-out.
     tipsLabel = new QLabel(this);
     setUpOverlayFont(tipsLabel);
     tipsLabel->setGeometry(0, 0, width(), height());
@@ -123,7 +123,7 @@ MainWindow::MainWindow()
     busyTimer->setSingleShot(true);
     connect(busyTimer, &QTimer::timeout, this, &MainWindow::onTimeoutTips);
 
-    // 6.-10. The mixer page, made inside its sub-window in the area: made outside and added
+    // The mixer page, made inside its sub-window in the area: made outside and added
     // after, its widgets would all be styled again under the window's style sheet (a quarter
     // of the start-up). Each editor is made with its sub-window when first opened
     // (editorRow), and joins the area then.
@@ -135,12 +135,14 @@ MainWindow::MainWindow()
     homeWindow->setWindowTitle(QString()); // before the sub-window takes it
     homeSub->setWidget(homeWindow);
 
-    // 11.-13.
+    // The network unit's address from the settings file and the model's start-up values,
+    // then the menus, whose charge entry shows the model's charge state.
     loadSettings();
     createMenus();
     updateChargeAction();
 
-    // 14.-15.
+    // The spine and the connect sequence wired to the window, then the network socket bound
+    // so that a unit can be asked.
     connectSpine();
     wireConnectSequence();
     emit sigDeviceInit();
