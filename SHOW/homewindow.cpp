@@ -12,6 +12,7 @@
 #include "controls/titledbox.h"
 #include "share/channelcopy.h"
 #include "share/channelkinds.h"
+#include "share/commandcatalogue.h"
 #include "share/messagetype.h"
 #include "ui_homewindow.h"
 
@@ -495,9 +496,13 @@ void HomeWindow::allButtonLink(int n)
         // go on their own, or the unit would keep the partner's old bass while its strip shows
         // the copied one.
         const ChannelKind *k = channelKindOfRecord(p);
-        if (k && p - k->firstRecord < k->bassChannels)
-            for (int sub = 1; sub <= 3; ++sub)
-                emitDataChange(MT_DYN_BASS, p, sub);
+        if (k && p - k->firstRecord < k->bassChannels) {
+            int count = 0;
+            const CommandRow *rows = commandRows(count);
+            for (int i = 0; i < count; ++i)
+                if (rows[i].type == MT_DYN_BASS)
+                    emitDataChange(MT_DYN_BASS, p, rows[i].matchValue);
+        }
     } else {
         AllData::Link[n] = AllData::NotLinked;
         AllData::Link[p] = AllData::NotLinked;

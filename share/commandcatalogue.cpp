@@ -267,6 +267,15 @@ const CommandRow *commandRowToBuild(int type, const int (&args)[4])
     return nullptr;
 }
 
+int commandSubOf(int type, std::size_t offset)
+{
+    for (const CommandRow &row : kRows)
+        if (row.type == type && row.matchAt == 1 && row.target == CommandTarget::Channel &&
+            row.fields[0].stored != 0 && row.fields[0].offset == offset)
+            return row.matchValue;
+    return -1;
+}
+
 bool buildsFromRows(int type)
 {
     for (const CommandRow &row : kRows)

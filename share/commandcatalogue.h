@@ -3,6 +3,7 @@
 #include "share/alldata.h"
 
 #include <QByteArray>
+#include <cstddef>
 
 // What each (command, sub-code) the PC sends looks like on the wire, in one table: the
 // addressing after the command byte, the record fields that follow it, whether frames of it
@@ -85,6 +86,9 @@ const CommandRow *commandRows(int &count);
 const CommandRow *commandRowOf(const QByteArray &payload);
 // The row the builder uses for a type with arguments a..d, nullptr for none.
 const CommandRow *commandRowToBuild(int type, const int (&args)[4]);
+// The sub-code of the row of a type whose first field is the ChData field at offset: the
+// value of an editor's message for that field; -1 for none.
+int commandSubOf(int type, std::size_t offset);
 // Whether a type is built from rows with fields; an unmatched sub-code of such a type sends
 // its command's common head alone.
 bool buildsFromRows(int type);
