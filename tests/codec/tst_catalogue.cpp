@@ -182,6 +182,7 @@ private slots:
     void fieldsTravelThere();
     void keyFollowsRow();
     void mirrorFollowsRow();
+    void editorsFindTheirSubCode();
 };
 
 void TstCatalogue::fieldsTravelThere()
@@ -288,6 +289,26 @@ void TstCatalogue::mirrorFollowsRow()
         QVERIFY(!mirrorCommandFields(rows[r].type, c.args, AllData::AllChData[0], to));
         QVERIFY(std::memcmp(&to, &none, sizeof to) == 0);
     }
+}
+
+// An editor's slider names its field; the message's sub-code is that field's row.
+void TstCatalogue::editorsFindTheirSubCode()
+{
+    int rowCount = 0;
+    const CommandRow *rows = commandRows(rowCount);
+    int checked = 0;
+    for (int r = 0; r < rowCount; ++r) {
+        const CommandRow &row = rows[r];
+        if (row.matchAt != 1 || row.target != CommandTarget::Channel)
+            continue;
+        QCOMPARE(commandSubOf(row.type, row.fields[0].offset), int(row.matchValue));
+        ++checked;
+    }
+    QVERIFY(checked > 20);
+    QCOMPARE(commandSubOf(MT_GATE, offsetof(ChData, GateHold)), 4);
+    QCOMPARE(commandSubOf(MT_DYN_BASS, offsetof(ChData, BassParam) + 1), 3);
+    QCOMPARE(commandSubOf(MT_GATE, offsetof(ChData, CompRatio)), -1);
+    QCOMPARE(commandSubOf(MT_VOL, offsetof(ChData, Vol)), -1);
 }
 
 QTEST_GUILESS_MAIN(TstCatalogue)
