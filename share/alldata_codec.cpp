@@ -100,15 +100,16 @@ public:
 QByteArray rowPayload(int type, const int (&args)[4])
 {
     const CommandRecords model{AllData::AllChData, AllData::DCA, AllData::MaxVol};
+    int count = 0;
+    const CommandRow *rows = commandRows(count);
     if (type == MT_SEND_LR) {
-        // The L/R row's send is the main send, whatever destination it names.
-        const int main[4] = {args[0], args[1], CH_MAIN, args[3]};
-        return buildCommand(*commandRowToBuild(MT_SEND, main), args, model);
+        // The L/R row's send is a channel's main send, whatever destination it names.
+        for (int i = 0; i < count; ++i)
+            if (rows[i].type == MT_SEND && rows[i].matchAt == 3 && rows[i].matchValue == CH_MAIN)
+                return buildCommand(rows[i], args, model);
     }
     if (const CommandRow *row = commandRowToBuild(type, args))
         return buildCommand(*row, args, model);
-    int count = 0;
-    const CommandRow *rows = commandRows(count);
     quint8 command = 0;
     for (int i = 0; i < count && !command; ++i)
         if (rows[i].type == type)
