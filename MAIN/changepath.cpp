@@ -1,11 +1,11 @@
 #include "MAIN/changepath.h"
 
 #include "share/alldata.h"
+#include "share/channelcopy.h"
+#include "share/commandcatalogue.h"
 #include "share/messagetype.h"
 
 #include <QLoggingCategory>
-#include <cstddef>
-#include <cstring>
 
 Q_LOGGING_CATEGORY(lcChange, "tq.shell.change", QtInfoMsg)
 
@@ -80,94 +80,41 @@ int argument(int arg, const MessageCtl &msg)
     }
 }
 
-// ---- what a stereo-linked partner takes over
-
-// Bytes of the record; with a stride the field is an array and the message's value its
-// element.
-struct Span
+// The command a message sends: its type and the builder's arguments.
+struct Command
 {
-    quint16 offset;
-    quint8 size;
-    quint8 stride;
+    int type;
+    int args[4];
 };
 
-constexpr Span field(std::size_t offset, std::size_t size)
+Command commandOf(const MessageCtl &msg)
 {
-    return {quint16(offset), quint8(size), 0};
+    int type = msg.type;
+    const int *args = kDefaultArgs;
+    for (const Route &route : kRoutes) {
+        if (route.type == msg.type) {
+            type = route.command;
+            args = route.args;
+            break;
+        }
+    }
+    Command c{type, {}};
+    for (int i = 0; i < 4; ++i)
+        c.args[i] = argument(args[i], msg);
+    return c;
 }
-constexpr Span element(std::size_t offset, std::size_t size)
-{
-    return {quint16(offset), quint8(size), quint8(size)};
-}
 
-constexpr int kAnyValue = -1000;
-constexpr int kBands = 15;
-
-struct MirrorRule
-{
-    short type;
-    int value; // kAnyValue, or the value the rule is for
-    Span spans[3];
-};
-
-// The partner takes exactly what its own command carries: a field copied beyond that would
-// differ between the PC and the unit whenever the partners differ.
-constexpr MirrorRule kMirrorRules[] = {
-    {MT_DYN_BASS, 1, {field(offsetof(ChData, BassOn), 1)}},
-    {MT_DYN_BASS, 2, {field(offsetof(ChData, BassParam), 1)}},
-    {MT_DYN_BASS, 3, {field(offsetof(ChData, BassParam) + 1, 1)}},
-    {MT_MUTE, kAnyValue, {field(offsetof(ChData, Mute), 1)}},
-    {MT_GAIN, kAnyValue, {field(offsetof(ChData, Gain), 1)}},
-    {MT_EQ,
-     kAnyValue,
-     {element(offsetof(ChData, EqFreq), 4), element(offsetof(ChData, EqGain), 2),
-      element(offsetof(ChData, EqQ), 1)}},
-    {MT_EQ_ON, kAnyValue, {field(offsetof(ChData, EqOn), 1)}},
-    {MT_GATE, 1, {field(offsetof(ChData, GateOn), 1)}},
-    {MT_GATE, 2, {field(offsetof(ChData, GateThreshold), 1)}},
-    {MT_GATE, 3, {field(offsetof(ChData, GateAttack), 1)}},
-    {MT_GATE, 4, {field(offsetof(ChData, GateHold), 1)}},
-    {MT_GATE, 5, {field(offsetof(ChData, GateRelease), 1)}},
-    {MT_GATE_ON, kAnyValue, {field(offsetof(ChData, GateOn), 1)}},
-    {MT_COMP, 1, {field(offsetof(ChData, CompOn), 1)}},
-    {MT_COMP, 2, {field(offsetof(ChData, CompThreshold), 1)}},
-    {MT_COMP, 3, {field(offsetof(ChData, CompRatio), 1)}},
-    {MT_COMP, 4, {field(offsetof(ChData, CompAttack), 1)}},
-    {MT_COMP, 5, {field(offsetof(ChData, CompRelease), 1)}},
-    {MT_COMP, 6, {field(offsetof(ChData, CompParam6), 1)}},
-    {MT_COMP, 7, {field(offsetof(ChData, CompParam7), 1)}},
-    {MT_COMP_ON, kAnyValue, {field(offsetof(ChData, CompOn), 1)}},
-    {MT_LOW_CUT_FREQ, kAnyValue, {field(offsetof(ChData, LowCutFreq), 4)}},
-    {MT_HIGH_CUT_FREQ, kAnyValue, {field(offsetof(ChData, HighCutFreq), 4)}},
-    {MT_LOW_CUT_TYPE, kAnyValue, {field(offsetof(ChData, LowCutType), 1)}},
-    {MT_HIGH_CUT_TYPE, kAnyValue, {field(offsetof(ChData, HighCutType), 1)}},
-    {MT_PHANTOM, kAnyValue, {field(offsetof(ChData, Phantom48V), 1)}},
-    {MT_EQ_TYPE, kAnyValue, {element(offsetof(ChData, EqType), 1)}},
-    {MT_FEEDBACK, kAnyValue, {field(offsetof(ChData, MF), 1)}},
-    {MT_VOL, kAnyValue, {field(offsetof(ChData, Vol), 1)}},
-};
-
+// The partner takes exactly what its own command carries (the command's row in the
+// catalogue): a field copied beyond that would differ between the PC and the unit whenever
+// the partners differ.
 void mirrorFields(const MessageCtl &msg, const ChData &from, ChData &to)
 {
+    MessageCtl band = msg;
     // The unused codes next to the EQ band code copy a band too.
-    const int type = msg.type >= 16 && msg.type <= 18 ? int(MT_EQ) : int(msg.type);
-    for (const MirrorRule &rule : kMirrorRules) {
-        if (rule.type != type || (rule.value != kAnyValue && rule.value != msg.value))
-            continue;
-        for (const Span &span : rule.spans) {
-            if (span.size == 0)
-                continue;
-            int offset = span.offset;
-            if (span.stride) {
-                if (msg.value < 0 || msg.value >= kBands)
-                    return; // no such band: nothing to copy
-                offset += span.stride * msg.value;
-            }
-            std::memcpy(reinterpret_cast<quint8 *>(&to) + offset,
-                        reinterpret_cast<const quint8 *>(&from) + offset, span.size);
-        }
-        return;
-    }
+    if (msg.type >= 16 && msg.type <= 18)
+        band.type = MT_EQ;
+    const Command c = commandOf(band);
+    mirrorCommandFields(c.type, c.args, from, to);
 }
 
 MessageCtl forChannel(const MessageCtl &msg, int flat)
@@ -239,10 +186,7 @@ void ChangePath::CopyHandle(MessageCtl msg)
         ChData &to = AllData::AllChData[target];
         qCDebug(lcChange) << "copy" << source << "->" << target << "delay" << from.Delay
                           << to.Delay;
-        const quint8 vol = to.Vol, mute = to.Mute;
-        to = from;
-        to.Vol = vol;
-        to.Mute = mute;
+        copyChannelSettings(from, to);
         const MessageCtl changed = forChannel(msg, target);
         qCDebug(lcChange) << "copied to kind" << changed.chType << "index" << changed.chIndex;
         emit sigHomeMessage(changed);
@@ -254,17 +198,8 @@ void ChangePath::CopyHandle(MessageCtl msg)
 void ChangePath::sendHandle(const MessageCtl &msg)
 {
     qCDebug(lcChange) << "sendHandle" << msg.type << msg.chType << msg.dstType;
-    int command = msg.type;
-    const int *args = kDefaultArgs;
-    for (const Route &route : kRoutes) {
-        if (route.type == msg.type) {
-            command = route.command;
-            args = route.args;
-            break;
-        }
-    }
-    sendCommand(command, argument(args[0], msg), argument(args[1], msg), argument(args[2], msg),
-                argument(args[3], msg));
+    const Command c = commandOf(msg);
+    sendCommand(c.type, c.args[0], c.args[1], c.args[2], c.args[3]);
 }
 
 void ChangePath::sendCommand(int type, int a, int b, int c, int d)

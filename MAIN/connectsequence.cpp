@@ -23,40 +23,43 @@ ConnectSequence::ConnectSequence(Spine &spine, QObject *parent)
     connect(&spine_, &Spine::sigDeviceStatus, this, &ConnectSequence::onDeviceStatus);
     connect(&spine_, &Spine::sigWriteTimeout, this, &ConnectSequence::onWriteTimeout);
     ReplyDispatcher &d = spine_.dispatcher();
+    d.setConnectingUnit([this] { return asking_; });
     connect(&d, &ReplyDispatcher::sigRefreshAll, this, &ConnectSequence::onStateShown);
     connect(&d, &ReplyDispatcher::sigShowBusy, this,
             [this](int ms, const QString &) { onUnitBusy(ms); });
 }
 
-// ---- the waits
-
-void ConnectSequence::startWait(int ms, Expiry expiry)
+ConnectSequence::~ConnectSequence()
 {
-    expiry_ = expiry;
-    wait_->start(ms);
+    spine_.dispatcher().setConnectingUnit(nullptr);
 }
 
-void ConnectSequence::stopWait()
+// ---- the steps and their waits
+
+void ConnectSequence::enter(Step step, int waitMs)
 {
-    expiry_ = Expiry::None;
-    wait_->stop();
+    step_ = step;
+    if (waitMs > 0)
+        wait_->start(waitMs);
+    else if (waitMs == NoWait)
+        wait_->stop();
 }
 
 void ConnectSequence::onExpired()
 {
-    const Expiry expiry = expiry_;
-    expiry_ = Expiry::None;
-    switch (expiry) {
-    case Expiry::SerialOpen:
+    switch (step_) {
+    case Step::OpeningPort:
         TimerSerialConnect();
         break;
-    case Expiry::Identity:
+    case Step::BindingNetwork:
+    case Step::AskingIdentity:
         TimerNetwrokConnect();
         break;
-    case Expiry::StateRead:
+    case Step::ReadingState:
         stateReadTimedOut();
         break;
-    case Expiry::None:
+    case Step::Idle:
+    case Step::Closing:
         break;
     }
 }
@@ -67,7 +70,7 @@ void ConnectSequence::onConnect()
 {
     emit sigConnectActionEnabled(false);
     if (!AllData::CurrentAddress.isEmpty()) {
-        disconnectUnit();
+        unlink(UnlinkReason::Disconnect);
         return;
     }
     serialPorts_ = SerialPortList::candidatePorts();
@@ -89,9 +92,8 @@ void ConnectSequence::connectNextDevice()
 void ConnectSequence::tryNextPort()
 {
     const QString name = serialPorts_.takeFirst();
-    step_ = Step::OpeningPort;
     emit sigBusy(tr("正在初始化串口设备:") + name);
-    startWait(waits_.portOpenMs, Expiry::SerialOpen);
+    enter(Step::OpeningPort, waits_.portOpenMs);
     serialPortName_ = name;
     spine_.openSerial(name, Baud);
 }
@@ -110,25 +112,27 @@ void ConnectSequence::askNetwork(int waitMs, const QString &busyText)
     }
     // The socket did not bind at start (the port was taken), or has not said yet: it is
     // asked again, and the query follows its answer within the same wait.
-    step_ = Step::BindingNetwork;
     emit sigBusy(busyText);
-    startWait(waitMs, Expiry::Identity);
+    enter(Step::BindingNetwork, waitMs);
     spine_.ensureNetwork();
 }
 
 void ConnectSequence::queryIdentity(const QString &address, int waitMs, const QString &busyText)
 {
     emit sigBusy(busyText);
-    startWait(waitMs, Expiry::Identity);
+    enter(Step::AskingIdentity, waitMs);
     sendQuery(address);
 }
 
 void ConnectSequence::sendQuery(const QString &address)
 {
-    step_ = Step::AskingIdentity;
-    // Only the unit asked may link itself with its answer.
-    spine_.dispatcher().setConnectingAddress(address);
-    asking_ = spine_.dispatcher().connectingAddress();
+    enter(Step::AskingIdentity, KeepWait);
+    // Only the unit asked may link itself with its answer: a network address in the form the
+    // link names its sender, a serial port name as it is.
+    const QHostAddress host(address);
+    bool ok = false;
+    const quint32 v4 = host.toIPv4Address(&ok);
+    asking_ = ok ? QHostAddress(v4).toString() : address;
     spine_.changePath().sendCommandTo(address, MT_QUERY, CMD_DEVICE_INFO);
 }
 
@@ -181,7 +185,6 @@ void ConnectSequence::TimerNetwrokConnect()
 void ConnectSequence::portInUse()
 {
     qCWarning(lcConnect) << "UDP port 8080 is taken by another program";
-    stopWait();
     emit sigHideBusy();
     endAttempt();
     emit sigFailed(tr("网络联机"), tr("UDP端口8080已被占用，无法网络联机!"));
@@ -190,7 +193,6 @@ void ConnectSequence::portInUse()
 void ConnectSequence::refuseTarget()
 {
     qCWarning(lcConnect) << "the network target is no IPv4 address";
-    stopWait();
     emit sigHideBusy();
     endAttempt();
     emit sigFailed(tr("网络设置"), tr("IP地址无效!"));
@@ -198,10 +200,8 @@ void ConnectSequence::refuseTarget()
 
 void ConnectSequence::endAttempt()
 {
-    stopWait();
-    spine_.dispatcher().setConnectingAddress(QString());
     asking_.clear();
-    step_ = Step::Idle;
+    enter(Step::Idle, NoWait);
     emit sigConnectActionEnabled(true);
 }
 
@@ -221,20 +221,18 @@ void ConnectSequence::onDelivered(const QString &address, const QByteArray &)
 void ConnectSequence::onAnswered(const QString &address)
 {
     if (step_ == Step::ReadingState && address == AllData::CurrentAddress)
-        startWait(qMax(waits_.stateReadMs, wait_->remainingTime()), Expiry::StateRead);
+        enter(Step::ReadingState, qMax(waits_.stateReadMs, wait_->remainingTime()));
 }
 
 void ConnectSequence::onLinked(const QString &address)
 {
-    step_ = Step::ReadingState;
-    spine_.dispatcher().setConnectingAddress(QString());
     asking_.clear();
     // A network reset unlinks the unit only when it is reached over the network.
     const bool network = QHostAddress(address).protocol() == QAbstractSocket::IPv4Protocol;
     AllData::NetAddress = network ? address : QString();
     // The wait for the identity is over; the state read has one of its own, so that a unit
     // whose state never comes does not leave the entry disabled for good.
-    startWait(waits_.stateReadMs, Expiry::StateRead);
+    enter(Step::ReadingState, waits_.stateReadMs);
     emit sigLinked(address);
 }
 
@@ -242,7 +240,7 @@ void ConnectSequence::onUnitBusy(int ms)
 {
     // A DSP or data update the unit reports before its state may take its whole wait.
     if (step_ == Step::ReadingState)
-        startWait(qMax(ms, waits_.stateReadMs), Expiry::StateRead);
+        enter(Step::ReadingState, qMax(ms, waits_.stateReadMs));
 }
 
 void ConnectSequence::onStateShown()
@@ -250,28 +248,19 @@ void ConnectSequence::onStateShown()
     if (step_ != Step::ReadingState)
         return;
     // From here the reply dispatch ends the connect: "&断开", then the entry and the meters.
-    stopWait();
-    step_ = Step::Idle;
+    enter(Step::Idle, NoWait);
 }
 
 void ConnectSequence::stateReadTimedOut()
 {
-    // Linked, but the page would show settings the unit does not hold: the unit is let go
-    // as by a disconnect, and the connect reported as failed.
-    const QString address = AllData::CurrentAddress;
-    if (address.isEmpty()) {
-        // Let go meanwhile (a network reset): nothing is left to end.
-        step_ = Step::Idle;
+    if (AllData::CurrentAddress.isEmpty()) {
+        // Let go meanwhile: nothing is left to end.
+        enter(Step::Idle, NoWait);
         return;
     }
-    AllData::CurrentAddress.clear();
-    stopWait();
-    step_ = Step::Closing;
-    emit sigConnectActionText(tr("&连接"));
-    emit sigHideBusy();
-    letGoAcceptedUnit(address);
-    closeLater();
-    emit sigFailed(tr("网络联机"), tr("连接超时!"));
+    // Linked, but the page would show settings the unit does not hold: the unit is let go
+    // as by a disconnect, and the connect reported as failed.
+    unlink(UnlinkReason::StateNotRead);
 }
 
 void ConnectSequence::letGoAcceptedUnit(const QString &address)
@@ -288,34 +277,62 @@ void ConnectSequence::onWriteTimeout(const QString &address, const QByteArray &)
     // Only the unit in use or the one being asked; time-outs for anyone else change nothing.
     const bool linked = !AllData::CurrentAddress.isEmpty() && address == AllData::CurrentAddress;
     const bool asked = step_ == Step::AskingIdentity && !asking_.isEmpty() && address == asking_;
-    if (!linked && !asked)
-        return;
-    const bool accepted = linked && step_ == Step::ReadingState;
-    AllData::CurrentAddress.clear();
-    if (accepted)
-        letGoAcceptedUnit(address);
-    else
-        spine_.dropQueued(address);
-    endAttempt();
-    emit sigConnectActionText(tr("&连接"));
-    emit sigHideBusy();
-    emit sigFailed(tr("通信"), tr("通信超时!"));
+    if (linked || asked)
+        unlinkUnit(UnlinkReason::WriteTimeout, address);
 }
 
-// ---- disconnecting
+// ---- unlinking
 
-void ConnectSequence::disconnectUnit()
+bool ConnectSequence::linkedOverNetwork() const
 {
-    stopWait();
-    step_ = Step::Closing;
-    emit sigConnectActionText(tr("&连接"));
-    const QString address = AllData::CurrentAddress;
+    return !AllData::NetAddress.isEmpty() && AllData::NetAddress == AllData::CurrentAddress;
+}
+
+void ConnectSequence::unlink(UnlinkReason reason)
+{
+    unlinkUnit(reason, AllData::CurrentAddress);
+}
+
+void ConnectSequence::unlinkUnit(UnlinkReason reason, QString unit)
+{
+    // Accepted, its state not shown yet: the unit holds itself linked.
+    const bool accepted = !AllData::CurrentAddress.isEmpty() && step_ == Step::ReadingState;
     AllData::CurrentAddress.clear();
-    spine_.changePath().sendCommandTo(address, MT_CONNECT, 0);
-    for (auto &pair : AllData::MeterLevel)
-        pair[0] = pair[1] = 0;
-    emit sigMetersDropped();
-    closeLater();
+    switch (reason) {
+    case UnlinkReason::Disconnect:
+        enter(Step::Closing, NoWait);
+        emit sigConnectActionText(tr("&连接"));
+        spine_.changePath().sendCommandTo(unit, MT_CONNECT, 0);
+        for (auto &pair : AllData::MeterLevel)
+            pair[0] = pair[1] = 0;
+        emit sigMetersDropped();
+        closeLater();
+        break;
+    case UnlinkReason::StateNotRead:
+        enter(Step::Closing, NoWait);
+        emit sigConnectActionText(tr("&连接"));
+        emit sigHideBusy();
+        letGoAcceptedUnit(unit);
+        closeLater();
+        emit sigFailed(tr("网络联机"), tr("连接超时!"));
+        break;
+    case UnlinkReason::WriteTimeout:
+        if (accepted)
+            letGoAcceptedUnit(unit);
+        else
+            spine_.dropQueued(unit);
+        endAttempt();
+        emit sigConnectActionText(tr("&连接"));
+        emit sigHideBusy();
+        emit sigFailed(tr("通信"), tr("通信超时!"));
+        break;
+    case UnlinkReason::NetworkReset:
+        // The unit takes its new address now: the link to the old one is gone.
+        emit sigConnectActionText(tr("&连接"));
+        spine_.closeLink();
+        endAttempt();
+        break;
+    }
 }
 
 void ConnectSequence::closeLater()
@@ -325,7 +342,7 @@ void ConnectSequence::closeLater()
     QTimer::singleShot(waits_.closeDelayMs, this, [this] {
         spine_.closeLink();
         if (step_ == Step::Closing)
-            step_ = Step::Idle;
+            enter(Step::Idle, KeepWait);
         emit sigConnectActionEnabled(true);
     });
 }

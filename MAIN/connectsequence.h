@@ -18,7 +18,8 @@ class QTimer;
 // the spine after the reply dispatch has handled them, which links the unit.
 //
 // A unit counts as linked while AllData::CurrentAddress is set (by the reply dispatch, on
-// the unit's acceptance); the connect is over once its full state was shown.
+// the unit's acceptance of the unit this sequence asked); the connect is over once its full
+// state was shown. Every unlink goes through unlink(), which clears it.
 class ConnectSequence : public QObject
 {
     Q_OBJECT
@@ -44,9 +45,19 @@ public:
         Closing,        // link-off sent, the link closes after closeDelayMs
     };
 
+    // Why a linked unit is let go.
+    enum class UnlinkReason
+    {
+        Disconnect,   // the connect entry: link-off sent, meters dropped, link closed later
+        StateNotRead, // accepted, but its state never came: let go, link closed later
+        WriteTimeout, // the link gave up on a frame: the link stays open
+        NetworkReset, // the network unit takes new settings: the link closes at once
+    };
+
     static constexpr int Baud = 115200;
 
     explicit ConnectSequence(Spine &spine, QObject *parent = nullptr);
+    ~ConnectSequence() override;
 
     void setWaits(const Waits &waits) { waits_ = waits; }
     const Waits &waits() const { return waits_; }
@@ -54,6 +65,14 @@ public:
     void setTarget(const QString &address) { target_ = address; }
     QString target() const { return target_; }
     Step step() const { return step_; }
+    // The unit asked for its identity, in the form the link names its sender; empty when
+    // none is. The reply dispatch links only this one.
+    QString connectingUnit() const { return asking_; }
+    // Whether the linked unit is the one reached over the network (a network reset moves it).
+    bool linkedOverNetwork() const;
+    // Lets the linked unit go (nothing when none is linked but a write time-out of the unit
+    // being asked).
+    void unlink(UnlinkReason reason);
 
 signals:
     // The busy overlay with text, until hidden or replaced: every wait of a connect ends in a
@@ -81,21 +100,15 @@ public slots:
     void TimerNetwrokConnect();
 
 private:
-    enum class Expiry
-    {
-        None,
-        SerialOpen,
-        Identity,
-        StateRead,
-    };
-
     void connectNextDevice();
     void tryNextPort();
     // The network target asked for its identity; the socket is bound first unless it is.
     void askNetwork(int waitMs, const QString &busyText);
     void queryIdentity(const QString &address, int waitMs, const QString &busyText);
     void sendQuery(const QString &address);
-    void disconnectUnit();
+    // unit: the unit let go (the linked one, or the one being asked); a copy, as the current
+    // address is cleared here.
+    void unlinkUnit(UnlinkReason reason, QString unit);
     // Step Closing: the link closes after closeDelayMs, then the entry can be chosen again.
     void closeLater();
     void onDelivered(const QString &address, const QByteArray &payload);
@@ -111,15 +124,18 @@ private:
     // The network target is no address: the connect ends with the target dialog's box.
     void refuseTarget();
     void portInUse();
-    void startWait(int ms, Expiry expiry);
-    void stopWait();
+    // Every step is entered here, with its wait: waitMs restarts it, NoWait stops it,
+    // KeepWait lets the running one go on (the query follows a bind within the same wait).
+    static constexpr int NoWait = 0;
+    static constexpr int KeepWait = -1;
+    void enter(Step step, int waitMs);
+    // The wait of the step ran out.
     void onExpired();
     // The attempt is over: nobody is asked any more, the entry can be chosen again.
     void endAttempt();
 
     Spine &spine_;
     QTimer *wait_;
-    Expiry expiry_ = Expiry::None;
     Waits waits_;
     Step step_ = Step::Idle;
     QStringList serialPorts_;

@@ -92,19 +92,19 @@ MainWindow::MainWindow()
     // widget of the page a second time.
     setStyleSheet(QStringLiteral("color: rgb(0,0,0);"));
 
-    // 1. The document area lets the window's background picture show through.
+    // The document area lets the window's background picture show through.
     mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdiArea);
     mdiArea->setBackground(Qt::NoBrush);
 
-    // 2. Identity strings.
+    // What the window and the about box name.
     AllData::SoftwareVersion = QStringLiteral("V1.3.19");
     AllData::ModelName = QStringLiteral("TQ40-2 HDPI ");
     AllData::ReleaseDate = QStringLiteral("2023.2.20");
     setWindowTitle(AllData::ModelName + QLatin1Char(' ') + AllData::SoftwareVersion);
 
-    // 3.-5. Overlays and the busy timer.
+    // The tips and busy overlays over the area, and the busy overlay's time-out.
     tipsLabel = new QLabel(this);
     setUpOverlayFont(tipsLabel);
     tipsLabel->setGeometry(0, 0, width(), height());
@@ -125,7 +125,7 @@ MainWindow::MainWindow()
     busyTimer->setSingleShot(true);
     connect(busyTimer, &QTimer::timeout, this, &MainWindow::onTimeoutTips);
 
-    // 6.-10. The mixer page, made inside its sub-window in the area: made outside and added
+    // The mixer page, made inside its sub-window in the area: made outside and added
     // after, its widgets would all be styled again under the window's style sheet (a quarter
     // of the start-up). Each editor is made with its sub-window when first opened
     // (editorRow), and joins the area then.
@@ -137,12 +137,14 @@ MainWindow::MainWindow()
     homeWindow->setWindowTitle(QString()); // before the sub-window takes it
     homeSub->setWidget(homeWindow);
 
-    // 11.-13.
+    // The network unit's address from the settings file and the model's start-up values,
+    // then the menus, whose charge entry shows the model's charge state.
     loadSettings();
     createMenus();
     updateChargeAction();
 
-    // 14.-15.
+    // The spine and the connect sequence wired to the window, then the network socket bound
+    // so that a unit can be asked.
     connectSpine();
     wireConnectSequence();
     emit sigDeviceInit();
@@ -602,13 +604,8 @@ void MainWindow::onNetworkReset()
         return;
     sendCommand(MT_NETWORK);
     TitledBox::information(this, tr("网络设置"), tr("设置成功"), QMessageBox::Ok);
-    if (!AllData::NetAddress.isEmpty() && AllData::NetAddress == AllData::CurrentAddress) {
-        // The unit takes its new address now: the link to the old one is gone.
-        connectAction->setText(tr("&连接"));
-        AllData::CurrentAddress.clear();
-        emit sigCloseDevice();
-        connectAction->setEnabled(true);
-    }
+    if (connect_.linkedOverNetwork())
+        connect_.unlink(ConnectSequence::UnlinkReason::NetworkReset);
 }
 
 void MainWindow::onNetworkConfigure()
@@ -631,32 +628,33 @@ const MainWindow::EditorRow &MainWindow::editorRow(EditorKind kind)
 {
     // make: the editor, with the connections of its own beyond its edits (which go to the
     // change path); bind: what it is told before it opens; refresh: after device data.
-    static const EditorRow rows[EditorCount] = {
-        {[](MainWindow &) -> QWidget * { return new SendWindows; },
+    static constexpr EditorRow rows[EditorCount] = {
+        {EditorKind::Send,
+         [](MainWindow &) -> QWidget * { return new SendWindows; },
          [](QWidget *e, const MessageCtl &m) {
              static_cast<SendWindows *>(e)->setChannel(wordOf(m));
          },
          {SubWindowSize::Resize, {680, 340}},
-         [](QWidget *e) { static_cast<SendWindows *>(e)->refresh(); },
-         true},
-        {[](MainWindow &) -> QWidget * { return new GateView; },
+         [](QWidget *e) { static_cast<SendWindows *>(e)->refresh(); }},
+        {EditorKind::Gate,
+         [](MainWindow &) -> QWidget * { return new GateView; },
          [](QWidget *e, const MessageCtl &m) { static_cast<GateView *>(e)->setChannel(wordOf(m)); },
          {SubWindowSize::Resize, {620, 340}},
-         [](QWidget *e) { static_cast<GateView *>(e)->refresh(); },
-         true},
-        {[](MainWindow &) -> QWidget * { return new CompView; },
+         [](QWidget *e) { static_cast<GateView *>(e)->refresh(); }},
+        {EditorKind::Comp,
+         [](MainWindow &) -> QWidget * { return new CompView; },
          [](QWidget *e, const MessageCtl &m) { static_cast<CompView *>(e)->setChannel(wordOf(m)); },
          {SubWindowSize::Resize, {620, 340}},
-         [](QWidget *e) { static_cast<CompView *>(e)->refresh(); },
-         true},
-        {[](MainWindow &) -> QWidget * { return new PeqView; },
+         [](QWidget *e) { static_cast<CompView *>(e)->refresh(); }},
+        {EditorKind::Peq,
+         [](MainWindow &) -> QWidget * { return new PeqView; },
          [](QWidget *e, const MessageCtl &m) {
              static_cast<PeqView *>(e)->setChannel(wordOf(m), bandCountOf(m.chType));
          },
          {SubWindowSize::MinWidthFixedHeight, {850, 600}},
-         [](QWidget *e) { static_cast<PeqView *>(e)->refresh(); },
-         true},
-        {[](MainWindow &w) -> QWidget * {
+         [](QWidget *e) { static_cast<PeqView *>(e)->refresh(); }},
+        {EditorKind::EffParam,
+         [](MainWindow &w) -> QWidget * {
              auto *e = new EffParam;
              connect(e, &EffParam::sigFxText, w.homeWindow, &HomeWindow::onFxText);
              return e;
@@ -665,30 +663,30 @@ const MainWindow::EditorRow &MainWindow::editorRow(EditorKind kind)
              static_cast<EffParam *>(e)->setChannel(wordOf(m), m.value);
          },
          {SubWindowSize::Fixed, {700, 380}},
-         [](QWidget *e) { static_cast<EffParam *>(e)->refresh(); },
-         true},
-        {[](MainWindow &) -> QWidget * { return new DynamicBassWindows; },
+         [](QWidget *e) { static_cast<EffParam *>(e)->refresh(); }},
+        {EditorKind::DynamicBass,
+         [](MainWindow &) -> QWidget * { return new DynamicBassWindows; },
          [](QWidget *e, const MessageCtl &m) {
              static_cast<DynamicBassWindows *>(e)->setChannel(wordOf(m));
          },
          {SubWindowSize::Resize, {300, 260}},
-         [](QWidget *e) { static_cast<DynamicBassWindows *>(e)->refresh(); },
-         true},
-        {[](MainWindow &) -> QWidget * { return new CopyWindows; },
+         [](QWidget *e) { static_cast<DynamicBassWindows *>(e)->refresh(); }},
+        {EditorKind::Copy,
+         [](MainWindow &) -> QWidget * { return new CopyWindows; },
          [](QWidget *e, const MessageCtl &m) {
              static_cast<CopyWindows *>(e)->setChannel(wordOf(m));
          },
          {SubWindowSize::Resize, {630, 200}},
-         nullptr,
-         true},
-        {[](MainWindow &) -> QWidget * { return new LHPassView; },
+         nullptr},
+        {EditorKind::LHPass,
+         [](MainWindow &) -> QWidget * { return new LHPassView; },
          [](QWidget *e, const MessageCtl &m) {
              static_cast<LHPassView *>(e)->setChannel(wordOf(m), bandCountOf(m.chType));
          },
          {SubWindowSize::Minimum, {300, 300}},
-         [](QWidget *e) { static_cast<LHPassView *>(e)->refresh(); },
-         true},
-        {[](MainWindow &w) -> QWidget * {
+         [](QWidget *e) { static_cast<LHPassView *>(e)->refresh(); }},
+        {EditorKind::Network,
+         [](MainWindow &w) -> QWidget * {
              auto *e = new NetworkSet;
              connect(e, &NetworkSet::sigNetworkReset, &w, &MainWindow::onNetworkReset);
              connect(e, &NetworkSet::sigNetworkRefresh, &w, &MainWindow::onNetworkRefresh);
@@ -699,9 +697,9 @@ const MainWindow::EditorRow &MainWindow::editorRow(EditorKind kind)
                                                      AllData::Gateway);
          },
          {SubWindowSize::Resize, {310, 200}},
-         nullptr,
-         false},
-        {[](MainWindow &w) -> QWidget * {
+         nullptr},
+        {EditorKind::MaxVol,
+         [](MainWindow &w) -> QWidget * {
              auto *e = new MaxVolView;
              connect(e, &MaxVolView::sigDataChange, &w.spine_.changePath(),
                      &ChangePath::onMessageHandle);
@@ -710,16 +708,24 @@ const MainWindow::EditorRow &MainWindow::editorRow(EditorKind kind)
          },
          [](QWidget *e, const MessageCtl &) { static_cast<MaxVolView *>(e)->refresh(); },
          {SubWindowSize::Resize, {550, 370}},
-         [](QWidget *e) { static_cast<MaxVolView *>(e)->refresh(); },
-         false},
-        {[](MainWindow &) -> QWidget * { return new CopyOutView; },
+         [](QWidget *e) { static_cast<MaxVolView *>(e)->refresh(); }},
+        {EditorKind::CopyOut,
+         [](MainWindow &) -> QWidget * { return new CopyOutView; },
          [](QWidget *e, const MessageCtl &m) {
              static_cast<CopyOutView *>(e)->setChannel(wordOf(m));
          },
          {SubWindowSize::Resize, {630, 200}},
-         nullptr,
-         true},
+         nullptr},
     };
+    // A row out of place would open and bind another editor.
+    static_assert(
+        [] {
+            for (int k = 0; k < EditorCount; ++k)
+                if (rows[k].kind != EditorKind(k))
+                    return false;
+            return true;
+        }(),
+        "editor rows stand in EditorKind order");
     return rows[int(kind)];
 }
 

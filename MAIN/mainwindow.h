@@ -132,14 +132,14 @@ private:
         QSize size;
     };
     // One row of the editor table: how the editor is made and wired, bound before it opens,
-    // sized, refreshed, and whether closing it takes it out of the area.
+    // sized and refreshed.
     struct EditorRow
     {
+        EditorKind kind; // the row's own kind, checked against its place
         QWidget *(*make)(MainWindow &window);
         void (*bind)(QWidget *editor, const MessageCtl &msg);
         SubWindowSize size;
         void (*refresh)(QWidget *editor); // nullptr: not refreshed
-        bool leavesAreaOnClose;
     };
     // An editor and its sub-window, made when first opened.
     struct Editor

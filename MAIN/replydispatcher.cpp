@@ -8,7 +8,6 @@
 #include "share/devicestate.h"
 #include "share/messagetype.h"
 
-#include <QHostAddress>
 #include <QLoggingCategory>
 #include <QTimer>
 #include <cstring>
@@ -36,15 +35,6 @@ QByteArray after(const QByteArray &bytes, int n)
     return QByteArray::fromRawData(bytes.constData() + n, bytes.size() - n);
 }
 
-QString dotted(const QByteArray &body, int from)
-{
-    return QStringLiteral("%1.%2.%3.%4")
-        .arg(at(body, from))
-        .arg(at(body, from + 1))
-        .arg(at(body, from + 2))
-        .arg(at(body, from + 3));
-}
-
 } // namespace
 
 ReplyDispatcher::ReplyDispatcher(ChangePath &path, QObject *parent)
@@ -66,13 +56,14 @@ void ReplyDispatcher::setMetersOnDelayMs(int ms)
     settleTimer_->setInterval(ms);
 }
 
-void ReplyDispatcher::setConnectingAddress(const QString &address)
+void ReplyDispatcher::setConnectingUnit(std::function<QString()> unit)
 {
-    // A network address as the link names its sender; a serial port name stays as it is.
-    const QHostAddress host(address);
-    bool ok = false;
-    const quint32 v4 = host.toIPv4Address(&ok);
-    connecting_ = ok ? QHostAddress(v4).toString() : address;
+    connectingUnit_ = std::move(unit);
+}
+
+QString ReplyDispatcher::connectingUnit() const
+{
+    return connectingUnit_ ? connectingUnit_() : QString();
 }
 
 void ReplyDispatcher::setEffectEditorShown(std::function<bool()> shown)
@@ -100,7 +91,8 @@ void ReplyDispatcher::onReadyRead(const QString &address, const QByteArray &payl
 
     if (kind == MT_DEVICE_INFO) {
         // Only the unit being connected may link itself; anyone else answering is ignored.
-        if (!connecting_.isEmpty() && address == connecting_)
+        const QString connecting = connectingUnit();
+        if (!connecting.isEmpty() && address == connecting)
             deviceInfo(address, body);
         return;
     }
@@ -247,9 +239,9 @@ void ReplyDispatcher::networkInfo(const QByteArray &body)
 {
     if (body.size() < kNetworkBytes)
         return;
-    AllData::DeviceIp = dotted(body, 0);
-    AllData::NetMask = dotted(body, 4);
-    AllData::Gateway = dotted(body, 8);
+    AllData::DeviceIp = AllData::dottedAddress(body, 0);
+    AllData::NetMask = AllData::dottedAddress(body, 4);
+    AllData::Gateway = AllData::dottedAddress(body, 8);
     qCDebug(lcReply) << "network" << AllData::DeviceIp << AllData::NetMask << AllData::Gateway;
     emit sigSetNetworkValues(AllData::DeviceIp, AllData::NetMask, AllData::Gateway);
 }

@@ -17,7 +17,7 @@ struct DeviceState;
 // what that needs through the change path.
 //
 // Only the linked unit (AllData::CurrentAddress) is listened to, and the unit being connected
-// (connectingAddress) for its identity answer: anything else on the network changes nothing.
+// (connectingUnit) for its identity answer: anything else on the network changes nothing.
 // Runs in the GUI thread; the link's signal reaches onReadyRead queued.
 class ReplyDispatcher : public QObject
 {
@@ -33,10 +33,10 @@ public:
     static constexpr int DataUpdateWaitMs = 20000;
     static constexpr int StateDoneShowMs = 4000;
 
-    // The address the connect sequence is asking for its identity: its F7 00 00 links it.
-    // Set before the query goes out, cleared (empty) by the connect sequence when it ends.
-    void setConnectingAddress(const QString &address);
-    QString connectingAddress() const { return connecting_; }
+    // Who tells the unit being asked for its identity (the connect sequence): its F7 00 00
+    // links it. It names the unit as the link names its sender; empty, or unset, for none.
+    void setConnectingUnit(std::function<QString()> unit);
+    QString connectingUnit() const;
 
     // The charge entry's text for the model's charge state.
     static QString chargeText();
@@ -91,7 +91,7 @@ private:
 
     ChangePath &path_;
     QTimer *settleTimer_;
-    QString connecting_;
+    std::function<QString()> connectingUnit_;
     bool dspUpdating_ = false;
     std::function<bool()> effectEditorShown_;
 };

@@ -3,6 +3,7 @@
 #include "controls/cs_slider.h"
 
 #include "share/channel.h"
+#include "share/commandcatalogue.h"
 #include "share/messagetype.h"
 
 #include <QAbstractSlider>
@@ -178,6 +179,11 @@ void ChannelEditor::showSliderValue(QAbstractSlider *slider, int value)
     // A slider the user holds stays under the hand and shows the value once let go.
     const QSignalBlocker block(slider);
     CS_Slider::showModelValue(slider, value);
+}
+
+void ChannelEditor::sendRow(const ValueRow &row)
+{
+    sendDataChange(row.type, commandSubOf(row.type, row.offset));
 }
 
 bool ChannelEditor::takeRow(const ValueRow &row, int v)

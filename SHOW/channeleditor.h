@@ -116,8 +116,7 @@ protected:
         size_t offset;            // byte of ChData
         QString (*text)(int raw); // the label's value text, before the suffix
         const char *suffix;       // "ms", "dB", "：1"
-        qint16 type;              // message of a move
-        qint32 value;             // its MessageCtl::value
+        qint16 type;              // message of a move; its value is the sub-code of the field
     };
     quint8 &recordByte(size_t offset) const;
     // Label and slider from the record; the label shows the byte even where the slider's
@@ -128,7 +127,8 @@ protected:
     // A user move to v: label, then the field; false (nothing done) before the first
     // setChannel. The caller sends (sendRow) once it has done its own step.
     bool takeRow(const ValueRow &row, int v);
-    void sendRow(const ValueRow &row) { sendDataChange(row.type, row.value); }
+    // The move's message: the sub-code whose row in the command catalogue carries the field.
+    void sendRow(const ValueRow &row);
 
     bool filling() const { return fillingDepth > 0; }
 

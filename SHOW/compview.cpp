@@ -11,13 +11,13 @@ CompView::CompView(QWidget *parent)
     ui->setupUi(this);
     rows_ = {{
         {ui->startPassSlider, ui->startlabel, offsetof(ChData, CompAttack),
-         &AllData::compAttackText, "ms", MT_COMP, 4},
+         &AllData::compAttackText, "ms", MT_COMP},
         {ui->releasePassSlider, ui->releaselabel, offsetof(ChData, CompRelease),
-         &AllData::compReleaseText, "ms", MT_COMP, 5},
+         &AllData::compReleaseText, "ms", MT_COMP},
         {ui->thresholdPassSlider, ui->thresholdlabel, offsetof(ChData, CompThreshold),
-         &AllData::offset50Text, "dB", MT_COMP, 2},
+         &AllData::offset50Text, "dB", MT_COMP},
         {ui->ratioPassSlider, ui->ratiolabel, offsetof(ChData, CompRatio), &AllData::ratioText,
-         "：1", MT_COMP, 3},
+         "：1", MT_COMP},
     }};
 }
 

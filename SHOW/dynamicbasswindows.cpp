@@ -11,9 +11,9 @@ DynamicBassWindows::DynamicBassWindows(QWidget *parent)
     ui->setupUi(this);
     rows_ = {{
         {ui->slider_TH, ui->thresholdlabel, offsetof(ChData, BassParam), &AllData::offset50Text,
-         "dB", MT_DYN_BASS, 2},
+         "dB", MT_DYN_BASS},
         {ui->slider_Rate, ui->ratiolabel, offsetof(ChData, BassParam) + 1, &AllData::ratioText,
-         "：1", MT_DYN_BASS, 3},
+         "：1", MT_DYN_BASS},
     }};
 }
 

@@ -19,13 +19,12 @@ GateView::GateView(QWidget *parent)
 {
     ui->setupUi(this);
     rows_ = {{
-        {ui->startPassSlider, ui->startlabel, offsetof(ChData, GateAttack), &msText, "ms", MT_GATE,
-         3},
+        {ui->startPassSlider, ui->startlabel, offsetof(ChData, GateAttack), &msText, "ms", MT_GATE},
         {ui->releasePassSlider, ui->releaselabel, offsetof(ChData, GateRelease), &msText, "ms",
-         MT_GATE, 5},
+         MT_GATE},
         {ui->thresholdPassSlider, ui->thresholdlabel, offsetof(ChData, GateThreshold),
-         &AllData::gateThresholdText, "dB", MT_GATE, 2},
-        {ui->holdPassSlider, ui->holdlabel, offsetof(ChData, GateHold), &msText, "ms", MT_GATE, 4},
+         &AllData::gateThresholdText, "dB", MT_GATE},
+        {ui->holdPassSlider, ui->holdlabel, offsetof(ChData, GateHold), &msText, "ms", MT_GATE},
     }};
 }
 

@@ -11,7 +11,9 @@
 #include "controls/newvumeter2.h"
 #include "controls/striplook.h"
 #include "controls/titledbox.h"
+#include "share/channelcopy.h"
 #include "share/channelkinds.h"
+#include "share/commandcatalogue.h"
 #include "share/messagetype.h"
 #include "ui_homewindow.h"
 
@@ -27,8 +29,6 @@
 #include <QScrollBar>
 #include <QStyleOption>
 #include <QTimer>
-#include <cstddef>
-#include <cstring>
 
 Q_LOGGING_CATEGORY(lcHome, "tq.view.home", QtInfoMsg)
 
@@ -37,36 +37,36 @@ namespace {
 using StripSignal = void (ChannelStrip::*)(MessageCtl);
 using HomeSignal = void (HomeWindow::*)(MessageCtl);
 
-constexpr quint32 kind(ChType t)
-{
-    return quint32(1) << t;
-}
-
-// Which strips have which signal relayed, by channel kind.
+// Which strips have which signal relayed: those whose kind has what the editor shows (the
+// channel-kind table); no condition for a signal every strip has, the DCA groups' too.
 struct Relay
 {
     StripSignal from;
     HomeSignal to;
-    quint32 kinds;
+    bool (*has)(const ChannelKind &kind);
 };
-
-constexpr quint32 WithRecord =
-    kind(CH_INPUT) | kind(CH_DIGITAL) | kind(CH_FX) | kind(CH_AUX) | kind(CH_MAIN);
 
 const Relay kRelays[] = {
     {&ChannelStrip::sigSendWind, &HomeWindow::sigSendWind,
-     kind(CH_INPUT) | kind(CH_DIGITAL) | kind(CH_FX)},
-    {&ChannelStrip::sigGateWind, &HomeWindow::sigGateWind, kind(CH_INPUT)},
+     [](const ChannelKind &k) { return k.auxSends > 0; }},
+    {&ChannelStrip::sigGateWind, &HomeWindow::sigGateWind,
+     [](const ChannelKind &k) { return k.gate; }},
     {&ChannelStrip::sigCompWind, &HomeWindow::sigCompWind,
-     kind(CH_INPUT) | kind(CH_DIGITAL) | kind(CH_AUX) | kind(CH_MAIN)},
-    {&ChannelStrip::sigPeqWind, &HomeWindow::sigPeqWind, WithRecord},
-    {&ChannelStrip::sigLHPassWind, &HomeWindow::sigLHPassWind, WithRecord},
-    {&ChannelStrip::sigFxParamWind, &HomeWindow::sigFxParamWind, kind(CH_FX)},
+     [](const ChannelKind &k) { return k.compressor; }},
+    {&ChannelStrip::sigPeqWind, &HomeWindow::sigPeqWind,
+     [](const ChannelKind &k) { return k.eqBands > 0; }},
+    // The low and high cuts stand before the EQ of every kind that has one.
+    {&ChannelStrip::sigLHPassWind, &HomeWindow::sigLHPassWind,
+     [](const ChannelKind &k) { return k.eqBands > 0; }},
+    {&ChannelStrip::sigFxParamWind, &HomeWindow::sigFxParamWind,
+     [](const ChannelKind &k) { return k.effect; }},
     {&ChannelStrip::sigDynamicBassWind, &HomeWindow::sigDynamicBassWind,
-     kind(CH_INPUT) | kind(CH_AUX) | kind(CH_MAIN)},
-    {&ChannelStrip::sigCopyWind, &HomeWindow::sigCopyWind, kind(CH_INPUT)},
-    {&ChannelStrip::sigCopyOutWind, &HomeWindow::sigCopyOutWind, kind(CH_AUX)},
-    {&ChannelStrip::sigDataChange, &HomeWindow::sigDataChange, WithRecord | kind(CH_DCA)},
+     [](const ChannelKind &k) { return k.bassChannels > 0; }},
+    {&ChannelStrip::sigCopyWind, &HomeWindow::sigCopyWind,
+     [](const ChannelKind &k) { return k.copy == CopyEditor::Channels; }},
+    {&ChannelStrip::sigCopyOutWind, &HomeWindow::sigCopyOutWind,
+     [](const ChannelKind &k) { return k.copy == CopyEditor::Outputs; }},
+    {&ChannelStrip::sigDataChange, &HomeWindow::sigDataChange, nullptr},
 };
 
 // Horizontal scroll position that brings each channel's strip into view; -1: the strip
@@ -236,8 +236,7 @@ void HomeWindow::relayStrips()
     for (const Relay &r : kRelays) {
         for (int f = 0; f < StripCount; ++f) {
             const ChannelKind *k = channelKindOfRecord(f);
-            const ChType type = k ? k->type : CH_DCA;
-            if (r.kinds & kind(type))
+            if (!r.has || (k && r.has(*k)))
                 connect(strips[f], r.from, this, r.to);
         }
     }
@@ -490,16 +489,7 @@ void HomeWindow::allButtonLink(int n)
     if (AllData::linkedPartner(n) < 0) {
         AllData::Link[n] = p;
         AllData::Link[p] = n;
-        // The partner takes the clicked channel's settings but keeps its own delay, sends,
-        // pre/post flags, main assignment and pan.
-        ChData &dst = AllData::AllChData[p];
-        const ChData keep = dst;
-        dst = AllData::AllChData[n];
-        dst.Delay = keep.Delay;
-        const size_t from = offsetof(ChData, FxSend);
-        const size_t to = offsetof(ChData, Pan) + sizeof(keep.Pan);
-        std::memcpy(reinterpret_cast<char *>(&dst) + from,
-                    reinterpret_cast<const char *>(&keep) + from, to - from);
+        takeLinkedSettings(AllData::AllChData[n], AllData::AllChData[p]);
         qCDebug(lcHome) << "测试联调通道" << p;
         emitDataChange(MT_LINK, p, -1);
         emitDataChange(MT_STATE, p, 51);
@@ -507,9 +497,13 @@ void HomeWindow::allButtonLink(int n)
         // go on their own, or the unit would keep the partner's old bass while its strip shows
         // the copied one.
         const ChannelKind *k = channelKindOfRecord(p);
-        if (k && p - k->firstRecord < k->bassChannels)
-            for (int sub = 1; sub <= 3; ++sub)
-                emitDataChange(MT_DYN_BASS, p, sub);
+        if (k && p - k->firstRecord < k->bassChannels) {
+            int count = 0;
+            const CommandRow *rows = commandRows(count);
+            for (int i = 0; i < count; ++i)
+                if (rows[i].type == MT_DYN_BASS)
+                    emitDataChange(MT_DYN_BASS, p, rows[i].matchValue);
+        }
     } else {
         AllData::Link[n] = AllData::NotLinked;
         AllData::Link[p] = AllData::NotLinked;

@@ -191,7 +191,7 @@ void BM_FullStateFromDatagram(benchmark::State &state)
     qint64 refreshed = 0;
     QObject::connect(&dispatcher, &ReplyDispatcher::sigRefreshAll, [&] { ++refreshed; });
     // The link listens to units it has talked to: ask this one for its identity first.
-    dispatcher.setConnectingAddress(kUnit);
+    dispatcher.setConnectingUnit([] { return QString(kUnit); });
     path.sendCommandTo(kUnit, MT_QUERY, 0xF7);
     while (AllData::CurrentAddress != kUnit)
         QCoreApplication::processEvents();

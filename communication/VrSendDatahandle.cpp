@@ -1,5 +1,6 @@
 #include "communication/VrSendDatahandle.h"
 
+#include "share/commandcatalogue.h"
 #include "share/devicecommand.h"
 
 #include <QLoggingCategory>
@@ -18,66 +19,6 @@ Q_LOGGING_CATEGORY(lcSendQueue, "tq.sendqueue", QtInfoMsg)
 namespace {
 
 constexpr int kPayloadOffset = 6;
-
-// Length of the addressing at the head of a payload (command byte included) for a frame that
-// sets one parameter; 0 for any other frame.
-int addressingLength(const QByteArray &payload)
-{
-    if (payload.isEmpty())
-        return 0;
-    const quint8 command = quint8(payload.at(0));
-    const int sub = payload.size() > 1 ? quint8(payload.at(1)) : -1;
-    switch (command) {
-    case CMD_VOL: // kind, index
-    case CMD_MUTE:
-    case CMD_PHASE:
-    case CMD_GAIN:
-    case CMD_FEEDBACK:
-    case CMD_PHANTOM:
-    case CMD_PAN: // pan, balance
-    case CMD_MAX_VOL:
-        return 3;
-    case CMD_COMP: // sub-code, kind, index
-    case CMD_GATE:
-    case CMD_DELAY: // left/right, kind, index
-    case CMD_DYN_BASS:
-        return 4;
-    case CMD_SEND: // source kind, index, destination kind, index
-    case CMD_SEND_PRE:
-        return 5;
-    case CMD_EQ: // sub-code, then kind, index; per-band forms have the band before them
-        if (sub >= 1 && sub <= 5)
-            return 4;
-        if (sub == 6 || sub == 7)
-            return 5;
-        return 0;
-    case CMD_FX:
-        // Recalling an effect mode loads every effect parameter; storing one takes them as
-        // they are. Switching a section's type brings that type's default parameters with
-        // it, so a section edit must not move in front of it either.
-        if (sub == 1 || sub == 2)
-            return 0;
-        if (sub >= 3 && sub <= 7) // section blocks: kind, index
-            return 4;
-        return 0;
-    case CMD_CHARGE:
-    case CMD_NETWORK:
-    case CMD_METER: // reports on/off
-    case CMD_LINK:  // the stereo-link table, always sent whole
-        return 1;
-    default:
-        return 0;
-    }
-}
-
-// Frames that change no parameter of the unit: queries and link on/off. Later frames may
-// coalesce past them. Stores are not among them: a user-mode or effect-mode store takes the
-// unit's values as they are when it arrives, so an edit made after it must stay behind it.
-bool changesNothing(const QByteArray &payload)
-{
-    const quint8 command = quint8(payload.at(0));
-    return command == CMD_QUERY || command == CMD_CONNECT;
-}
 
 // The key of a frame that never coalesces but changes nothing: it matches no other key (a
 // parameter key never starts with 00) and does not stop the search.
@@ -118,11 +59,17 @@ QByteArray VrSendDatahandle::parameterKey(const QByteArray &frame)
     if (frame.size() <= kPayloadOffset + 1)
         return {};
     const QByteArray payload = frame.mid(kPayloadOffset, frame.size() - kPayloadOffset - 1);
-    const int length = addressingLength(payload);
-    if (length > 0 && payload.size() >= length)
-        return payload.left(length);
-    if (length == 0 && changesNothing(payload))
+    // Stores are not neutral: a user-mode or effect-mode store takes the unit's values as
+    // they are when it arrives, so an edit made after it must stay behind it.
+    int length = 0;
+    switch (commandMergeOf(payload, &length)) {
+    case CommandMerge::OnHead:
+        return payload.size() >= length ? payload.left(length) : QByteArray();
+    case CommandMerge::Neutral:
         return neutralKey(frame);
+    case CommandMerge::Never:
+        break;
+    }
     return {};
 }
 

@@ -212,8 +212,11 @@ SendItem CommunicationExecute::takeNextItem()
     return item;
 }
 
-void CommunicationExecute::startItem(const SendItem &item)
+void CommunicationExecute::startNextItem()
 {
+    const SendItem item = takeNextItem();
+    if (item.address == QLatin1String("NULL"))
+        return;
     resendCount = 0;
     pendingAddress = item.address;
     pendingSource = replySource(item.address);
@@ -238,10 +241,7 @@ void CommunicationExecute::takeNextFrame()
     pendingAck.clear();
     pendingData.clear();
     resendCount = 0;
-    const SendItem item = takeNextItem();
-    if (item.address == QLatin1String("NULL"))
-        return;
-    startItem(item);
+    startNextItem();
 }
 
 void CommunicationExecute::onUpdateWrite()
@@ -250,10 +250,7 @@ void CommunicationExecute::onUpdateWrite()
         return;
     if (!pendingData.isEmpty())
         return;
-    const SendItem item = takeNextItem();
-    if (item.address == QLatin1String("NULL"))
-        return;
-    startItem(item);
+    startNextItem();
 }
 
 void CommunicationExecute::reWrite()

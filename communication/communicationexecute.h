@@ -106,7 +106,8 @@ private:
     static constexpr int RecentReportsKept = 16;
 
     void takeNextFrame();
-    void startItem(const SendItem &item);
+    // The next queued frame, if any, becomes the one in flight and is written.
+    void startNextItem();
     // The frame in flight was answered: its number is remembered, the next frame goes.
     void settle();
     // Takes every frame queued for the address out of the queue; returns them in order.

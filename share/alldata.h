@@ -212,6 +212,8 @@ public:
     static void splitAddress(QString &address);
     // The 12 bytes of address, mask and gateway; a missing or non-numeric part is 0.
     static QByteArray networkBody(const QString &ip, const QString &mask, const QString &gateway);
+    // The four bytes from `from` as a dotted address ("192.168.1.88"), each byte unsigned.
+    static QString dottedAddress(const QByteArray &bytes, int from);
     static void buildFrame(ComData &frame, int type, int a = -1, int b = -1, int c = -1,
                            int d = -1);
     static quint8 nextSeq();

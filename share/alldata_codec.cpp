@@ -2,13 +2,12 @@
 #include "share/alldata.h"
 #include "share/channelkinds.h"
 #include "share/comdata.h"
+#include "share/commandcatalogue.h"
 #include "share/devicecommand.h"
 #include "share/framing.h"
 #include "share/messagetype.h"
 
 #include <QByteArray>
-#include <cstddef>
-#include <cstring>
 #include <utility>
 
 namespace {
@@ -62,109 +61,12 @@ constexpr CommandType kCommandToType[] = {
     {CMD_QUERY, MT_QUERY},
 };
 
-// ---- record fields as the payloads send them
-
-enum class Wire
-{
-    Byte,
-    U16,
-    Freq
-};
-
-struct Field
-{
-    quint16 offset;
-    Wire wire;
-};
-
-constexpr Field byteField(std::size_t offset)
-{
-    return {quint16(offset), Wire::Byte};
-}
-
-// Commands "cmd, kind, index, field": one byte of the record (kind, index).
-struct PlainCommand
-{
-    short type;
-    quint8 command;
-    quint16 offset;
-};
-
-constexpr PlainCommand kPlainCommands[] = {
-    {MT_GAIN, CMD_GAIN, offsetof(ChData, Gain)},
-    {MT_PHASE, CMD_PHASE, offsetof(ChData, Phase)},
-    {MT_PAN, CMD_PAN, offsetof(ChData, Pan)},
-    {MT_PHANTOM, CMD_PHANTOM, offsetof(ChData, Phantom48V)},
-    {MT_FEEDBACK, CMD_FEEDBACK, offsetof(ChData, MF)},
-};
-
-// Commands "cmd, sub, kind, index, field(sub)"; index 0 of each table is sub-code 1.
-constexpr Field kGateFields[] = {
-    byteField(offsetof(ChData, GateOn)),      byteField(offsetof(ChData, GateThreshold)),
-    byteField(offsetof(ChData, GateAttack)),  byteField(offsetof(ChData, GateHold)),
-    byteField(offsetof(ChData, GateRelease)),
-};
-constexpr Field kCompFields[] = {
-    byteField(offsetof(ChData, CompOn)),      byteField(offsetof(ChData, CompThreshold)),
-    byteField(offsetof(ChData, CompRatio)),   byteField(offsetof(ChData, CompAttack)),
-    byteField(offsetof(ChData, CompRelease)), byteField(offsetof(ChData, CompParam6)),
-    byteField(offsetof(ChData, CompParam7)),
-};
-constexpr Field kBassFields[] = {
-    byteField(offsetof(ChData, BassOn)),
-    byteField(offsetof(ChData, BassParam)),
-    byteField(offsetof(ChData, BassParam) + 1),
-};
-constexpr Field kDelayFields[] = {
-    {offsetof(ChData, Delay), Wire::U16},
-    {offsetof(ChData, DelayR), Wire::U16},
-};
-// EQ sub-codes 1..5 address the record (b, c) directly.
-constexpr Field kEqFields[] = {
-    byteField(offsetof(ChData, EqOn)),           byteField(offsetof(ChData, LowCutType)),
-    byteField(offsetof(ChData, HighCutType)),    {offsetof(ChData, LowCutFreq), Wire::Freq},
-    {offsetof(ChData, HighCutFreq), Wire::Freq},
-};
-
-struct FxSection
-{
-    quint16 offset;
-    quint8 size;
-};
-
-// Effect sub-codes 3..7: the parameter sections of the record (b, c).
-constexpr FxSection kFxSections[] = {
-    {offsetof(ChData, FxParam) + offsetof(FxParamData, WahWah), sizeof(FxParamData::WahWah)},
-    {offsetof(ChData, FxParam) + offsetof(FxParamData, Distortion),
-     sizeof(FxParamData::Distortion)},
-    {offsetof(ChData, FxParam) + offsetof(FxParamData, PitchShift),
-     sizeof(FxParamData::PitchShift)},
-    {offsetof(ChData, FxParam) + offsetof(FxParamData, ReverbDelay),
-     sizeof(FxParamData::ReverbDelay)},
-    {offsetof(ChData, FxParam) + offsetof(FxParamData, ModeFx), sizeof(FxParamData::ModeFx)},
-};
-
-template <typename T, std::size_t N> constexpr int count(const T (&)[N])
-{
-    return int(N);
-}
-
 // Channel record of (kind, index), or null where the pair names none: such payloads are
 // dropped rather than read past the model or from a neighbouring channel.
 const ChData *record(int kind, int index)
 {
     const int n = AllData::recordNumber(kind, index);
     return n >= 0 ? &AllData::AllChData[n] : nullptr;
-}
-
-const DcaData *dca(int index)
-{
-    return index >= 0 && index < AllData::DcaCount ? &AllData::DCA[index] : nullptr;
-}
-
-bool inRange(int i, int n)
-{
-    return i >= 0 && i < n;
 }
 
 class Payload
@@ -187,74 +89,46 @@ public:
             *this << value;
         return *this;
     }
-    void raw(const void *data, int size) { bytes.append(static_cast<const char *>(data), size); }
-    void field(const ChData &ch, Field f)
-    {
-        const auto *p = reinterpret_cast<const quint8 *>(&ch) + f.offset;
-        switch (f.wire) {
-        case Wire::Byte:
-            *this << p[0];
-            break;
-        case Wire::U16:
-            raw(p, 2);
-            break;
-        case Wire::Freq: {
-            qint32 v;
-            std::memcpy(&v, p, sizeof v);
-            *this << v << v / 256;
-            break;
-        }
-        }
-    }
     QByteArray done() { return std::move(bytes); }
 
     QByteArray bytes;
 };
 
-// "cmd, sub, kind, index" followed by the sub-code's field; an unknown sub-code sends the
-// head alone.
-template <std::size_t N>
-QByteArray subField(quint8 command, const Field (&fields)[N], int sub, int kind, int index,
-                    int first = 1)
+// A parameter command from its row of the command catalogue. A sub-code (or destination) no
+// row names sends the head its command's rows agree on alone, or the command byte alone
+// where they differ.
+QByteArray rowPayload(int type, const int (&args)[4])
 {
+    const CommandRecords model{AllData::AllChData, AllData::DCA, AllData::MaxVol};
+    int count = 0;
+    const CommandRow *rows = commandRows(count);
+    if (type == MT_SEND_LR) {
+        // The L/R row's send is a channel's main send, whatever destination it names.
+        for (int i = 0; i < count; ++i)
+            if (rows[i].type == MT_SEND && rows[i].matchAt == 3 && rows[i].matchValue == CH_MAIN)
+                return buildCommand(rows[i], args, model);
+    }
+    if (const CommandRow *row = commandRowToBuild(type, args))
+        return buildCommand(*row, args, model);
+    quint8 command = 0;
+    for (int i = 0; i < count && !command; ++i)
+        if (rows[i].type == type)
+            command = rows[i].command;
+    int head = 0;
+    if (!commonHead(command, &head, nullptr))
+        head = 0;
     Payload p(command);
-    p << sub << kind << index;
-    const int i = sub - first;
-    if (!inRange(i, int(N)))
-        return p.done();
-    const ChData *ch = record(kind, index);
-    if (!ch)
-        return {};
-    p.field(*ch, fields[i]);
+    for (int i = 0; i < head; ++i)
+        p << args[i];
     return p.done();
 }
 
-QByteArray eqPayload(int a, int b, int c, int d)
+bool fromRows(int type, const int (&args)[4])
 {
-    // An unknown sub-code sends the command byte alone, without the sub-code.
-    Payload p(CMD_EQ);
-    if (a >= 1 && a <= 5) {
-        p << a << b << c;
-        const ChData *ch = record(b, c);
-        if (!ch)
-            return {};
-        p.field(*ch, kEqFields[a - 1]);
-        return p.done();
-    }
-    if (a == 6 || a == 7) {
-        p << a << b << c << d;
-        const ChData *ch = record(c, d);
-        if (!ch || !inRange(b, 15))
-            return {};
-        if (a == 6) {
-            p << ch->EqType[b];
-        } else {
-            p.field(*ch, {quint16(offsetof(ChData, EqGain) + 2 * b), Wire::U16});
-            p << ch->EqQ[b];
-            p.field(*ch, {quint16(offsetof(ChData, EqFreq) + 4 * b), Wire::Freq});
-        }
-    }
-    return p.done();
+    if (type == MT_SEND_LR)
+        return true;
+    const CommandRow *row = commandRowToBuild(type, args);
+    return row ? row->hasFields() : buildsFromRows(type);
 }
 
 QByteArray statePayload(int a, int b, int c)
@@ -283,86 +157,21 @@ QByteArray statePayload(int a, int b, int c)
     return p.done();
 }
 
-QByteArray sendPayload(int a, int b, int c, int d)
-{
-    Payload p(CMD_SEND);
-    p << a << b << c << d;
-    if (a == CH_DCA) {
-        const DcaData *group = dca(b);
-        const int member = AllData::recordNumber(c, d);
-        if (!group || member < 0)
-            return {};
-        p << group->Group[member];
-        return p.done();
-    }
-    if (c != CH_AUX && c != CH_MAIN && c != CH_FX && c != CH_OTG)
-        return p.done();
-    const ChData *ch = record(a, b);
-    if (!ch)
-        return {};
-    switch (c) {
-    case CH_AUX:
-        if (!inRange(d, 6))
-            return {};
-        p << ch->AuxSend[d];
-        break;
-    case CH_MAIN:
-        p << ch->ToL << ch->ToR;
-        break;
-    case CH_FX:
-        if (!inRange(d, 2))
-            return {};
-        p << ch->FxSend[d];
-        break;
-    default:
-        p << ch->OtgSend;
-        break;
-    }
-    return p.done();
-}
-
-QByteArray fxPayload(int a, int b, int c, int d)
+// BF 01 op kind index: an effect mode stored into the save slot (op 0) or recalled (op 1).
+QByteArray fxPresetPayload(int op, int kind, int index)
 {
     Payload p(CMD_FX);
-    if (a == 1 || a == 2) {
-        p << a << b << c << d;
-        if (a == 1 && b == 0) {
-            p << AllData::FxSaveSlot;
-            return p.done();
-        }
-        if (a == 1 && b != 1)
-            return p.done();
-        const ChData *ch = record(c, d);
-        if (!ch || (a == 2 && !inRange(b, 5)))
-            return {};
-        p << (a == 1 ? ch->FxParam.Preset : ch->FxParam.Mode[b]);
-    } else if (a >= 3 && a <= 7) {
-        p << a << b << c;
-        const ChData *ch = record(b, c);
-        if (!ch)
-            return {};
-        const FxSection &s = kFxSections[a - 3];
-        p.raw(reinterpret_cast<const char *>(ch) + s.offset, s.size);
+    p << 1 << op << kind << index;
+    if (op == 0) {
+        p << AllData::FxSaveSlot;
+        return p.done();
     }
-    return p.done();
-}
-
-// Channel fader or mute, or the DCA group's when the kind is a DCA.
-QByteArray levelPayload(quint8 command, int a, int b, bool vol)
-{
-    Payload p(command);
-    p << a << b;
-    if (a == CH_DCA) {
-        const DcaData *group = dca(b);
-        if (!group)
-            return {};
-        p << (vol ? group->Vol : group->Mute);
-    } else {
-        const ChData *ch = record(a, b);
-        if (!ch)
-            return {};
-        p << (vol ? ch->Vol : ch->Mute);
-    }
+    if (op != 1)
+        return p.done();
+    const ChData *ch = record(kind, index);
+    if (!ch)
+        return {};
+    p << ch->FxParam.Preset;
     return p.done();
 }
 
@@ -441,19 +250,17 @@ QByteArray AllData::networkBody(const QString &ip, const QString &mask, const QS
     return body;
 }
 
+QString AllData::dottedAddress(const QByteArray &bytes, int from)
+{
+    auto at = [&](int i) { return quint8(bytes.at(from + i)); };
+    return QStringLiteral("%1.%2.%3.%4").arg(at(0)).arg(at(1)).arg(at(2)).arg(at(3));
+}
+
 QByteArray AllData::buildPayload(int type, int a, int b, int c, int d)
 {
-    for (const PlainCommand &plain : kPlainCommands) {
-        if (plain.type == type) {
-            const ChData *ch = record(a, b);
-            if (!ch)
-                return {};
-            Payload p(plain.command);
-            p << a << b;
-            p.field(*ch, byteField(plain.offset));
-            return p.done();
-        }
-    }
+    const int args[4] = {a, b, c, d};
+    if (fromRows(type, args))
+        return rowPayload(type, args);
 
     switch (type) {
     case MT_CONNECT:
@@ -479,44 +286,8 @@ QByteArray AllData::buildPayload(int type, int a, int b, int c, int d)
         }
         return p.done();
     }
-    case MT_DYN_BASS:
-        return subField(CMD_DYN_BASS, kBassFields, a, b, c);
-    case MT_GATE:
-        return subField(CMD_GATE, kGateFields, a, b, c);
-    case MT_COMP:
-        return subField(CMD_COMP, kCompFields, a, b, c);
-    case MT_DELAY:
-        return subField(CMD_DELAY, kDelayFields, a, b, c, 0);
-    case MT_MUTE:
-        return levelPayload(CMD_MUTE, a, b, false);
-    case MT_VOL:
-        return levelPayload(CMD_VOL, a, b, true);
-    case MT_SEND_PRE: {
-        Payload p(CMD_SEND_PRE);
-        p << a << b << c << d;
-        if (c != CH_AUX)
-            return p.done();
-        const ChData *ch = record(a, b);
-        if (!ch || !inRange(d, 6))
-            return {};
-        p << ch->AuxSendPre[d];
-        return p.done();
-    }
-    case MT_SEND:
-        return sendPayload(a, b, c, d);
-    case MT_SEND_LR: {
-        const ChData *ch = record(a, b);
-        if (!ch)
-            return {};
-        return (Payload(CMD_SEND) << a << b << c << d << ch->ToL << ch->ToR).done();
-    }
-    case MT_EQ:
-        return eqPayload(a, b, c, d);
-    case MT_BALANCE:
-        return (Payload(CMD_PAN) << a << b << AllChData[channelKind(CH_MAIN)->firstRecord].Balance)
-            .done();
     case MT_FX:
-        return fxPayload(a, b, c, d);
+        return fxPresetPayload(b, c, d);
     case MT_LINK: {
         // The unit gets the pairs as the rule reads them: every channel outside a linked pair
         // is "not linked", whatever its entry holds.
@@ -536,12 +307,6 @@ QByteArray AllData::buildPayload(int type, int a, int b, int c, int d)
         for (int index : indexes)
             p << index;
         return p.done();
-    }
-    case MT_MAX_VOL: {
-        const int n = recordNumber(a, b);
-        if (n < 0)
-            return {};
-        return (Payload(CMD_MAX_VOL) << a << b << MaxVol[n]).done();
     }
     default:
         // Device-only, UI-only and unknown codes have no payload.

@@ -2,6 +2,14 @@
 
 #include "share/channel.h"
 
+// Which copy editor a strip of the kind opens.
+enum class CopyEditor
+{
+    None,
+    Channels, // the channel copy editor (inputs)
+    Outputs,  // the output copy editor (aux outputs)
+};
+
 // What each kind of channel carries. The one place that knows which records belong to which
 // kind and which sections a kind has: the codec, the meter mapping, the strips and the editors
 // read it instead of testing flat channel ranges.
@@ -20,6 +28,10 @@ struct ChannelKind
     bool otgSend;     // a send row to the OTG bus
     bool mainSend;    // a send row to the main bus (level in ToL); inputs route with L/R instead
     bool levelLimit;  // a maximum level (AllData::MaxVol) holds the fader down
+    bool gate;        // a noise gate
+    bool compressor;  // a compressor
+    bool effect;      // the multi-effect (effect returns)
+    CopyEditor copy;  // the copy editor its strip opens
 };
 
 // The kinds with channel records, in record order: input, digital, effect return, aux, main.

@@ -5,10 +5,11 @@
 struct DeviceState;
 
 // Applies the PC's parameter commands to a unit state: the inverse of the PC's payload
-// builder. The unit applies what it takes with it; the PC lays the frames a unit has not
-// applied yet over the state that unit reported, to see what it will hold once they land.
-// Queries, link and meter control, user modes, resets and effect-mode stores are the unit's
-// own business, not a parameter's; of an effect-mode recall only the mode number is known.
+// builder, reading the same rows of the command catalogue (share/commandcatalogue.h). The unit
+// applies what it takes with it; the PC lays the frames a unit has not applied yet over the state
+// that unit reported, to see what it will hold once they land. Queries, link and meter control,
+// user modes, resets and effect-mode stores are the unit's own business, not a parameter's; of an
+// effect-mode recall only the mode number is known.
 class CommandApplier
 {
 public:
@@ -28,6 +29,6 @@ public:
 private:
     static Result applyField(DeviceState &state, const QByteArray &p);
     static Result applyBlock(DeviceState &state, const QByteArray &p);
-    static Result applyFx(DeviceState &state, const QByteArray &p);
+    static Result applyFxRecall(DeviceState &state, const QByteArray &p);
     static Result applyCopy(DeviceState &state, const QByteArray &p);
 };

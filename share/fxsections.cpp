@@ -1,28 +1,22 @@
 #include "share/fxsections.h"
 
+#include "share/commandcatalogue.h"
+#include "share/messagetype.h"
+
 #include <QCoreApplication>
 #include <cstddef>
 
 namespace {
 
-struct SectionPlace
+// Sections 3..7 are the fields of their rows in the command catalogue: offset in
+// FxParamData and size, or nullptr for another number.
+const CommandField *place(int section)
 {
-    std::size_t offset;
-    int size;
-};
-
-// Sections 3..7 in FxParamData.
-constexpr SectionPlace kSections[] = {
-    {offsetof(FxParamData, WahWah), int(sizeof(FxParamData::WahWah))},
-    {offsetof(FxParamData, Distortion), int(sizeof(FxParamData::Distortion))},
-    {offsetof(FxParamData, PitchShift), int(sizeof(FxParamData::PitchShift))},
-    {offsetof(FxParamData, ReverbDelay), int(sizeof(FxParamData::ReverbDelay))},
-    {offsetof(FxParamData, ModeFx), int(sizeof(FxParamData::ModeFx))},
-};
-
-const SectionPlace *place(int section)
-{
-    return section >= FX_WAHWAH && section <= FX_MODEFX ? &kSections[section - FX_WAHWAH] : nullptr;
+    if (section < FX_WAHWAH || section > FX_MODEFX)
+        return nullptr;
+    const int args[4] = {section, -1, -1, -1};
+    const CommandRow *row = commandRowToBuild(MT_FX, args);
+    return row ? &row->fields[0] : nullptr;
 }
 
 // Reverb/delay types: ReverbDelay[1..7] is the reverb group, [8..11] the echo group.
@@ -57,8 +51,8 @@ const FxTypeRow kModTypes[ModeFxTypeCount] = {
 
 quint8 *fxSectionBytes(FxParamData &fx, int section)
 {
-    const SectionPlace *p = place(section);
-    return p ? reinterpret_cast<quint8 *>(&fx) + p->offset : nullptr;
+    const CommandField *p = place(section);
+    return p ? reinterpret_cast<quint8 *>(&fx) + p->offset - offsetof(ChData, FxParam) : nullptr;
 }
 
 const quint8 *fxSectionBytes(const FxParamData &fx, int section)
@@ -68,8 +62,8 @@ const quint8 *fxSectionBytes(const FxParamData &fx, int section)
 
 int fxSectionSize(int section)
 {
-    const SectionPlace *p = place(section);
-    return p ? p->size : 0;
+    const CommandField *p = place(section);
+    return p ? p->stored : 0;
 }
 
 int fxTypeSection(int selector)

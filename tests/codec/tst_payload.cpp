@@ -224,6 +224,8 @@ void TstPayload::outOfRangeDropped_data()
     QTest::newRow("aux send 6") << int(MT_SEND) << 1 << 0 << 5 << 6;
     QTest::newRow("fx send 2") << int(MT_SEND) << 1 << 0 << 4 << 2;
     QTest::newRow("dca member 27") << int(MT_SEND) << 11 << 0 << 11 << 0;
+    // The L/R row sends a channel's main send: a DCA kind names no channel.
+    QTest::newRow("send lr of dca") << int(MT_SEND_LR) << 11 << 0 << 1 << 0;
     QTest::newRow("pre 6") << int(MT_SEND_PRE) << 1 << 0 << 5 << 6;
     QTest::newRow("band 15") << int(MT_EQ) << 7 << 15 << 1 << 0;
     QTest::newRow("band -1") << int(MT_EQ) << 6 << -1 << 1 << 0;

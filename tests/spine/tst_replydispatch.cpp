@@ -134,7 +134,7 @@ void TestReplyDispatch::shortBlocksChangeNothing()
     // A state taken by mistake would have its meters switched on at once.
     rig.dispatcher().setMetersOnDelayMs(0);
     // The unit being connected is listened to as well.
-    rig.dispatcher().setConnectingAddress(SpineRig::UnitAddress);
+    rig.dispatcher().setConnectingUnit([] { return QString(SpineRig::UnitAddress); });
     const DeviceState before = fixture::snapshot();
     rig.payloads().clear();
     SignalLog log(&rig.dispatcher());
@@ -146,7 +146,7 @@ void TestReplyDispatch::shortBlocksChangeNothing()
     }
     // Nothing was switched on after the wait either (the second drain starts after it). The
     // drain's identity query must not link the unit anew.
-    rig.dispatcher().setConnectingAddress(QString());
+    rig.dispatcher().setConnectingUnit(nullptr);
     QVERIFY(rig.drain());
     QVERIFY(rig.nothingSentSince(0));
     QVERIFY(log.isEmpty());

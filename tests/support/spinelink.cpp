@@ -50,10 +50,10 @@ bool SpineLink::link(const QString &address, int timeoutMs)
 {
     bindSocket();
     settled_ = false;
-    dispatcher().setConnectingAddress(address);
+    dispatcher().setConnectingUnit([address] { return address; });
     changePath().sendCommandTo(address, MT_QUERY, 0xF7);
     const bool ok = QTest::qWaitFor([this] { return settled_; }, timeoutMs);
-    dispatcher().setConnectingAddress(QString());
+    dispatcher().setConnectingUnit(nullptr);
     return ok && AllData::CurrentAddress == address;
 }
 
