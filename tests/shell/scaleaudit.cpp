@@ -275,8 +275,9 @@ struct Audit
         }
         MainWindow *w = &window;
         const int cut = checkEditor("network", [=] { w->onSetNetwork(); });
-        entry->trigger(); // unlinks
-        QTest::qWait(600);
+        entry->trigger(); // unlinks; the link closes after its short delay
+        if (!QTest::qWaitFor([entry] { return entry->isEnabled(); }, 30000))
+            fault(QStringLiteral("network: the link did not close"));
         return cut;
     }
 };

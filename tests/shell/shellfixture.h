@@ -2,6 +2,7 @@
 
 #include "share/inisettings.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
@@ -44,3 +45,12 @@ private:
     QTemporaryDir dir;
     QString previous;
 };
+
+// The window's menu entry of that object name; a test that names none it has stops at once.
+inline QAction *action(QWidget &window, const char *name)
+{
+    auto *a = window.findChild<QAction *>(QString::fromLatin1(name));
+    if (!a)
+        qFatal("no action %s", name);
+    return a;
+}

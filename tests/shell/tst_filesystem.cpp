@@ -34,14 +34,6 @@
 
 namespace {
 
-QAction *action(MainWindow &w, const char *name)
-{
-    auto *a = w.findChild<QAction *>(QString::fromLatin1(name));
-    if (!a)
-        qFatal("no action %s", name);
-    return a;
-}
-
 QByteArray readFile(const QString &path)
 {
     QFile f(path);

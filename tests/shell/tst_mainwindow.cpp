@@ -35,14 +35,6 @@
 
 namespace {
 
-QAction *action(MainWindow &w, const char *name)
-{
-    auto *a = w.findChild<QAction *>(QString::fromLatin1(name));
-    if (!a)
-        qFatal("no action %s", name);
-    return a;
-}
-
 QAction *modeAction(MainWindow &w, int i)
 {
     return action(w, qPrintable(QStringLiteral("modeActions%1").arg(i)));
