@@ -1,13 +1,25 @@
 #include "share/channelcopy.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace {
 
-template <typename T> void keep(T &taken, const T &own)
+// The record is packed: its fields are copied as bytes, never bound to references.
+struct FieldBytes
 {
-    std::memcpy(&taken, &own, sizeof taken);
-}
+    std::size_t offset;
+    std::size_t size;
+};
+#define TQ_FIELD(name) (FieldBytes{offsetof(ChData, name), sizeof(ChData::name)})
+
+// What a partner keeps of its own when it takes over the other's settings on link.
+constexpr FieldBytes kPartnerKeeps[] = {
+    TQ_FIELD(Delay),      TQ_FIELD(FxSend),     TQ_FIELD(reserved31), TQ_FIELD(AuxSend),
+    TQ_FIELD(reserved39), TQ_FIELD(AuxSendPre), TQ_FIELD(reserved51), TQ_FIELD(ToL),
+    TQ_FIELD(ToR),        TQ_FIELD(Pan),
+};
+#undef TQ_FIELD
 
 } // namespace
 
@@ -22,15 +34,9 @@ void copyChannelSettings(const ChData &from, ChData &to)
 void takeLinkedSettings(const ChData &from, ChData &to)
 {
     ChData taken = from;
-    keep(taken.Delay, to.Delay);
-    keep(taken.FxSend, to.FxSend);
-    keep(taken.reserved31, to.reserved31);
-    keep(taken.AuxSend, to.AuxSend);
-    keep(taken.reserved39, to.reserved39);
-    keep(taken.AuxSendPre, to.AuxSendPre);
-    keep(taken.reserved51, to.reserved51);
-    keep(taken.ToL, to.ToL);
-    keep(taken.ToR, to.ToR);
-    keep(taken.Pan, to.Pan);
+    auto *takenBytes = reinterpret_cast<unsigned char *>(&taken);
+    const auto *ownBytes = reinterpret_cast<const unsigned char *>(&to);
+    for (const FieldBytes &f : kPartnerKeeps)
+        std::memcpy(takenBytes + f.offset, ownBytes + f.offset, f.size);
     to = taken;
 }

@@ -87,8 +87,9 @@ void TstChannelCopy::linkKeepsSendsPanAndDelay()
     // Everything else follows the clicked channel: fader, mute, EQ, dynamics, effects.
     QCOMPARE(result.Vol, from.Vol);
     QCOMPARE(result.Mute, from.Mute);
-    QCOMPARE(result.DelayR, from.DelayR);
-    QCOMPARE(result.EqFreq[14], from.EqFreq[14]);
+    // Packed multi-byte fields are read into values: QCOMPARE binds references.
+    QCOMPARE(quint16(result.DelayR), quint16(from.DelayR));
+    QCOMPARE(qint32(result.EqFreq[14]), qint32(from.EqFreq[14]));
     QCOMPARE(result.FxParam.ModeFx[8], from.FxParam.ModeFx[8]);
 }
 
