@@ -8,9 +8,7 @@ int main(int argc, char **argv)
 {
     DesktopScale::prepare();
     QApplication app(argc, argv);
-    DesktopScale::fitFormsToFonts(app);
-    registerMetaTypes();
-    appFontPointSize = float(QGuiApplication::font().pointSizeF());
+    prepareApplication(app);
     int result = 0;
     {
         MainWindow window;

@@ -49,6 +49,13 @@
 
 float appFontPointSize = 0;
 
+void prepareApplication(QApplication &app)
+{
+    DesktopScale::fitFormsToFonts(app);
+    registerMetaTypes();
+    appFontPointSize = float(QGuiApplication::font().pointSizeF());
+}
+
 namespace {
 
 const char *const kIcon = ":/img/image/ICO.ico";

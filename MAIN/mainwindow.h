@@ -17,12 +17,19 @@ class QActionGroup;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
+class QApplication;
 class QMenu;
 class QProgressIndicator;
 class QTimer;
 
 // Point size of the application font when main started; the menus use it.
 extern float appFontPointSize;
+
+// What the program does with its application before it opens the window (the forms fitted to
+// the font, the queued signals' types, the font size remembered): one place, so that a check of
+// the window starts it exactly as the program does. Call DesktopScale::prepare before the
+// QApplication is made.
+void prepareApplication(QApplication &app);
 
 // The one top-level window: the document area with the mixer page and the editor windows,
 // the menus, the busy overlay and the menu commands. It stands on the spine (change path,

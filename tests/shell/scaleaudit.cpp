@@ -288,9 +288,7 @@ int main(int argc, char **argv)
 {
     DesktopScale::prepare();
     QApplication app(argc, argv);
-    DesktopScale::fitFormsToFonts(app);
-    registerMetaTypes();
-    appFontPointSize = float(QGuiApplication::font().pointSizeF());
+    prepareApplication(app);
     QString shots, tag = QStringLiteral("shot");
     QStringList only;
     for (int i = 1; i + 1 < argc; i += 2) {
