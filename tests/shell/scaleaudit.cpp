@@ -310,8 +310,11 @@ int main(int argc, char **argv)
         window.showMaximized();
         if (!QTest::qWaitForWindowExposed(&window))
             say(QStringLiteral("FAULT the window was never shown"));
-        QTest::qWait(300);
         const QScreen *screen = window.screen();
+        // The display server answers the geometry in its own time; a window that never takes
+        // the free area is found below.
+        (void)QTest::qWaitFor([&] { return window.frameGeometry() == screen->availableGeometry(); },
+                              10000);
         say(QStringLiteral("screen %1x%2 ratio %3, logical %4x%5, available %6x%7, logical dpi "
                            "%8, font %9 pt = %10 px; window %11x%12 at %13,%14")
                 .arg(qRound(screen->geometry().width() * screen->devicePixelRatio()))
