@@ -179,6 +179,14 @@ struct Audit
         shot(QStringLiteral("page"));
     }
 
+    // Sub-windows are widgets inside the window, not windows of the display: their showing,
+    // polish and layout are posted events of this thread, all handled here without a wait.
+    static void settle()
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+
     // Opens an editor through the window's slot, checks it and closes it again.
     int checkEditor(const QString &name, const std::function<void()> &open)
     {
@@ -186,7 +194,7 @@ struct Audit
             return 0;
         const QList<QMdiSubWindow *> before = area()->subWindowList();
         open();
-        QTest::qWait(100);
+        settle();
         // A page that asks the unit shows the busy overlay until the answer is in.
         const QWidget *busy = window.findChild<QWidget *>(QStringLiteral("busyIndicator"));
         if (busy && !QTest::qWaitFor([busy] { return !busy->isVisible(); }, 20000))
@@ -217,7 +225,7 @@ struct Audit
                 .arg(cut));
         shot(name);
         sub->close();
-        QTest::qWait(20);
+        settle();
         return cut;
     }
 
