@@ -1,11 +1,13 @@
 #include "MAIN/mainwindow.h"
 #include "communication/linkshutdown.h"
+#include "controls/desktopplatform.h"
 #include "controls/desktopscale.h"
 
 #include <QApplication>
 
 int main(int argc, char **argv)
 {
+    DesktopPlatform::choose();
     DesktopScale::prepare();
     QApplication app(argc, argv);
     prepareApplication(app);

@@ -4,6 +4,8 @@ set -euo pipefail
 PKGS=(build-essential cmake qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev
       libbenchmark-dev clang clang-format lld libclang-rt-14-dev iproute2 util-linux
       xvfb xauth fonts-noto-cjk
+      # the Wayland platform, and a headless compositor for its test
+      qtwayland5 weston
       # the demo and the black-box test: a window manager, input, window control,
       # the accessibility bus and its Python client, screenshots
       openbox xdotool wmctrl x11-utils dbus at-spi2-core python3-pyatspi imagemagick

@@ -13,10 +13,11 @@ xsession_start() {
   mkdir -p "$dir"
   export XDG_RUNTIME_DIR="$dir/run"
   mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-  # Xvfb picks a free display number and writes it to the descriptor.
+  # Xvfb picks a free display number and writes it to the descriptor. A screen of 96 dpi,
+  # the desktop's usual: at Xvfb's own 100 the editor would draw at 1.04 and look soft.
   local dfile="$dir/display"
   : >"$dfile"
-  Xvfb -displayfd 9 -screen 0 "${size}x24" -nolisten tcp 9>"$dfile" >"$dir/xvfb.log" 2>&1 &
+  Xvfb -displayfd 9 -dpi 96 -screen 0 "${size}x24" -nolisten tcp 9>"$dfile" >"$dir/xvfb.log" 2>&1 &
   XSESSION_PIDS+=($!)
   local i
   for ((i = 0; i < 400; i++)); do
