@@ -1,5 +1,6 @@
 #include "SHOW/comp_view.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 namespace {
@@ -25,11 +26,17 @@ void COMP_VIEW::setLiRaVal(int raw)
 void COMP_VIEW::drawLabels(QPainter &p, int k, double dx, double dy)
 {
     if (k <= 5)
-        p.drawText(QRectF(x0_ - 35, y0_ + dy - 4, labelWidth_, 20), Qt::AlignRight,
-                   QString::number(40 - 20 * k));
-    // Nudged so that each input label sits centred under its grid line, the first one right.
+        drawLabel(p, QRectF(x0_ - grown(35), y0_ + dy - grown(4), labelWidth_, grown(20)),
+                  Qt::AlignRight, QString::number(40 - 20 * k));
+    // Nudged so that each input label sits centred under its grid line, the first one right;
+    // its baseline 15 px below the plot, free to run past its box.
     const int nudge = k == 0 ? -22 : k == 4 ? -5 : k == 6 ? -10 : -7;
-    p.drawText(QPointF(int(x0_ + dx + nudge), h_ - bottom_ + 15), QString::number(-80 + 20 * k));
+    const QFontMetricsF fm(p.font(), p.device());
+    const QString text = QString::number(-80 + 20 * k);
+    drawLabel(p,
+              QRectF(int(x0_ + dx + grown(nudge)), h_ - bottom_ + grown(15) - fm.ascent(),
+                     fm.horizontalAdvance(text), fm.height()),
+              Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
 }
 
 void COMP_VIEW::curvePoints(QPoint &start, QPoint &knee, QPoint &end) const

@@ -47,21 +47,26 @@ void GATE_VIEW::setBorderColor(QColor c)
 void GATE_VIEW::drawLabels(QPainter &p, int k, double dx, double dy)
 {
     const QFont grid = p.font();
-    p.setFont(leftLabelFont(grid, x0_ - 5));
+    p.setFont(leftLabelFont(grid, x0_ - grown(5)));
+    const double wide = grown(kWideLabel);
     // Output levels down the left; -135 only once, as the corner's input label.
     if (k == 0)
-        p.drawText(QRectF(x0_ - 40, y0_ + dy - 6, 33, 20), Qt::AlignRight, QStringLiteral("0"));
+        drawLabel(p, QRectF(x0_ - grown(40), y0_ + dy - grown(6), grown(33), grown(20)),
+                  Qt::AlignRight, QStringLiteral("0"));
     else if (k < 9)
-        p.drawText(QRectF(x0_ - 35 - kWideLabel, y0_ + dy - 10, labelWidth_ + kWideLabel, 20),
-                   Qt::AlignRight, QString::number(-15 * k));
+        drawLabel(
+            p, QRectF(x0_ - grown(35) - wide, y0_ + dy - grown(10), labelWidth_ + wide, grown(20)),
+            Qt::AlignRight, QString::number(-15 * k));
     // Input levels along the bottom, every second column from -120.
     if (k == 0)
-        p.drawText(QRectF(x0_ - 35 - kWideLabel, h_ - bottom_ - 2, labelWidth_ + kWideLabel, 20),
-                   Qt::AlignRight, QStringLiteral("-135"));
+        drawLabel(
+            p,
+            QRectF(x0_ - grown(35) - wide, h_ - bottom_ - grown(2), labelWidth_ + wide, grown(20)),
+            Qt::AlignRight, QStringLiteral("-135"));
     p.setFont(grid);
     if (k > 0 && (k == 9 || k % 2 == 1))
-        p.drawText(QRectF(x0_ + dx - 15, h_ - bottom_ + 1, 30, 20), Qt::AlignHCenter,
-                   QString::number(-135 + 15 * k));
+        drawLabel(p, QRectF(x0_ + dx - grown(15), h_ - bottom_ + grown(1), grown(30), grown(20)),
+                  Qt::AlignHCenter, QString::number(-135 + 15 * k));
 }
 
 void GATE_VIEW::curvePoints(QPoint &start, QPoint &knee, QPoint &end) const

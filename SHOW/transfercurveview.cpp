@@ -1,5 +1,7 @@
 #include "SHOW/transfercurveview.h"
 
+#include "controls/desktopscale.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QtMath>
@@ -18,7 +20,10 @@ int nearestPixel(double v)
 
 } // namespace
 
-TransferCurveView::TransferCurveView(const Axes &a, QWidget *parent) : QWidget(parent), axes_(a) {}
+TransferCurveView::TransferCurveView(const Axes &a, QWidget *parent)
+    : QWidget(parent), axes_(a), growth_(DesktopScale::fontGrowth())
+{
+}
 
 void TransferCurveView::setColor(QColor c)
 {
@@ -30,7 +35,7 @@ void TransferCurveView::updateScale()
 {
     x0_ = left_;
     y0_ = top_;
-    labelWidth_ = 30;
+    labelWidth_ = qCeil(grown(30));
     yScale_ = double(h_ - top_ - bottom_) / axes_.spanDb;
     xScale_ = double(w_ - left_ - right_) / axes_.spanDb;
 }
@@ -43,6 +48,7 @@ void TransferCurveView::drawGrid()
     layer.fill(Qt::transparent);
     QPainter p(&layer);
     p.setFont(QFont(QStringLiteral("youyuan"), 10, QFont::Normal));
+    labels_.clear();
     const int steps = axes_.spanDb / axes_.stepDb;
     double dx = 0, dy = 0;
     for (int k = 0; k <= steps; ++k) {
@@ -59,6 +65,12 @@ void TransferCurveView::drawGrid()
     p.end();
     grid_ = layer;
     shown_ = grid_;
+}
+
+void TransferCurveView::drawLabel(QPainter &p, const QRectF &box, int flags, const QString &text)
+{
+    p.drawText(box, flags, text);
+    labels_.append({text, box, flags, p.font()});
 }
 
 void TransferCurveView::drawCurve()
@@ -118,10 +130,10 @@ void TransferCurveView::resizeEvent(QResizeEvent *e)
 {
     w_ = e->size().width();
     h_ = e->size().height();
-    top_ = axes_.top;
-    bottom_ = axes_.bottom;
-    left_ = axes_.left;
-    right_ = axes_.right;
+    top_ = qCeil(grown(axes_.top));
+    bottom_ = qCeil(grown(axes_.bottom));
+    left_ = qCeil(grown(axes_.left));
+    right_ = qCeil(grown(axes_.right));
     labelsShown_ = true;
     redraw();
 }

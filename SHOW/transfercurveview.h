@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QPixmap>
 #include <QPoint>
+#include <QVector>
 #include <QWidget>
 
 class QPainter;
@@ -24,8 +26,19 @@ public:
         int top, bottom, left, right;
     };
 
+    // An axis label of the grid layer: its text drawn into box with flags, in font.
+    struct Label
+    {
+        QString text;
+        QRectF box;
+        int flags;
+        QFont font;
+    };
+
     // What paintEvent shows: the grid with the curve on it (null before the first resize).
     const QPixmap &shownLayer() const { return shown_; }
+    // The labels on it, where they were drawn.
+    const QVector<Label> &labels() const { return labels_; }
 
 signals:
     void clicked();
@@ -45,6 +58,8 @@ protected:
 
     // Axis labels of grid step k (0 at the top row and the left column), dx and dy its offsets.
     virtual void drawLabels(QPainter &p, int k, double dx, double dy) = 0;
+    // One of them, drawn with the painter's font and kept in labels().
+    void drawLabel(QPainter &p, const QRectF &box, int flags, const QString &text);
     // The curve's start, knee and end, in widget pixels.
     virtual void curvePoints(QPoint &start, QPoint &knee, QPoint &end) const = 0;
 
@@ -53,11 +68,16 @@ protected:
     void paintEvent(QPaintEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
 
+    // A length of the layout made for 96 dpi fonts at the fonts' size: the margins and the
+    // labels' boxes grow with the labels' font.
+    double grown(double length) const { return length * growth_; }
+
     // Plot size without the margins.
     int plotWidth() const { return w_ - left_ - right_; }
     int plotHeight() const { return h_ - top_ - bottom_; }
 
     const Axes axes_;
+    const double growth_;
     int labelWidth_ = 30;
     int w_ = -1, h_ = -1;
     int x0_ = 0, y0_ = 0;
@@ -67,6 +87,7 @@ protected:
     int pressX_ = 0, pressY_ = 0;
     QPixmap grid_;
     QPixmap shown_;
+    QVector<Label> labels_;
     QColor color_{25, 25, 25};
     QColor gridColor_{255, 255, 255, 100};
 };

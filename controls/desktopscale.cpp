@@ -15,12 +15,19 @@
 
 namespace {
 
-// Widens each widget's set minimum and maximum width by the fonts' growth when the widget is
-// polished, before its first show; sizes given later by code use DesktopScale::grown.
-class FormWidener : public QObject
+// A length of the forms at fonts growth times as large, to the pixel above.
+int grownBy(int length, double growth)
+{
+    return qCeil(length * growth);
+}
+
+// Grows each widget's set minimum and maximum width and height by the fonts' growth when the
+// widget is polished, before its first show, and the place and size of a widget a form placed
+// by hand; sizes given later by code use DesktopScale::grown.
+class FormGrower : public QObject
 {
 public:
-    explicit FormWidener(double growth, QObject *parent) : QObject(parent), growth_(growth) {}
+    explicit FormGrower(double growth, QObject *parent) : QObject(parent), growth_(growth) {}
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -31,31 +38,37 @@ public:
         if (w->isWindow() || qobject_cast<QMdiSubWindow *>(w))
             return false;
         if (event->type() == QEvent::Show) {
-            // A box of fixed width also holds what does not grow with the fonts (the marks
-            // of radio buttons, spacing): it takes at least what its contents need. Children
-            // are shown first, so their needs stand.
-            if (w->layout() && w->layout()->minimumSize().width() > w->maximumWidth())
-                w->setMaximumWidth(w->layout()->minimumSize().width());
+            // A box of fixed size also holds what does not grow with the fonts (the marks of
+            // radio buttons, spacing, frames): it takes at least what its contents need.
+            // Children are shown first, so their needs stand.
+            if (w->layout()) {
+                const QSize least = w->layout()->minimumSize();
+                if (least.width() > w->maximumWidth())
+                    w->setMaximumWidth(least.width());
+                if (least.height() > w->maximumHeight())
+                    w->setMaximumHeight(least.height());
+            }
             return false;
         }
-        // A widget a form placed by hand (its parent has no layout): its place and width.
+        // A widget a form placed by hand (its parent has no layout): its place and size.
         const QWidget *parent = w->parentWidget();
         if (!parent->layout() && isPlainBox(parent)) {
             const QRect g = w->geometry();
-            w->setGeometry(qCeil(g.x() * growth_), g.y(), qCeil(g.width() * growth_), g.height());
+            w->setGeometry(grow(g.x()), grow(g.y()), grow(g.width()), grow(g.height()));
         }
-        const int least = w->minimumWidth(), most = w->maximumWidth();
-        if (most < QWIDGETSIZE_MAX)
-            w->setMaximumWidth(qCeil(most * growth_));
-        if (least > 0)
-            w->setMinimumWidth(qCeil(least * growth_));
+        const QSize least = w->minimumSize(), most = w->maximumSize();
+        w->setMaximumSize(most.width() < QWIDGETSIZE_MAX ? grow(most.width()) : QWIDGETSIZE_MAX,
+                          most.height() < QWIDGETSIZE_MAX ? grow(most.height()) : QWIDGETSIZE_MAX);
+        w->setMinimumSize(grow(least.width()), grow(least.height()));
         // A choice's text beside its mark: a layout would squeeze it below its text.
         if (qobject_cast<QRadioButton *>(w) || qobject_cast<QCheckBox *>(w))
-            w->setMinimumWidth(qMax(w->minimumWidth(), w->sizeHint().width()));
+            w->setMinimumSize(w->minimumSize().expandedTo(w->sizeHint()));
         return false;
     }
 
 private:
+    int grow(int length) const { return grownBy(length, growth_); }
+
     // A box a form fills, not a widget that places its own parts (a spin box, a tab bar).
     static bool isPlainBox(const QWidget *w)
     {
@@ -84,14 +97,14 @@ double DesktopScale::fontGrowth()
     return qMax(1.0, QFontInfo(probe).pixelSize() / 96.0);
 }
 
-int DesktopScale::grown(int width)
+int DesktopScale::grown(int length)
 {
-    return qCeil(width * fontGrowth());
+    return grownBy(length, fontGrowth());
 }
 
 void DesktopScale::fitFormsToFonts(QApplication &app)
 {
     const double growth = fontGrowth();
     if (growth > 1)
-        app.installEventFilter(new FormWidener(growth, &app));
+        app.installEventFilter(new FormGrower(growth, &app));
 }

@@ -15,10 +15,10 @@ public:
     // scale carries the desktop's DPI, more where a logical DPI above 96 stands at scale 1
     // (scaling switched off, a font DPI of its own).
     static double fontGrowth();
-    // A width of the forms at the fonts' size.
-    static int grown(int width);
-    // Once the application exists: where the fonts are larger, every widget's set widths grow
-    // with them as it is first shown, so that the texts fit the widgets they were laid out
-    // for.
+    // A width or height of the forms at the fonts' size.
+    static int grown(int length);
+    // Once the application exists: where the fonts are larger, every widget's set widths and
+    // heights (and a hand-placed widget's place) grow with them as it is first shown, so that
+    // the texts fit the widgets they were laid out for.
     static void fitFormsToFonts(QApplication &app);
 };

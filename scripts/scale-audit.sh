@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The editor's window at each desktop scale: for each screen size and scale, a private Xvfb
 # (no window manager, as a kiosk runs it; a screen of 96 dpi) and tq40-scaleaudit, the scale given once through
-# QT_SCALE_FACTOR and once through Xft.dpi as a desktop sets it. Cases whose logical screen is
-# smaller than 1024 x 660 are left out. Runs in a network namespace of its own; nothing links.
+# QT_SCALE_FACTOR and once through Xft.dpi as a desktop sets it; at 125 and 150 % also as
+# larger fonts at scale 1 (what the forms grow for), Xft.dpi with the scale held at 1 (KDE's
+# "force font DPI") and with scaling switched off. Cases whose logical screen (or, at scale 1, the screen at the fonts'
+# growth) is smaller than 1024 x 660 are left out. Runs in a network namespace of its own;
+# nothing links.
 #
 #   scripts/scale-audit.sh BUILD_DIR OUT_DIR [SIZE...]     (default sizes: 1366x768
 #                                                           1920x1080 2560x1440 3840x2160)
@@ -42,13 +45,22 @@ run_case() { # size percent method
   local display=":$(tr -d '\n' <"$dfile")"
   rm -f "$dfile"
   local -a env=(DISPLAY="$display" QT_QPA_PLATFORM=xcb)
-  if [ "$method" = scale ]; then
-    env+=(QT_SCALE_FACTOR="$scale")
-  else
-    echo "Xft.dpi: $dpi" | DISPLAY="$display" xrdb -merge
-  fi
+  local growth=1
+  case $method in
+  scale) env+=(QT_SCALE_FACTOR="$scale") ;;
+  fontdpi)
+    env+=(QT_SCREEN_SCALE_FACTORS=1 QT_AUTO_SCREEN_SCALE_FACTOR=0)
+    growth=$scale
+    ;;
+  unscaled)
+    env+=(QT_ENABLE_HIGHDPI_SCALING=0)
+    growth=$scale
+    ;;
+  esac
+  [ "$method" = scale ] || echo "Xft.dpi: $dpi" | DISPLAY="$display" xrdb -merge
   echo "== $tag"
-  if ! env "${env[@]}" "$audit" --shots "$out" --tag "$tag" >"$out/$tag.txt" 2>"$out/$tag.err"; then
+  if ! env "${env[@]}" "$audit" --shots "$out" --tag "$tag" --growth "$growth" \
+    >"$out/$tag.txt" 2>"$out/$tag.err"; then
     status=1
   fi
   grep -E "^(screen|page|editors|faults)" "$out/$tag.txt"
@@ -62,6 +74,10 @@ for size in "${sizes[@]}"; do
   for percent in "${percents[@]}"; do
     run_case "$size" "$percent" scale
     run_case "$size" "$percent" xft
+    if [ "$percent" -gt 100 ] && [ "$percent" -le 150 ]; then
+      run_case "$size" "$percent" fontdpi
+      run_case "$size" "$percent" unscaled
+    fi
   done
 done
 exit $status

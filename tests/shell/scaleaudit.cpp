@@ -1,18 +1,21 @@
 // tq40-scaleaudit: the editor's main window as main() opens it, checked on the screen it
 // finds: the overview meters dark and labelled before a link, every text of the page and of
-// each editor whole, every fader and level field in view with no vertical scroll bar, and
-// each editor inside the visible area. Prints one line per check and a summary; with
+// each editor whole in width and height and clear of the others, every fader and level field
+// in view with no vertical scroll bar, and each editor inside the visible area and at least
+// its layout's least size. Prints one line per check and a summary; with
 // --shots DIR it saves the page and each editor as PNG files. Run it on a private X display
-// at each desktop scale (scripts/scale-audit.sh). Only for the network page, which opens with a
-// unit linked, it links at the end to a simulated unit of its own at 127.0.0.2 (run it in a
-// network namespace of its own). --editors a,b
-// checks only the editors named (send, gate, comp, peq, peq-fx, effects-mode, effects-0..4,
-// bass, copy, cut, copy-out, levels).
+// at each desktop scale (scripts/scale-audit.sh), or on a Wayland display. Only for the network
+// page, which opens with a unit linked, it links at the end to a simulated unit of its own at
+// 127.0.0.2 (run it in a network namespace of its own). --editors a,b checks only the editors named
+// (send, gate, comp, peq, peq-fx, effects-mode, effects-0..4, bass, copy, cut, copy-out, levels);
+// --growth G is a fault unless the fonts are G times as large as at 96 dpi
+// (DesktopScale::fontGrowth).
 #include "MAIN/mainwindow.h"
 #include "SHOW/channelstrip.h"
 #include "SHOW/homewindow.h"
 #include "communication/linkshutdown.h"
 #include "controls/cs_slider.h"
+#include "controls/desktopplatform.h"
 #include "controls/desktopscale.h"
 #include "controls/newvumeter1.h"
 #include "controls/newvumeter2.h"
@@ -26,6 +29,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -106,12 +110,31 @@ struct Audit
 
     QMdiArea *area() const { return window.findChild<QMdiArea *>(); }
 
-    int checkTexts(const QString &where, const QWidget *root)
+    // Texts cut in width or height, and texts that run into each other.
+    struct TextCount
+    {
+        int cut = 0, overlapping = 0;
+        TextCount &operator+=(const TextCount &o)
+        {
+            cut += o.cut;
+            overlapping += o.overlapping;
+            return *this;
+        }
+        QString said() const
+        {
+            return QStringLiteral("cut texts %1, overlapping %2").arg(cut).arg(overlapping);
+        }
+    };
+
+    TextCount checkTexts(const QString &where, const QWidget *root)
     {
         const QStringList cut = textfit::cutTexts(root);
         for (const QString &c : cut)
             fault(QStringLiteral("%1: cut %2").arg(where, c));
-        return int(cut.size());
+        const QStringList overlapping = textfit::overlappingTexts(root);
+        for (const QString &o : overlapping)
+            fault(QStringLiteral("%1: overlapping %2").arg(where, o));
+        return {int(cut.size()), int(overlapping.size())};
     }
 
     void checkPage()
@@ -167,15 +190,15 @@ struct Audit
             line << QStringLiteral("%1 %2").arg(it.key()).arg(
                 *lo == *hi ? QString::number(*lo) : QStringLiteral("%1..%2").arg(*lo).arg(*hi));
         }
-        const int cut = checkTexts(QStringLiteral("page"), home);
+        const TextCount texts = checkTexts(QStringLiteral("page"), home);
         say(QStringLiteral("page %1x%2: meters dark and labelled %3/27, level fields %4, "
-                           "faders %5; cut texts %6")
+                           "faders %5; %6")
                 .arg(home->width())
                 .arg(home->height())
                 .arg(dark)
                 .arg(fields)
                 .arg(line.join(QStringLiteral(", ")))
-                .arg(cut));
+                .arg(texts.said()));
         shot(QStringLiteral("page"));
     }
 
@@ -188,10 +211,10 @@ struct Audit
     }
 
     // Opens an editor through the window's slot, checks it and closes it again.
-    int checkEditor(const QString &name, const std::function<void()> &open)
+    TextCount checkEditor(const QString &name, const std::function<void()> &open)
     {
         if (!only.isEmpty() && !only.contains(name))
-            return 0;
+            return {};
         const QList<QMdiSubWindow *> before = area()->subWindowList();
         open();
         settle();
@@ -205,7 +228,7 @@ struct Audit
                 sub = s;
         if (!sub || !sub->widget()) {
             fault(QStringLiteral("%1: no sub-window").arg(name));
-            return 0;
+            return {};
         }
         const QRect view = area()->viewport()->rect();
         if (!view.contains(sub->geometry()))
@@ -217,19 +240,36 @@ struct Audit
                       .arg(sub->height())
                       .arg(view.width())
                       .arg(view.height()));
-        const int cut = checkTexts(name, sub->widget());
-        say(QStringLiteral("editor %1 %2x%3: cut texts %4")
+        // A sub-window smaller than its contents' layout squeezes them below their least size.
+        const QWidget *editor = sub->widget();
+        const QSize least = editor->layout() ? editor->layout()->minimumSize() : QSize();
+        if (editor->width() < least.width() || editor->height() < least.height() ||
+            sub->width() < sub->minimumSizeHint().width() ||
+            sub->height() < sub->minimumSizeHint().height())
+            fault(QStringLiteral("%1: %2x%3 inside (%4x%5 in all) below its layout's least "
+                                 "%6x%7 (%8x%9 in all)")
+                      .arg(name)
+                      .arg(editor->width())
+                      .arg(editor->height())
+                      .arg(sub->width())
+                      .arg(sub->height())
+                      .arg(least.width())
+                      .arg(least.height())
+                      .arg(sub->minimumSizeHint().width())
+                      .arg(sub->minimumSizeHint().height()));
+        const TextCount texts = checkTexts(name, editor);
+        say(QStringLiteral("editor %1 %2x%3: %4")
                 .arg(name)
                 .arg(sub->width())
                 .arg(sub->height())
-                .arg(cut));
+                .arg(texts.said()));
         shot(name);
         sub->close();
         settle();
-        return cut;
+        return texts;
     }
 
-    int checkEditors()
+    TextCount checkEditors()
     {
         const auto msg = [](int type, int index, int value = -1) {
             MessageCtl m;
@@ -239,7 +279,7 @@ struct Audit
             return m;
         };
         MainWindow *w = &window;
-        int cut = 0;
+        TextCount cut;
         cut += checkEditor("send", [=] { w->onSendWind(msg(CH_INPUT, 0)); });
         cut += checkEditor("gate", [=] { w->onGateWind(msg(CH_INPUT, 0)); });
         cut += checkEditor("comp", [=] { w->onCompWind(msg(CH_INPUT, 0)); });
@@ -258,15 +298,15 @@ struct Audit
     }
 
     // The network page opens with a unit linked: the simulated one on loopback.
-    int checkNetworkPage()
+    TextCount checkNetworkPage()
     {
         if (!only.isEmpty() && !only.contains(QStringLiteral("network")))
-            return 0;
+            return {};
         SimUnit unit(SpineRig::unitOptions());
         QString error;
         if (!unit.start(&error)) {
             fault(QStringLiteral("network: the simulated unit did not start: %1").arg(error));
-            return 0;
+            return {};
         }
         window.spine().ensureNetwork();
         MessageBoxAnswerer boxes(QMessageBox::Ok);
@@ -279,10 +319,10 @@ struct Audit
                 },
                 30000)) {
             fault(QStringLiteral("network: no link to the simulated unit"));
-            return 0;
+            return {};
         }
         MainWindow *w = &window;
-        const int cut = checkEditor("network", [=] { w->onSetNetwork(); });
+        const TextCount cut = checkEditor("network", [=] { w->onSetNetwork(); });
         entry->trigger(); // unlinks; the link closes after its short delay
         if (!QTest::qWaitFor([entry] { return entry->isEnabled(); }, 30000))
             fault(QStringLiteral("network: the link did not close"));
@@ -294,13 +334,17 @@ struct Audit
 
 int main(int argc, char **argv)
 {
+    DesktopPlatform::choose();
     DesktopScale::prepare();
     QApplication app(argc, argv);
     prepareApplication(app);
     QString shots, tag = QStringLiteral("shot");
     QStringList only;
+    double growth = 0; // the fonts' growth the desktop is meant to give; 0: any
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (qstrcmp(argv[i], "--shots") == 0)
+        if (qstrcmp(argv[i], "--growth") == 0)
+            growth = QString::fromLocal8Bit(argv[i + 1]).toDouble();
+        else if (qstrcmp(argv[i], "--shots") == 0)
             shots = QString::fromLocal8Bit(argv[i + 1]);
         else if (qstrcmp(argv[i], "--tag") == 0)
             tag = QString::fromLocal8Bit(argv[i + 1]);
@@ -319,10 +363,21 @@ int main(int argc, char **argv)
         if (!QTest::qWaitForWindowExposed(&window))
             say(QStringLiteral("FAULT the window was never shown"));
         const QScreen *screen = window.screen();
+        // A Wayland client neither knows nor chooses its place, and the compositor's own panels
+        // are not in the screen's free area: there the window is maximised when its frame
+        // spans the free width and stays within the free height.
+        const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+        const auto maximised = [&] {
+            const QRect frame = window.frameGeometry(), free = screen->availableGeometry();
+            if (!wayland)
+                return frame == free;
+            return (window.windowState() & Qt::WindowMaximized) && frame.width() == free.width() &&
+                   frame.height() <= free.height();
+        };
         // The display server answers the geometry in its own time; a window that never takes
         // the free area is found below.
-        (void)QTest::qWaitFor([&] { return window.frameGeometry() == screen->availableGeometry(); },
-                              10000);
+        (void)QTest::qWaitFor(maximised, 10000);
+        say(QStringLiteral("platform %1").arg(QGuiApplication::platformName()));
         say(QStringLiteral("screen %1x%2 ratio %3, logical %4x%5, available %6x%7, logical dpi "
                            "%8, font %9 pt = %10 px; window %11x%12 at %13,%14")
                 .arg(qRound(screen->geometry().width() * screen->devicePixelRatio()))
@@ -340,17 +395,22 @@ int main(int argc, char **argv)
                 .arg(window.x())
                 .arg(window.y()));
         Audit audit{window, shots, tag, only};
+        // A desktop setting that did not take would check the plain case under another name.
+        if (growth > 0 && !qFuzzyCompare(DesktopScale::fontGrowth(), growth))
+            audit.fault(QStringLiteral("the fonts grow by %1, not by %2")
+                            .arg(DesktopScale::fontGrowth())
+                            .arg(growth));
         // Maximised fills the screen's free area, with or without a window manager.
-        if (window.frameGeometry() != screen->availableGeometry())
+        if (!maximised())
             audit.fault(QStringLiteral("the maximised window stands at %1,%2 %3x%4")
                             .arg(window.frameGeometry().x())
                             .arg(window.frameGeometry().y())
                             .arg(window.frameGeometry().width())
                             .arg(window.frameGeometry().height()));
         audit.checkPage();
-        int cut = audit.checkEditors();
-        cut += audit.checkNetworkPage();
-        say(QStringLiteral("editors: cut texts %1").arg(cut));
+        Audit::TextCount texts = audit.checkEditors();
+        texts += audit.checkNetworkPage();
+        say(QStringLiteral("editors: %1").arg(texts.said()));
         faults = audit.faults;
         say(QStringLiteral("faults %1").arg(faults));
         window.hide();

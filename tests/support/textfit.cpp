@@ -1,5 +1,7 @@
 #include "textfit.h"
 
+#include "SHOW/transfercurveview.h"
+
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
@@ -11,8 +13,10 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabBar>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QWidget>
+#include <QtMath>
 
 namespace textfit {
 
@@ -26,123 +30,300 @@ int widest(const QFontMetrics &fm, const QString &text)
     return need;
 }
 
-} // namespace
+// The glyphs of text as QPainter::drawText(box, flags, text) places them: each line as high
+// as the faces its characters are drawn in (a fallback face for Chinese stands taller than the
+// widget's own), the font's leading between lines, the block aligned in box; each line's ink
+// measured from its baseline.
+QRect drawnInk(const QFont &font, const QString &text, const QRectF &box, int flags)
+{
+    QString laid = text;
+    laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(laid, font);
+    layout.beginLayout();
+    const qreal leading = QFontMetricsF(font).leading();
+    qreal height = -leading;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(0x01000000);
+        height = qCeil(height + leading);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    qreal top = box.top();
+    if (flags & Qt::AlignBottom)
+        top += box.height() - height;
+    else if (flags & Qt::AlignVCenter)
+        top += (box.height() - height) / 2;
 
-bool measure(const QWidget *w, QString *text, int *need, int *room)
+    const QFontMetrics fm(font);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    QRect ink;
+    for (int i = 0; i < layout.lineCount() && i < lines.size(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        qreal left = box.left();
+        if (flags & Qt::AlignRight)
+            left += box.width() - line.horizontalAdvance();
+        else if (flags & Qt::AlignHCenter)
+            left += (box.width() - line.horizontalAdvance()) / 2;
+        const QRect glyphs = fm.tightBoundingRect(lines.at(i));
+        ink |= glyphs.translated(qRound(left), qRound(top + line.y() + line.ascent()));
+    }
+    return ink;
+}
+
+Text drawn(const QWidget *w, const QString &text, const QRect &rows, int flags)
+{
+    Text t;
+    t.what = w->objectName();
+    t.text = text;
+    t.need = widest(w->fontMetrics(), text);
+    t.rows = rows;
+    t.ink = drawnInk(w->font(), text, rows, flags);
+    return t;
+}
+
+// A field draws its line centred by the face's own height, whatever face the characters
+// take (QLineEdit::paintEvent).
+QRect fieldInk(const QLineEdit *e, const QRect &r)
+{
+    const QFontMetrics fm = e->fontMetrics();
+    const int baseline = r.y() + (r.height() - fm.height() + 1) / 2 + fm.ascent();
+    const int advance = fm.horizontalAdvance(e->displayText());
+    int left = r.x() + 2;
+    const Qt::Alignment h = QStyle::visualAlignment(e->layoutDirection(), e->alignment());
+    if (h & Qt::AlignRight)
+        left = r.right() - 2 - advance;
+    else if (h & Qt::AlignHCenter)
+        left = r.x() + (r.width() - advance) / 2;
+    return fm.tightBoundingRect(e->displayText()).translated(left, baseline);
+}
+
+// The text of a label, button, field, box or group title.
+bool ownText(const QWidget *w, Text *t)
 {
     const QFontMetrics fm = w->fontMetrics();
     if (auto *l = qobject_cast<const QLabel *>(w)) {
         if (l->wordWrap() || l->text().isEmpty() || l->textFormat() == Qt::RichText)
             return false;
-        *text = l->text();
+        const int m = l->margin();
+        *t = drawn(w, l->text(), l->contentsRect().adjusted(m, m, -m, -m), int(l->alignment()));
         // A text keeps clear of a border: one that touches it reads as cut.
-        *room = l->contentsRect().width() - 2 * l->margin() - (l->frameWidth() > 0 ? 6 : 0);
-    } else if (auto *b = qobject_cast<const QAbstractButton *>(w)) {
+        t->room = t->rows.width() - (l->frameWidth() > 0 ? 6 : 0);
+        return true;
+    }
+    if (auto *b = qobject_cast<const QAbstractButton *>(w)) {
         if (b->text().isEmpty())
             return false;
-        *text = b->text();
         if (qobject_cast<const QCheckBox *>(b) || qobject_cast<const QRadioButton *>(b)) {
             QStyleOptionButton opt;
             opt.initFrom(b);
             const QStyle::SubElement e = qobject_cast<const QCheckBox *>(b)
                                              ? QStyle::SE_CheckBoxContents
                                              : QStyle::SE_RadioButtonContents;
-            *room = b->style()->subElementRect(e, &opt, b).width();
-        } else {
-            auto *t = qobject_cast<const QToolButton *>(b);
-            if (t && t->toolButtonStyle() == Qt::ToolButtonIconOnly && !t->icon().isNull())
-                return false;
-            // A button keeps a few pixels of its frame on each side.
-            *room = b->width() - 4;
+            *t = drawn(w, b->text(), b->style()->subElementRect(e, &opt, b),
+                       Qt::AlignLeft | Qt::AlignVCenter);
+            t->room = t->rows.width();
+            return true;
         }
-    } else if (auto *e = qobject_cast<const QLineEdit *>(w)) {
+        auto *tool = qobject_cast<const QToolButton *>(b);
+        if (tool && !tool->icon().isNull() && tool->toolButtonStyle() != Qt::ToolButtonTextOnly)
+            return false;
+        // A button keeps a few pixels of its frame on each side.
+        *t = drawn(w, b->text(), b->rect().adjusted(2, 2, -2, -2), Qt::AlignCenter);
+        t->room = t->rows.width();
+        return true;
+    }
+    if (auto *e = qobject_cast<const QLineEdit *>(w)) {
         if (e->text().isEmpty())
             return false;
-        *text = e->echoMode() == QLineEdit::Normal ? e->text() : QString();
         QStyleOptionFrame opt;
         opt.initFrom(e);
         opt.lineWidth =
             e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
         const QMargins m = e->textMargins();
+        const QRect r = e->style()
+                            ->subElementRect(QStyle::SE_LineEditContents, &opt, e)
+                            .marginsRemoved(QMargins(m.left(), m.top(), m.right(), m.bottom()));
+        t->what = e->objectName();
+        t->text = e->echoMode() == QLineEdit::Normal ? e->text() : QString();
+        t->need = widest(fm, t->text);
         // The field's own margin of 2 pixels each side.
-        *room = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e).width() -
-                m.left() - m.right() - 4;
-    } else if (auto *c = qobject_cast<const QComboBox *>(w)) {
+        t->room = r.width() - 4;
+        t->rows = r;
+        t->ink = fieldInk(e, r);
+        return true;
+    }
+    if (auto *c = qobject_cast<const QComboBox *>(w)) {
         if (c->currentText().isEmpty() || c->isEditable())
             return false;
-        *text = c->currentText();
         QStyleOptionComboBox opt;
         opt.initFrom(c);
         opt.editable = false;
         opt.frame = c->hasFrame();
-        *room = c->style()
-                    ->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c)
-                    .width();
-    } else if (auto *g = qobject_cast<const QGroupBox *>(w)) {
+        *t = drawn(
+            w, c->currentText(),
+            c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c),
+            Qt::AlignLeft | Qt::AlignVCenter);
+        t->room = t->rows.width();
+        return true;
+    }
+    if (auto *g = qobject_cast<const QGroupBox *>(w)) {
         if (g->title().isEmpty())
             return false;
-        *text = g->title();
-        *room = g->width() - 8;
-    } else {
-        return false;
+        QStyleOptionGroupBox opt;
+        opt.initFrom(g);
+        opt.text = g->title();
+        opt.textAlignment = g->alignment();
+        opt.subControls = QStyle::SC_GroupBoxLabel;
+        if (g->isCheckable())
+            opt.subControls |= QStyle::SC_GroupBoxCheckBox;
+        const QRect label =
+            g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+        // Centred in the title's room, as the styles draw it.
+        *t = drawn(w, g->title(), label, int(g->alignment() | Qt::AlignHCenter | Qt::AlignVCenter));
+        t->room = g->width() - 8;
+        return true;
     }
-    *need = widest(fm, *text);
-    return true;
+    return false;
 }
 
-// Columns of w that its parents up to root show: a parent narrower than its contents cuts
-// them off. A scroll area's view is no cut: it scrolls.
-int shownWidth(const QWidget *w, const QWidget *root)
+// Columns and rows of w that its parents up to root show, in w's coordinates: a parent
+// smaller than its contents cuts them off. A scroll area's view is no cut, it scrolls; on the
+// screen it shows only what stands in it.
+enum class Scrolled
+{
+    Reachable,
+    OnScreen
+};
+
+QRect shownRect(const QWidget *w, const QWidget *root, Scrolled scrolled)
 {
     QRect r = w->rect();
-    const QWidget *at = w;
-    while (at != root && at->parentWidget()) {
-        r.translate(at->pos());
-        at = at->parentWidget();
-        auto *area = qobject_cast<const QAbstractScrollArea *>(at->parentWidget());
-        if (area && area->viewport() == at)
+    QPoint at = QPoint(0, 0);
+    const QWidget *p = w;
+    while (p != root && p->parentWidget()) {
+        at += p->pos();
+        p = p->parentWidget();
+        auto *area = qobject_cast<const QAbstractScrollArea *>(p->parentWidget());
+        if (area && area->viewport() == p && scrolled == Scrolled::Reachable)
             break;
-        r = r.intersected(at->rect());
+        r = r.intersected(p->rect().translated(-at));
     }
-    return r.width();
+    return r;
+}
+
+// The part of a text's glyphs its room and its parents show, in root's coordinates.
+QRect shownInk(const Text &t, const QWidget *w, const QWidget *root)
+{
+    const QRect shown = t.ink & t.rows & shownRect(w, root, Scrolled::OnScreen);
+    return shown.isEmpty() ? QRect() : shown.translated(w->mapTo(root, QPoint(0, 0)));
+}
+
+QString describe(const QWidget *w, const Text &t)
+{
+    return QStringLiteral("%1 %2 \"%3\"")
+        .arg(QLatin1String(w->metaObject()->className()), t.what, t.text);
+}
+
+QList<const QWidget *> shownWidgets(const QWidget *root)
+{
+    QList<const QWidget *> widgets;
+    if (root->isVisible())
+        widgets << root;
+    for (const QWidget *w : root->findChildren<QWidget *>())
+        if (w->isVisible())
+            widgets << w;
+    return widgets;
+}
+
+} // namespace
+
+QVector<Text> textsOf(const QWidget *w)
+{
+    QVector<Text> texts;
+    if (auto *bar = qobject_cast<const QTabBar *>(w)) {
+        for (int i = 0; i < bar->count(); ++i) {
+            Text t = drawn(w, bar->tabText(i), bar->tabRect(i), Qt::AlignCenter);
+            t.what = QStringLiteral("%1 tab").arg(bar->objectName());
+            t.room = t.rows.width() - 8;
+            texts << t;
+        }
+    } else if (auto *chart = qobject_cast<const TransferCurveView *>(w)) {
+        // Drawn into a picture of the widget's size, each clipped to its box unless it may
+        // run out of it.
+        for (const TransferCurveView::Label &l : chart->labels()) {
+            const QRect box = l.flags & Qt::TextDontClip ? w->rect() : l.box.toRect() & w->rect();
+            Text t;
+            t.what = QStringLiteral("%1 label").arg(w->objectName());
+            t.text = l.text;
+            t.ink = drawnInk(l.font, l.text, l.box, l.flags);
+            t.rows = box;
+            // The glyphs' columns against those the box and the picture show.
+            t.need = t.ink.width();
+            t.room = (t.ink & QRect(box.left(), t.ink.top(), box.width(), t.ink.height())).width();
+            texts << t;
+        }
+    } else {
+        Text t;
+        if (ownText(w, &t))
+            texts << t;
+    }
+    return texts;
 }
 
 QStringList cutTexts(const QWidget *root)
 {
     QStringList cut;
-    QList<const QWidget *> widgets{root};
-    for (QWidget *w : root->findChildren<QWidget *>())
-        widgets << w;
-    for (const QWidget *w : widgets) {
-        if (!w->isVisible())
-            continue;
-        if (auto *bar = qobject_cast<const QTabBar *>(w)) {
-            const QFontMetrics fm = bar->fontMetrics();
-            for (int i = 0; i < bar->count(); ++i) {
-                const int need = fm.horizontalAdvance(bar->tabText(i));
-                const int room = bar->tabRect(i).width() - 8;
-                if (need > room)
-                    cut << QStringLiteral("%1 tab \"%2\": %3 in %4")
-                               .arg(bar->objectName(), bar->tabText(i))
-                               .arg(need)
-                               .arg(room);
-            }
-            continue;
+    for (const QWidget *w : shownWidgets(root)) {
+        const QRect shown = shownRect(w, root, Scrolled::Reachable);
+        for (const Text &t : textsOf(w)) {
+            // Columns the parents hide come off the room; rows must hold the glyphs.
+            const int room = t.room - (w->width() - shown.width());
+            if (t.need > room)
+                cut << QStringLiteral("%1: %2 in %3").arg(describe(w, t)).arg(t.need).arg(room);
+            const int top = qMax(t.rows.top(), shown.top());
+            const int bottom = qMin(t.rows.bottom(), shown.bottom());
+            // The glyphs' tight bounds reach up to a pixel past the ink that is drawn.
+            const int out = qMax(0, top - t.ink.top() - 1) + qMax(0, t.ink.bottom() - 1 - bottom);
+            if (out > 0)
+                cut << QStringLiteral("%1: %2 high in %3, %4 px cut")
+                           .arg(describe(w, t))
+                           .arg(t.ink.height())
+                           .arg(qMax(0, bottom - top + 1))
+                           .arg(out);
         }
-        QString text;
-        int need = 0, room = 0;
-        if (!measure(w, &text, &need, &room))
-            continue;
-        const int shown = shownWidth(w, root);
-        if (shown < w->width())
-            room -= w->width() - shown;
-        if (need > room)
-            cut << QStringLiteral("%1 %2 \"%3\": %4 in %5")
-                       .arg(QLatin1String(w->metaObject()->className()), w->objectName(), text)
-                       .arg(need)
-                       .arg(room);
     }
     return cut;
+}
+
+QStringList overlappingTexts(const QWidget *root)
+{
+    struct Shown
+    {
+        const QWidget *w;
+        Text t;
+        QRect ink;
+    };
+    QVector<Shown> shown;
+    for (const QWidget *w : shownWidgets(root))
+        for (const Text &t : textsOf(w)) {
+            const QRect ink = shownInk(t, w, root);
+            if (!ink.isEmpty())
+                shown.append({w, t, ink});
+        }
+    QStringList overlaps;
+    for (int i = 0; i < shown.size(); ++i)
+        for (int j = i + 1; j < shown.size(); ++j) {
+            // Glyphs with no clear pixel between them run together.
+            const QRect meet = shown[i].ink.adjusted(-1, -1, 1, 1) & shown[j].ink;
+            if (!meet.isEmpty())
+                overlaps << QStringLiteral("%1 and %2: %3x%4 px")
+                                .arg(describe(shown[i].w, shown[i].t),
+                                     describe(shown[j].w, shown[j].t))
+                                .arg(meet.width())
+                                .arg(meet.height());
+        }
+    return overlaps;
 }
 
 } // namespace textfit

@@ -1,18 +1,33 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 class QWidget;
 
-// The texts a view cuts: every shown label, button, field, box, group title and tab whose text
-// is wider than the room its widget gives it, one line each ("object \"text\": need in room").
+// The texts a view cuts: every shown label, button, field, box, group title, tab and chart label
+// whose text is wider or taller than the room its widget gives it, one line each ("object
+// \"text\": need in room"); and the shown texts that run into each other.
 namespace textfit {
 
-// Room and need of one widget's text; need <= room when it fits. False for a widget that
-// shows no text of its own.
-bool measure(const QWidget *w, QString *text, int *need, int *room);
+// One text a widget shows: its widest line against the columns the widget gives it, and the
+// rows its glyphs take, placed as the widget draws them, against the rows it gives them.
+struct Text
+{
+    QString what; // the widget's object name, with the tab or label it is one of
+    QString text;
+    int need = 0, room = 0;
+    QRect ink;  // the glyphs, in the widget's coordinates
+    QRect rows; // the room the text is drawn in; only its top and bottom count
+};
+
+// The texts w shows itself (none for a widget without text of its own).
+QVector<Text> textsOf(const QWidget *w);
 // Every cut text of root and the widgets inside it that are shown.
 QStringList cutTexts(const QWidget *root);
+// Every pair of shown texts inside root whose glyphs, as far as they are shown, touch or cross.
+QStringList overlappingTexts(const QWidget *root);
 
 } // namespace textfit

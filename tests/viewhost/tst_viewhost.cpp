@@ -64,15 +64,16 @@ private slots:
         QVERIFY(r.err.contains("no view no-such-view"));
     }
 
-    // Offline the fader shows the start-up default; linked, the unit's own 0 dB.
+    // Offline the fader shows the start-up default; linked, the unit's own 0 dB. The size is
+    // above the view's least, which grows with the fonts of the offscreen platform's DPI.
     void shots()
     {
         QTemporaryDir dir;
         const QString offline = dir.filePath("offline.png"), linked = dir.filePath("linked.png");
-        Run r = host({"--offline", "--shot", offline, "--size", "120x320", "fader-demo"});
+        Run r = host({"--offline", "--shot", offline, "--size", "120x400", "fader-demo"});
         QCOMPARE(r.code, 0);
         const QImage a(offline);
-        QCOMPARE(a.size(), QSize(120, 320));
+        QCOMPARE(a.size(), QSize(120, 400));
 
         // Nothing listens yet: no link, no shot.
         r = host({"--shot", linked, "fader-demo"});
@@ -84,11 +85,11 @@ private slots:
         QVERIFY(sim.waitForStarted());
         QVERIFY(sim.waitForReadyRead(10000));
         QVERIFY(sim.readLine().startsWith("tq40-sim ready udp=127.0.0.2:8080"));
-        r = host({"--shot", linked, "--size", "120x320", "fader-demo"});
+        r = host({"--shot", linked, "--size", "120x400", "fader-demo"});
         QCOMPARE(r.code, 0);
         QVERIFY2(r.out.contains("linked 127.0.0.2"), qPrintable(r.out + r.err));
         const QImage b(linked);
-        QCOMPARE(b.size(), QSize(120, 320));
+        QCOMPARE(b.size(), QSize(120, 400));
         QVERIFY(a != b);
         // The link-off is the host's last frame; the unit logs every frame it takes.
         QString log;
