@@ -202,14 +202,15 @@ void ChangePath::sendHandle(const MessageCtl &msg)
     sendCommand(c.type, c.args[0], c.args[1], c.args[2], c.args[3]);
 }
 
-void ChangePath::sendCommand(int type, int a, int b, int c, int d)
+QByteArray ChangePath::sendCommand(int type, int a, int b, int c, int d)
 {
     qCDebug(lcChange) << "sendCommand to" << AllData::CurrentAddress;
     if (AllData::CurrentAddress.isEmpty())
-        return;
+        return {};
     ComData frame;
     AllData::buildFrame(frame, type, a, b, c, d);
     emit sigDisposeData(AllData::CurrentAddress, frame);
+    return frame.data;
 }
 
 void ChangePath::sendCommandTo(const QString &address, int type, int a, int b, int c)

@@ -34,8 +34,8 @@ public:
     // The message as a command: the editors' own codes become the unit's commands.
     void sendHandle(const MessageCtl &msg);
     // A command to the linked unit; nothing is built (and no sequence number used) while no
-    // unit is linked.
-    void sendCommand(int type, int a = -1, int b = -1, int c = -1, int d = -1);
+    // unit is linked. Returns the frame handed to the queue (empty when none was).
+    QByteArray sendCommand(int type, int a = -1, int b = -1, int c = -1, int d = -1);
     // A command to the given address, linked or not (the connect handshake, the link-off).
     void sendCommandTo(const QString &address, int type, int a = -1, int b = -1, int c = -1);
 

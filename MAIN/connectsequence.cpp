@@ -22,6 +22,7 @@ ConnectSequence::ConnectSequence(Spine &spine, QObject *parent)
     connect(&spine_, &Spine::sigAnswered, this, &ConnectSequence::onAnswered);
     connect(&spine_, &Spine::sigDeviceStatus, this, &ConnectSequence::onDeviceStatus);
     connect(&spine_, &Spine::sigWriteTimeout, this, &ConnectSequence::onWriteTimeout);
+    connect(&spine_, &Spine::sigSerialLost, this, &ConnectSequence::onSerialLost);
     ReplyDispatcher &d = spine_.dispatcher();
     d.setConnectingUnit([this] { return asking_; });
     connect(&d, &ReplyDispatcher::sigRefreshAll, this, &ConnectSequence::onStateShown);
@@ -281,6 +282,16 @@ void ConnectSequence::onWriteTimeout(const QString &address, const QByteArray &)
         unlinkUnit(UnlinkReason::WriteTimeout, address);
 }
 
+void ConnectSequence::onSerialLost(const QString &port)
+{
+    // The user learns it at the pull, not at the next edit: as a time-out of the unit in use
+    // or the one being asked.
+    const bool linked = !AllData::CurrentAddress.isEmpty() && port == AllData::CurrentAddress;
+    const bool asked = step_ == Step::AskingIdentity && !asking_.isEmpty() && port == asking_;
+    if (linked || asked)
+        unlinkUnit(UnlinkReason::LineLost, port);
+}
+
 // ---- unlinking
 
 bool ConnectSequence::linkedOverNetwork() const
@@ -317,7 +328,10 @@ void ConnectSequence::unlinkUnit(UnlinkReason reason, QString unit)
         emit sigFailed(tr("网络联机"), tr("连接超时!"));
         break;
     case UnlinkReason::WriteTimeout:
-        if (accepted)
+    case UnlinkReason::LineLost:
+        // A unit on a line that is gone hears nothing more; what was queued for it since the
+        // link forgot the line goes too.
+        if (accepted && reason == UnlinkReason::WriteTimeout)
             letGoAcceptedUnit(unit);
         else
             spine_.dropQueued(unit);

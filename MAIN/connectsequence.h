@@ -51,6 +51,7 @@ public:
         Disconnect,   // the connect entry: link-off sent, meters dropped, link closed later
         StateNotRead, // accepted, but its state never came: let go, link closed later
         WriteTimeout, // the link gave up on a frame: the link stays open
+        LineLost,     // the serial line is gone: the link has closed its port already
         NetworkReset, // the network unit takes new settings: the link closes at once
     };
 
@@ -95,6 +96,7 @@ public slots:
     void onConnect();
     void onDeviceStatus(const QString &status);
     void onWriteTimeout(const QString &address, const QByteArray &frame);
+    void onSerialLost(const QString &port);
     // The ends of the waits: a serial port that gave no status, a unit that gave no identity.
     void TimerSerialConnect();
     void TimerNetwrokConnect();

@@ -282,6 +282,14 @@ void MainWindow::connectSpine()
             effects->refresh();
     });
 
+    // A store is answered, or the frames queued for its unit are dropped (a time-out, a lost
+    // line) or voided by a new link (a disconnect empties the queue).
+    connect(&spine_, &Spine::sigSettled, this, &MainWindow::onSettled);
+    connect(&spine_, &Spine::sigWriteTimeout, this,
+            [this](const QString &address) { forgetStores(address); });
+    connect(&spine_, &Spine::sigSerialLost, this, &MainWindow::forgetStores);
+    connect(&connect_, &ConnectSequence::sigLinked, this, [this] { storesAwaited_.clear(); });
+
     spine_.attachHome(*homeWindow);
     connect(homeWindow, &HomeWindow::sigSendWind, this, &MainWindow::onSendWind);
     connect(homeWindow, &HomeWindow::sigGateWind, this, &MainWindow::onGateWind);
@@ -507,8 +515,28 @@ void MainWindow::onUserModeSave(QAction *action)
     }
     const int n = action->text().toInt();
     setCurrentMode(AllData::CurrentMode);
-    sendCommand(MT_USER_MODE, 0, n);
+    const QByteArray frame = spine_.changePath().sendCommand(MT_USER_MODE, 0, n);
+    // Told as done when the unit answers it: a line that is gone ends in the time-out's box
+    // alone, never in a success the unit did not see.
+    if (!frame.isEmpty())
+        storesAwaited_.append({AllData::CurrentAddress, frame});
+}
+
+void MainWindow::onSettled(const QString &address, const QByteArray &frame)
+{
+    const int i = storesAwaited_.indexOf({address, frame});
+    if (i < 0)
+        return;
+    storesAwaited_.removeAt(i);
     TitledBox::about(nullptr, AllData::ModelName, tr("保存完成!"));
+}
+
+void MainWindow::forgetStores(const QString &address)
+{
+    storesAwaited_.erase(
+        std::remove_if(storesAwaited_.begin(), storesAwaited_.end(),
+                       [&](const QPair<QString, QByteArray> &s) { return s.first == address; }),
+        storesAwaited_.end());
 }
 
 void MainWindow::saveUserModeFile()
@@ -830,11 +858,11 @@ void MainWindow::openSubWindow(QMdiSubWindow *sub, const SubWindowSize &size)
 {
     if (!mdiArea->subWindowList().contains(sub))
         mdiArea->addSubWindow(sub, Qt::WindowSystemMenuHint);
-    // The widths are those of 96 dpi fonts; larger fonts widen the forms inside, and the
-    // window takes what they then need.
-    QSize want(DesktopScale::grown(size.size.width()), size.size.height());
+    // The sizes are those of 96 dpi fonts; larger fonts grow the forms inside, and the window
+    // takes what they then need.
+    QSize want(DesktopScale::grown(size.size.width()), DesktopScale::grown(size.size.height()));
     if (DesktopScale::fontGrowth() > 1)
-        want.setWidth(qMax(want.width(), sub->minimumSizeHint().width()));
+        want = want.expandedTo(sub->minimumSizeHint());
     switch (size.rule) {
     case SubWindowSize::Resize:
         sub->resize(want);

@@ -5,7 +5,9 @@
 #include "share/comdata.h"
 #include "share/messagectl.h"
 
+#include <QList>
 #include <QMainWindow>
+#include <QPair>
 #include <QPixmap>
 #include <QSize>
 #include <QString>
@@ -176,6 +178,10 @@ private:
     // A failure box; while one is open, a second is not stacked on it.
     void showFailure(const QString &title, const QString &text);
     bool requireLink();
+    // A frame the unit answered: a store awaited is done.
+    void onSettled(const QString &address, const QByteArray &frame);
+    // The unit at address hears nothing more of what was queued for it.
+    void forgetStores(const QString &address);
     void loadUserModeFile();
     void saveUserModeFile();
     // Adds the sub-window to the area when it is not there, sizes it by size, centres it on
@@ -212,6 +218,9 @@ private:
     InputBlocker *inputBlocker_;
     // A failure box is on screen: further failures show no second one.
     bool failureShown_ = false;
+    // Stores into the unit handed to the link and not answered yet (address, frame): the
+    // user hears "保存完成!" only once the unit has the mode.
+    QList<QPair<QString, QByteArray>> storesAwaited_;
     // The background picture scaled to the window.
     QPixmap background_;
 };

@@ -32,6 +32,8 @@ Spine::Spine(QObject *parent) : QObject(parent)
     connect(link, &CommunicationExecute::sigAnswered, this, &Spine::sigAnswered);
     connect(link, &CommunicationExecute::sigDeviceStatus, this, &Spine::sigDeviceStatus);
     connect(link, &CommunicationExecute::sigWriteTimeout, this, &Spine::sigWriteTimeout);
+    connect(link, &CommunicationExecute::sigSettled, this, &Spine::sigSettled);
+    connect(link, &CommunicationExecute::sigSerialLost, this, &Spine::sigSerialLost);
 }
 
 void Spine::onReadyRead(const QString &address, const QByteArray &payload)

@@ -57,6 +57,11 @@ signals:
     void sigDeviceStatus(const QString &status);
     // The link gave up on a frame after its resends.
     void sigWriteTimeout(const QString &address, const QByteArray &frame);
+    // The unit at address has the frame: it answered it.
+    void sigSettled(const QString &address, const QByteArray &frame);
+    // The serial line at port is gone: the link closed the port and forgot what was queued
+    // for it.
+    void sigSerialLost(const QString &port);
 
 public slots:
     // What the link delivered: to the dispatcher, then sigDelivered.

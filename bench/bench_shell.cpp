@@ -6,7 +6,8 @@
 //   fader: a QTest mouse move on CH1's fader until the unit has taken the volume command
 //   (it acknowledges it then), against the same command sent bare through the change path;
 //   CPU: the linked window for 10 s with the unit (a process of its own) sending meters at
-//   20 Hz on every channel, against the same 10 s with the meters off;
+//   20 Hz on every channel, against the same 10 s with the meters off; the 5 s after the
+//   serial adapter was pulled;
 //   slow units: "连接" chosen until the full state is shown, with the unit answering every
 //   frame 0, 700 or 1500 ms late (the shipped waits);
 //   the shell's own waits: a linked unit gone silent, one edit until "通信超时!"; a full state
@@ -583,6 +584,48 @@ void linkedCpu(benchmark::State &state, bool meters)
     sim.waitForFinished(3000);
 }
 
+// Linked over the serial line, the adapter pulled (the line hangs up), then one edit 1 s
+// later: the program's CPU over the 5 s from the pull on and over the 4 s after the edit, the
+// time-out box answered at once; against the 4 s linked and idle before the pull.
+void BM_Cpu_AdapterPulled(benchmark::State &state)
+{
+    Linkable l(true);
+    BoxCloser boxes;
+    int lost = 0;
+    QObject::connect(&l.window.connectSequence(), &ConnectSequence::sigFailed, &l.window,
+                     [&lost] { ++lost; });
+    double whole = 0, afterEdit = 0, before = 0;
+    for (auto _ : state) {
+        if (!l.connect() || !l.settle()) {
+            state.SkipWithError("not linked");
+            return;
+        }
+        const double cpuLinked = cpuSeconds();
+        QTest::qWait(4000);
+        const double cpu = cpuSeconds();
+        before = 100.0 * (cpu - cpuLinked) / 4.0;
+        const auto start = std::chrono::steady_clock::now();
+        l.unit.stop();
+        QTest::qWait(1000);
+        AllData::AllChData[0].Vol = 101;
+        l.window.sendCommand(MT_VOL, CH_INPUT, 0);
+        const double cpuAtEdit = cpuSeconds();
+        QTest::qWait(4000);
+        const auto end = std::chrono::steady_clock::now();
+        const double wall = std::chrono::duration<double>(end - start).count();
+        whole = 100.0 * (cpuSeconds() - cpu) / wall;
+        afterEdit = 100.0 * (cpuSeconds() - cpuAtEdit) / 4.0;
+        state.SetIterationTime(wall);
+        // Back for the next iteration: a new line.
+        l.unit.start();
+        SerialPortList::setTestPorts({l.unit.serialPath()});
+    }
+    state.counters["cpu_percent_of_a_core"] = whole;
+    state.counters["cpu_percent_after_edit"] = afterEdit;
+    state.counters["baseline_cpu_percent_linked_idle"] = before;
+    state.counters["boxes"] = lost;
+}
+
 void BM_Cpu_Linked_Meters20Hz(benchmark::State &state)
 {
     linkedCpu(state, true);
@@ -647,6 +690,7 @@ BENCHMARK(BM_Baseline_VolumeCommandToUnit)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(200);
+BENCHMARK(BM_Cpu_AdapterPulled)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_Cpu_Linked_Meters20Hz)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_Baseline_Cpu_Linked_MetersOff)
     ->UseManualTime()

@@ -124,6 +124,37 @@ void CommunicationExecute::onDeviceInit(const QString &port, int baud)
 void CommunicationExecute::SerialError(QSerialPort::SerialPortError error)
 {
     emit sigDeviceStatus(QStringLiteral("SERIAL_ERROR: %1").arg(int(error)));
+    if (serialPort && serialPort->isOpen() && isLineGone(error))
+        loseSerialPort();
+}
+
+bool CommunicationExecute::isLineGone(QSerialPort::SerialPortError error)
+{
+    return error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
+           error == QSerialPort::WriteError;
+}
+
+void CommunicationExecute::loseSerialPort()
+{
+    // Left open, a vanished device keeps its descriptor readable with a hang-up and fails
+    // every write: the port would report the same error tens of thousands of times a second
+    // until the next connect.
+    QSerialPort *gone = serialPort;
+    serialPort = nullptr;
+    gone->disconnect(this);
+    // Closed and deleted once the port's own signal has returned: it still uses itself after.
+    QMetaObject::invokeMethod(
+        this,
+        [gone] {
+            gone->close();
+            delete gone;
+        },
+        Qt::QueuedConnection);
+    const QString port = portName;
+    qCWarning(lcLink) << "serial line" << port << "gone";
+    receiveBuffers.remove(port);
+    dropQueued(port);
+    emit sigSerialLost(port);
 }
 
 void CommunicationExecute::onAadNetworkGroup(const QString &group, const QString &address)
@@ -233,7 +264,10 @@ void CommunicationExecute::settle()
     if (pendingAck.size() == 4)
         settledSeqs[pendingSource].insert(quint8(pendingAck.at(3)));
     resendTimer->stop();
+    const QString address = pendingAddress;
+    const QByteArray frame = pendingData;
     takeNextFrame();
+    emit sigSettled(address, frame);
 }
 
 void CommunicationExecute::takeNextFrame()

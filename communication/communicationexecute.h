@@ -88,6 +88,11 @@ signals:
     void deleteAddress(const QList<QHostAddress> &addresses);
     // A unit answered a frame of ours (with a payload or a bare acknowledgement).
     void sigAnswered(const QString &address);
+    // The frame in flight to address was answered: the unit has it.
+    void sigSettled(const QString &address, const QByteArray &frame);
+    // The open serial port's line is gone (the adapter was pulled): the port is closed and
+    // nothing is left queued or in flight for it. Said once per loss.
+    void sigSerialLost(const QString &port);
 
 public slots:
     void onUpdateWrite();
@@ -106,6 +111,11 @@ private:
     static constexpr int RecentReportsKept = 16;
 
     void takeNextFrame();
+    // True for the errors an open port gives once its device is gone.
+    static bool isLineGone(QSerialPort::SerialPortError error);
+    // The port is closed (once its own signal has returned) and forgotten with what was
+    // queued for it.
+    void loseSerialPort();
     // The next queued frame, if any, becomes the one in flight and is written.
     void startNextItem();
     // The frame in flight was answered: its number is remembered, the next frame goes.

@@ -29,6 +29,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QUdpSocket>
 #include <QtTest>
@@ -61,7 +62,39 @@ private slots:
     void slowUnitLinks();
     void acceptedUnitGoneSilentIsLetGo_data();
     void acceptedUnitGoneSilentIsLetGo();
+    void storeToAGoneUnitIsNoSuccess();
+    void pulledAdapter_data();
+    void pulledAdapter();
 };
+
+namespace {
+
+// The unit is silent from the first frame after its acceptance on, the link-on F0 7F: it
+// takes frames and answers none.
+void silentFromLinkOn(Shell &shell)
+{
+    auto armed = std::make_shared<std::atomic<bool>>(true);
+    SimUnit *unit = &shell.unit;
+    shell.payloads.attach(shell.unit, [unit, armed](const QByteArray &p) {
+        if (p == QByteArray::fromHex("F07F") && armed->exchange(false)) {
+            SimFaults silent;
+            silent.silent = true;
+            unit->setFaults(silent);
+        }
+    });
+}
+
+// CH1's fader moved, as the strip reports it.
+void editFader(Shell &shell)
+{
+    AllData::AllChData[0].Vol = 99;
+    MessageCtl m;
+    m.type = MT_VOL;
+    m.chType = CH_INPUT;
+    shell.window.onMessageHandle(m);
+}
+
+} // namespace
 
 void TestShellEndToEnd::initTestCase()
 {
@@ -147,15 +180,18 @@ void TestShellEndToEnd::userModesInTheUnitAndInFiles()
     QCOMPARE(recall.mid(0, 2), QList<QByteArray>({hex("F500"), hex("F30103")}));
     QCOMPARE(AllData::CurrentMode, 3);
 
-    // Store 5: the marks stay on 3.
+    // Store 5: the marks stay on 3; done is said once the unit has answered the store.
     shell.payloads.clear();
     shell.boxes.clear();
     shell.action("modeActions14")->trigger();
-    QVERIFY(shell.payloads.waitFor(hex("F30005")));
-    QCOMPARE(shell.boxes.seen().size(), 1);
+    QVERIFY(shell.boxes.seen().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(shell.boxes.seen().size(), 1, 10000);
     QCOMPARE(shell.boxes.seen()[0].text, QString("保存完成!"));
+    QCOMPARE(shell.payloads.payloads(), QList<QByteArray>({hex("F30005")}));
     QVERIFY(shell.action("modeActions12")->isChecked());
     QVERIFY(!shell.action("modeActions14")->isChecked());
+    QVERIFY(shell.nothingSentSince(1));
+    QCOMPARE(shell.boxes.seen().size(), 1);
 
     // Save to a file, change the unit, load the file: the unit holds the file's setting.
     QDir().mkdir("data");
@@ -480,11 +516,7 @@ void TestShellEndToEnd::unitGoneAndBack()
         SerialPortList::setTestPorts({shell.unit.serialPath()});
     QVERIFY(shell.connect(5000));
     shell.unit.stop(); // cable pulled, or the unit switched off
-    AllData::AllChData[0].Vol = 99;
-    MessageCtl m;
-    m.type = MT_VOL;
-    m.chType = CH_INPUT;
-    shell.window.onMessageHandle(m);
+    editFader(shell);
     QTRY_COMPARE_WITH_TIMEOUT(shell.boxes.seen().size(), 1, 5000);
     QCOMPARE(shell.boxes.seen()[0].text, QString("通信超时!"));
     QVERIFY(shell.action("connectAction")->isEnabled());
@@ -551,16 +583,7 @@ void TestShellEndToEnd::acceptedUnitGoneSilentIsLetGo()
     ConnectSequence::Waits waits;
     waits.stateReadMs = stateReadMs;
     shell.sequence().setWaits(waits);
-    // Silent from the first frame after the acceptance on, the link-on F0 7F.
-    auto armed = std::make_shared<std::atomic<bool>>(true);
-    SimUnit *unit = &shell.unit;
-    shell.payloads.attach(shell.unit, [unit, armed](const QByteArray &p) {
-        if (p == QByteArray::fromHex("F07F") && armed->exchange(false)) {
-            SimFaults silent;
-            silent.silent = true;
-            unit->setFaults(silent);
-        }
-    });
+    silentFromLinkOn(shell);
     shell.action("connectAction")->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(shell.boxes.seen().size(), 1, 20000);
     QCOMPARE(shell.boxes.seen()[0].title, title);
@@ -580,6 +603,117 @@ void TestShellEndToEnd::acceptedUnitGoneSilentIsLetGo()
     // The unit back to life: the next connect links it.
     shell.unit.setFaults(SimFaults());
     QVERIFY(shell.connect(10000));
+    QCOMPARE(shell.boxes.seen().size(), 1);
+}
+
+// The line went just before "保存" -> "6": the user hears of the time-out alone, never that the
+// mode was stored.
+void TestShellEndToEnd::storeToAGoneUnitIsNoSuccess()
+{
+    Shell shell;
+    QVERIFY(shell.connect());
+    shell.unit.stop();
+    shell.boxes.clear();
+    shell.action("modeActions15")->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(shell.boxes.seen().size(), 1, 20000);
+    QCOMPARE(shell.boxes.seen()[0].title, QString("通信"));
+    QCOMPARE(shell.boxes.seen()[0].text, QString("通信超时!"));
+    QTRY_VERIFY_WITH_TIMEOUT(Shell::linkIdle(), 10000);
+    QVERIFY(shell.unit.start());
+    QVERIFY(shell.drain());
+    QCOMPARE(shell.boxes.seen().size(), 1);
+    QVERIFY(shell.payloads.startingWith(hex("F300")).isEmpty());
+}
+
+namespace {
+
+// The descriptors of this process that name path.
+int openDescriptorsOf(const QString &path)
+{
+    int n = 0;
+    for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System))
+        n += fd.symLinkTarget() == path;
+    return n;
+}
+
+} // namespace
+
+void TestShellEndToEnd::pulledAdapter_data()
+{
+    QTest::addColumn<bool>("whileReadingState");
+    QTest::newRow("linked, idle") << false;
+    QTest::newRow("reading the state") << true;
+}
+
+// The adapter is pulled (the line hangs up): the user is told at once, whether an edit was
+// pending or not, the port is closed and nothing is left queued; plugged in again under its
+// name, "连接" links it.
+void TestShellEndToEnd::pulledAdapter()
+{
+    QFETCH(bool, whileReadingState);
+    using communication::CommunicationExecute;
+    SimOptions o = unitOptions();
+    o.serial = true;
+    Shell shell(o);
+    // Only the pull may unlink the unit: no wait or resend runs out first.
+    CommunicationExecute::getInstance()->setResendIntervalMs(600000);
+    const auto resendBack = qScopeGuard([] {
+        CommunicationExecute::getInstance()->setResendIntervalMs(CommunicationExecute::kResendMs);
+    });
+    ConnectSequence::Waits waits;
+    waits.stateReadMs = 600000;
+    shell.sequence().setWaits(waits);
+    // The adapter's device name, which it has again when it is back.
+    const QString port = shell.dir.path() + "/ttyCH340";
+    QVERIFY(QFile::link(shell.unit.serialPath(), port));
+    SerialPortList::setTestPorts({port});
+    QSignalSpy statuses(&shell.window.spine(), &Spine::sigDeviceStatus);
+    QSignalSpy lost(&shell.window.spine(), &Spine::sigSerialLost);
+    const QString line = shell.unit.serialPath();
+
+    if (whileReadingState) {
+        // The state read waits on.
+        silentFromLinkOn(shell);
+        shell.action("connectAction")->trigger();
+        QVERIFY(shell.payloads.waitFor(hex("F07F"), 10000));
+        QTRY_VERIFY(shell.sequence().step() == ConnectSequence::Step::ReadingState);
+        QVERIFY(shell.busy()->isVisible());
+    } else {
+        QVERIFY(shell.connect(10000));
+    }
+    QCOMPARE(AllData::CurrentAddress, port);
+    QCOMPARE(openDescriptorsOf(line), 2); // the port, and the unit's own end of its line
+
+    shell.unit.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(shell.boxes.seen().size(), 1, 10000);
+    QCOMPARE(shell.boxes.seen()[0].title, QString("通信"));
+    QCOMPARE(shell.boxes.seen()[0].text, QString("通信超时!"));
+    QCOMPARE(lost.count(), 1);
+    QCOMPARE(lost[0][0].toString(), port);
+    QVERIFY(AllData::CurrentAddress.isEmpty());
+    QAction *entry = shell.action("connectAction");
+    QCOMPARE(entry->text(), QString("&连接"));
+    QVERIFY(entry->isEnabled());
+    QVERIFY(!shell.busy()->isVisible());
+    // An edit after the pull leaves for nowhere; the link has nothing to do.
+    editFader(shell);
+    QVERIFY(Shell::linkIdle());
+    QCoreApplication::processEvents();
+    QCOMPARE(openDescriptorsOf(line), 0);
+    int errors = 0;
+    for (const QList<QVariant> &s : statuses)
+        errors += s.at(0).toString().startsWith("SERIAL_ERROR");
+    QVERIFY2(errors <= 2, qPrintable(QString::number(errors)));
+    QCOMPARE(lost.count(), 1);
+
+    // Plugged in again: the same name, a new line behind it.
+    shell.unit.setFaults(SimFaults());
+    QVERIFY(shell.unit.start());
+    QVERIFY(QFile::remove(port));
+    QVERIFY(QFile::link(shell.unit.serialPath(), port));
+    QVERIFY(shell.connect(10000));
+    SerialPortList::setTestPorts({});
+    QCOMPARE(AllData::CurrentAddress, port);
     QCOMPARE(shell.boxes.seen().size(), 1);
 }
 
