@@ -1,5 +1,6 @@
 // tq40-viewhost: one view of the editor on its own, linked to a simulated unit (tq40-sim) on a
 // loopback address, shown in a window or rendered into a PNG.
+#include "controls/desktopplatform.h"
 #include "controls/desktopscale.h"
 #include "share/alldata.h"
 #include "spinelink.h"
@@ -96,6 +97,8 @@ int main(int argc, char **argv)
         }
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // A desktop with only a Wayland display opens the view as it opens the editor.
+    DesktopPlatform::choose();
     qtHandler = qInstallMessageHandler(onceEach);
     // On a desktop the view takes its scale as the editor does; a picture made offscreen is
     // drawn at 1:1, whatever DPI that platform makes up.
