@@ -88,15 +88,10 @@ void UpdateThread::init(const QString &fileName, const QString &portName, int ba
 
 void UpdateThread::closeSerial()
 {
-    rewriteTimer->stop();
-    readyPauseTimer->stop();
-    retryCount = 0;
-    pending.clear();
-    if (!serialPort)
-        return;
-    serialPort->close();
-    delete serialPort;
-    serialPort = nullptr;
+    // Closed at once: the dialog asks from outside any signal of the port.
+    QSerialPort *port = serialPort;
+    releasePort();
+    delete port;
 }
 
 void UpdateThread::onRewrite()
