@@ -207,11 +207,6 @@ void TstLargeFonts::effectControlsInsideTheirBoxes()
         }
     }
     QVERIFY(boxes >= 5);
-    // A box the form placed by hand keeps the limits of 96 dpi fonts while its place grows
-    // (the form grower places before it grows the limits): at 144 dpi the pitch, reverb and
-    // modulation boxes stay 650 x 230 and hold their last rows and the dry/wet slider cut.
-    if (DesktopScale::fontGrowth() > 1.4)
-        QEXPECT_FAIL("", "hand-placed boxes held to their 96 dpi limits", Continue);
     QVERIFY2(outside.isEmpty(), qPrintable(outside.join('\n')));
 }
 
