@@ -180,7 +180,7 @@ bool ReplyDispatcher::layUnapplied(DeviceState &state, const QString &address,
     // they give what the unit holds once they have landed, so no edit is rolled back.
     const VrSendDatahandle::Overlay overlay = VrSendDatahandle::unappliedPayloads(address, payload);
     if (overlay.stale) {
-        qCDebug(lcReply) << "state block from" << address << "is older than a later recall";
+        qCDebug(lcReply) << "state block from" << address << "shows nothing that still holds";
         return false;
     }
     for (const QByteArray &p : overlay.payloads)

@@ -250,7 +250,8 @@ VrSendDatahandle::Overlay VrSendDatahandle::unappliedPayloads(const QString &add
         if (to != address || frame.size() <= kPayloadOffset)
             return;
         const QByteArray p = payloadOf(frame);
-        // Of the unit's own reports nothing is known but that they came now.
+        // A report of the unit's own accord may come from before any frame: none makes it
+        // stale.
         if (answers && replacesReport(p, report))
             out.stale = true;
         out.payloads.append(p);
