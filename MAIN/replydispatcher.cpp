@@ -173,22 +173,29 @@ void ReplyDispatcher::state(const QString &address, const QByteArray &payload)
     }
 }
 
-void ReplyDispatcher::layUnapplied(DeviceState &state, const QString &address,
+bool ReplyDispatcher::layUnapplied(DeviceState &state, const QString &address,
                                    const QByteArray &payload)
 {
     // The unit made the block before the frames behind it reached it: laid over the block,
     // they give what the unit holds once they have landed, so no edit is rolled back.
-    for (const QByteArray &p : VrSendDatahandle::unappliedPayloads(address, payload))
+    const VrSendDatahandle::Overlay overlay = VrSendDatahandle::unappliedPayloads(address, payload);
+    if (overlay.stale) {
+        qCDebug(lcReply) << "state block from" << address << "shows nothing that still holds";
+        return false;
+    }
+    for (const QByteArray &p : overlay.payloads)
         CommandApplier::apply(state, p);
+    return true;
 }
 
 void ReplyDispatcher::fullState(const QString &address, const QByteArray &payload)
 {
     DeviceState state = AllData::modelState();
-    // A cut block changes nothing: no refresh, no "&断开", no meters.
-    if (!AllData::parseFullState(state, after(payload, 2)))
+    // A cut block changes nothing: no refresh, no "&断开", no meters; nor does one a later
+    // recall made old (the state read that recall brings does all that).
+    if (!AllData::parseFullState(state, after(payload, 2)) ||
+        !layUnapplied(state, address, payload))
         return;
-    layUnapplied(state, address, payload);
     AllData::setModelState(state);
     emit sigRefreshAll();
     emit sigSetCurrentMode(AllData::CurrentMode);
@@ -211,7 +218,8 @@ void ReplyDispatcher::effectBlock(const QString &address, const QByteArray &payl
         return;
     DeviceState state = AllData::modelState();
     std::memcpy(&state.AllChData[record].FxParam, block.constData() + 1, size);
-    layUnapplied(state, address, payload);
+    if (!layUnapplied(state, address, payload))
+        return;
     AllData::AllChData[record].FxParam = state.AllChData[record].FxParam;
     if (effectEditorShown_ && effectEditorShown_())
         emit sigRefreshEffectEditor();

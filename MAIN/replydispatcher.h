@@ -84,7 +84,8 @@ private:
     void state(const QString &address, const QByteArray &payload);
     void fullState(const QString &address, const QByteArray &payload);
     void effectBlock(const QString &address, const QByteArray &payload);
-    void layUnapplied(DeviceState &state, const QString &address, const QByteArray &payload);
+    // False, and state left alone, for a block that shows nothing that still holds.
+    bool layUnapplied(DeviceState &state, const QString &address, const QByteArray &payload);
     void charge(const QByteArray &body);
     void networkInfo(const QByteArray &body);
     void queryFullState(const QString &address);

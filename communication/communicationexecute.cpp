@@ -247,10 +247,7 @@ SendItem CommunicationExecute::takeNextItem()
     if (!sendQueue.isEmpty()) {
         item = sendQueue.takeFirst();
         sendQueueKeys.removeFirst();
-        j.sent.append({j.next++, item.address, item.data});
-        if (j.sent.size() > SendJournal::SentKept)
-            j.sent.removeFirst();
-        j.inFlight = true;
+        j.taken(item);
     }
     return item;
 }
@@ -427,7 +424,7 @@ void CommunicationExecute::parseData(const QString &address, const QByteArray &b
             qCDebug(lcLink) << "answer" << frame.seq << "from" << address << "came again";
             continue;
         }
-        deliver(address, frame.payload);
+        deliver(address, frame.payload, frame.header);
         if (settling)
             settle();
     }
@@ -456,16 +453,16 @@ bool CommunicationExecute::isRepeat(const QString &address, const ReceiveParser:
     return false;
 }
 
-void CommunicationExecute::deliver(const QString &address, const QByteArray &payload)
+void CommunicationExecute::deliver(const QString &address, const QByteArray &payload,
+                                   const QByteArray &answerHeader)
 {
     if (payload.isEmpty())
         return;
     if (VrSendDatahandle::carriesState(payload)) {
+        // A block repeated after a lost copy is as old as the frame it answers: the unit may
+        // have applied and answered many frames since it made it.
         QMutexLocker lock(&sendQueueMutex);
-        SendJournal &j = sendJournal;
-        j.marks.append({address, payload, j.firstUnanswered()});
-        if (j.marks.size() > SendJournal::MarksKept)
-            j.marks.removeFirst();
+        sendJournal.markArrival(address, payload, answerHeader, reportRepeatWindowMs_);
     }
     emit sigReadyRead(address, payload);
 }

@@ -129,8 +129,10 @@ private:
     // True for a report of the unit that was delivered already within the repeat window (the
     // unit did not hear our acknowledgement); remembers the others.
     bool isRepeat(const QString &address, const ReceiveParser::Frame &frame);
-    // sigReadyRead, after a state block's arrival was marked in the journal.
-    void deliver(const QString &address, const QByteArray &payload);
+    // sigReadyRead, after a state block's arrival was marked in the journal; answerHeader is
+    // the header of a reply (empty for the unit's own requests).
+    void deliver(const QString &address, const QByteArray &payload,
+                 const QByteArray &answerHeader = QByteArray());
     // The address text an answer to the frame in flight must arrive under.
     QString replySource(const QString &address) const;
     bool settles(const QString &address, const QByteArray &header) const;

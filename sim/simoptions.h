@@ -30,6 +30,10 @@ struct SimOptions
     int updateDelayMs = 300;  // between "update in progress" and "update done" reports
     int reportResendMs = 500; // an unacknowledged report goes again after this long
     quint8 reportSeq = 0;     // every report numbered this; 0: numbered 1..255 in turn
-    bool logSent = false;     // log what the unit writes, too (meter blocks included)
+    // The first copy of every effect block the unit reports leaves with a wrong sum, as on a
+    // noisy line: the PC gets the block only when the unit repeats it (reportResendMs later,
+    // or at SimUnit::resendReports).
+    bool spoilFirstStateReports = false;
+    bool logSent = false; // log what the unit writes, too (meter blocks included)
     SimFaults faults;
 };

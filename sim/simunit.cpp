@@ -591,18 +591,59 @@ void SimUnit::report(const Peer &peer, const QByteArray &payload, int delayMs)
         pendingReports_.removeFirst();
     pendingReports_.append({peer, reportSeq_, frame, 0});
     publishOutstanding();
-    sendReport(peer, frame);
+    sendReport(peer, frame, true);
     scheduleReportResend(peer.key(), reportSeq_);
 }
 
-void SimUnit::sendReport(const Peer &peer, const QByteArray &frame)
+void SimUnit::sendReport(const Peer &peer, const QByteArray &frame, bool first)
 {
     QByteArray out = frame;
-    {
+    // F2 BF 04 n: an effect block.
+    const bool stateReport = frame.size() > 9 && quint8(frame.at(6)) == CMD_STATE &&
+                             quint8(frame.at(7)) == CMD_FX && frame.at(8) == 0x04;
+    if (first && stateReport && options_.spoilFirstStateReports) {
+        const int sum = SimFrames::sumOffset(out);
+        out[sum] = char(quint8(out.at(sum)) ^ 0xFF);
+        log([&] { return QStringLiteral("tx %1 report spoiled (fault)").arg(peer.key()); });
+    } else {
         QMutexLocker lock(&mutex_);
         plan_.maybeCorrupt(out);
     }
     enqueue(peer, out, 0);
+}
+
+bool SimUnit::mayResend(const PendingReport &report)
+{
+    bool silent;
+    {
+        QMutexLocker lock(&mutex_);
+        silent = plan_.faults().silent;
+        if (!silent && report.resends < ReportResends)
+            ++counters_.reportResends;
+    }
+    if (!silent && report.resends < ReportResends)
+        return true;
+    log([&] {
+        return QStringLiteral("tx %1 report %2 given up: not acknowledged")
+            .arg(report.peer.key())
+            .arg(report.seq);
+    });
+    return false;
+}
+
+void SimUnit::resendReports()
+{
+    runInThread([this] {
+        for (int i = pendingReports_.size() - 1; i >= 0; --i) {
+            if (!mayResend(pendingReports_.at(i)))
+                pendingReports_.removeAt(i);
+        }
+        publishOutstanding();
+        for (PendingReport &r : pendingReports_) {
+            ++r.resends;
+            sendReport(r.peer, r.frame, false);
+        }
+    });
 }
 
 void SimUnit::scheduleReportResend(const QString &key, quint8 seq)
@@ -615,25 +656,13 @@ void SimUnit::scheduleReportResend(const QString &key, quint8 seq)
             PendingReport &r = pendingReports_[i];
             if (r.seq != seq || r.peer.key() != key)
                 continue;
-            bool silent;
-            {
-                QMutexLocker lock(&mutex_);
-                silent = plan_.faults().silent;
-                if (!silent && r.resends < ReportResends)
-                    ++counters_.reportResends;
-            }
-            if (silent || r.resends >= ReportResends) {
-                log([&] {
-                    return QStringLiteral("tx %1 report %2 given up: not acknowledged")
-                        .arg(key)
-                        .arg(seq);
-                });
+            if (!mayResend(r)) {
                 pendingReports_.removeAt(i);
                 publishOutstanding();
                 return;
             }
             ++r.resends;
-            sendReport(r.peer, r.frame);
+            sendReport(r.peer, r.frame, false);
             scheduleReportResend(key, seq);
             return;
         }

@@ -97,6 +97,9 @@ public:
     void sendCorruptHeader(quint16 length);
     // One meter block now, whether the meters are on or not, to the same PCs.
     void sendMeterBlock();
+    // Every report not acknowledged yet goes again now, as its resend time would send it (a
+    // test holds the repeats back with a long reportResendMs and lets them go here).
+    void resendReports();
 
     void setLogHook(LogHook hook);
     void setPayloadHook(PayloadHook hook);
@@ -139,8 +142,11 @@ private:
     void handleFrame(const Peer &peer, const SimFrameReader::Frame &frame);
     void answer(const Peer &peer, const QByteArray &frame);
     void report(const Peer &peer, const QByteArray &payload, int delayMs);
-    void sendReport(const Peer &peer, const QByteArray &frame);
+    // first: the report's first copy (not a repeat).
+    void sendReport(const Peer &peer, const QByteArray &frame, bool first);
     void scheduleReportResend(const QString &key, quint8 seq);
+    // True while the report may go again; counts the resend.
+    bool mayResend(const PendingReport &report);
     void acknowledged(const Peer &peer, quint8 seq);
     void publishOutstanding();
     void meterTick();

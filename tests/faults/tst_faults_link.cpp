@@ -87,6 +87,8 @@ private slots:
     void stateReadKeepsLaterEdits();
     void stateReadKeepsEditsSettledMeanwhile();
     void effectBlockKeepsLaterEdits();
+    void lateEffectBlockKeepsEditsAnsweredMeanwhile_data();
+    void lateEffectBlockKeepsEditsAnsweredMeanwhile();
 };
 
 // A unit answering after 700 ms answers the resent state query twice: the state is applied
@@ -355,6 +357,82 @@ void TestFaultsLink::effectBlockKeepsLaterEdits()
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(fx.ReverbDelay) + 1, 11),
              QByteArray(reinterpret_cast<const char *>(edited.ReverbDelay) + 1, 11));
     VERIFY_AGREE(rig);
+}
+
+// On a noisy line the unit's effect block after an effect-mode recall is spoiled, and its repeat
+// comes only after edits to that effect return were sent and answered. The block shows the
+// return as the recall left it: every edit after the recall stays. Of two recalls of one
+// return only the newer one's block counts, and a user mode recalled after the recall leaves
+// the block nothing to show. Steps: "recall FXn MODE", "edit FXn" (its wah and modulation
+// sections and CH1's fader), "store MODE" (the unit's state into user mode MODE), "user MODE"
+// (recalled, and the state read it brings taken).
+void TestFaultsLink::lateEffectBlockKeepsEditsAnsweredMeanwhile_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<int>("taken"); // effect blocks the model takes
+    QTest::newRow("one recall") << "recall FX1 7, edit FX1" << 1;
+    QTest::newRow("two recalls of one return")
+        << "recall FX1 7, edit FX1, recall FX1 9, edit FX1" << 1;
+    QTest::newRow("the same mode twice") << "recall FX1 7, edit FX1, recall FX1 7, edit FX1" << 1;
+    QTest::newRow("both returns") << "recall FX1 7, recall FX2 9, edit FX2, edit FX1" << 2;
+    // The unit's state stored first: what the recall brings back is what the model holds.
+    QTest::newRow("a user mode after") << "store 2, recall FX1 7, edit FX1, user 2, edit FX1" << 0;
+}
+
+void TestFaultsLink::lateEffectBlockKeepsEditsAnsweredMeanwhile()
+{
+    QFETCH(QString, steps);
+    QFETCH(int, taken);
+    // Nothing comes again unless the test lets it.
+    const ReportRepeatWindow window(3600 * 1000);
+    SimOptions options = SpineRig::unitOptions();
+    options.reportResendMs = 3600 * 1000;
+    options.spoilFirstStateReports = true;
+    SpineRig rig(options);
+    seedBoth(rig, 612);
+    rig.dispatcher().setMetersOnDelayMs(0);
+    QVERIFY(rig.link());
+    SignalLog log(&rig.dispatcher());
+
+    int edits = 0;
+    for (const QString &step : steps.split(QStringLiteral(", "))) {
+        const QStringList words = step.split(QLatin1Char(' '));
+        const int fx =
+            words.value(1).startsWith(QLatin1String("FX")) ? words.at(1).mid(2).toInt() - 1 : -1;
+        if (words.at(0) == QLatin1String("recall")) {
+            AllData::AllChData[18 + fx].FxParam.Preset = quint8(words.at(2).toInt());
+            rig.changePath().onMessageHandle(message(MT_FX_RECALL, CH_FX, fx, 1));
+        } else if (words.at(0) == QLatin1String("edit")) {
+            ++edits;
+            FxParamData &p = AllData::AllChData[18 + fx].FxParam;
+            for (int i = 1; i < 5; ++i)
+                p.WahWah[i] = quint8(10 * edits + i);
+            rig.changePath().onMessageHandle(message(MT_FX_BLOCK, CH_FX, fx, FX_WAHWAH));
+            for (int i = 1; i < 9; ++i)
+                p.ModeFx[i] = quint8(20 * edits + i);
+            rig.changePath().onMessageHandle(message(MT_FX_BLOCK, CH_FX, fx, FX_MODEFX));
+            AllData::AllChData[0].Vol = quint8(100 + edits);
+            rig.changePath().onMessageHandle(message(MT_VOL, CH_INPUT, 0));
+        } else if (words.at(0) == QLatin1String("store")) {
+            rig.changePath().sendCommand(MT_USER_MODE, 0, words.at(1).toInt());
+        } else {
+            const int reads = log.count("sigRefreshAll");
+            rig.changePath().sendCommand(MT_USER_MODE, 1, words.at(1).toInt());
+            QVERIFY(
+                QTest::qWaitFor([&] { return log.count("sigRefreshAll") == reads + 1; }, 10000));
+        }
+        // Answered before the next step goes.
+        QVERIFY(rig.drain());
+    }
+    QCOMPARE(log.count("sigHomeMessage"), 0); // every block's first copy was spoiled
+
+    rig.unit().resendReports();
+    QVERIFY(QTest::qWaitFor([&] { return rig.unit().reportsOutstanding() == 0; }, 10000));
+    // The link took the repeats before the drain's query left.
+    QVERIFY(rig.drain());
+    VERIFY_AGREE(rig);
+    QCOMPARE(log.count("sigHomeMessage"), taken);
+    QCOMPARE(rig.writeTimeouts(), 0);
 }
 
 QTEST_MAIN(TestFaultsLink)

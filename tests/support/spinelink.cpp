@@ -28,6 +28,9 @@ SpineLink::SpineLink()
         delivered_.append({a, p});
     });
     connect(this, &Spine::sigWriteTimeout, this, [this] { ++writeTimeouts_; });
+    connect(this, &Spine::sigSettled, this, [this](const QString &a, const QByteArray &frame) {
+        settledFrames_.append({a, frame});
+    });
     connect(&changePath(), &ChangePath::sigDisposeData, this, [this](const QString &a, ComData &d) {
         queued_.append({a, d.data});
     });
@@ -85,6 +88,7 @@ void SpineLink::clearRecords()
 {
     queued_.clear();
     delivered_.clear();
+    settledFrames_.clear();
     writeTimeouts_ = 0;
 }
 

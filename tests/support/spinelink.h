@@ -43,6 +43,9 @@ public:
     const QList<Frame> &queued() const { return queued_; }
     // Payloads the link delivered (to the dispatcher first, then here), in order.
     const QList<Payload> &delivered() const { return delivered_; }
+    // Frames the unit answered (the link's sigSettled), in order. A frame shows here only
+    // once the dispatcher has handled everything the link delivered before its answer.
+    const QList<Frame> &settledFrames() const { return settledFrames_; }
     int writeTimeouts() const { return writeTimeouts_; }
     void clearRecords();
 
@@ -56,6 +59,7 @@ private:
 
     QList<Frame> queued_;
     QList<Payload> delivered_;
+    QList<Frame> settledFrames_;
     int writeTimeouts_ = 0;
     bool settled_ = false;
 };

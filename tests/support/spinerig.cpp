@@ -63,14 +63,22 @@ bool SpineRig::drain(int timeoutMs)
     const QByteArray sentinel = kSentinel;
     const int from = payloads_.count();
     const int timeouts = writeTimeouts();
+    const int settledFrom = settledFrames().size();
     changePath().sendCommandTo(address, MT_QUERY, CMD_DEVICE_INFO);
-    // A time-out drops what is queued for the unit, the sentinel too.
-    const bool arrived = QTest::qWaitFor(
+    const QByteArray frame = queued().isEmpty() ? QByteArray() : queued().last().data;
+    // The sentinel's answer is settled after everything the link delivered before it: once it
+    // is, the dispatcher has taken what the unit answered to the frames ahead of it. A
+    // time-out drops what is queued for the unit, the sentinel too; a unit that says nothing
+    // gets the sentinel all the same, and the link gives it up.
+    const bool ended = QTest::qWaitFor(
         [&] {
-            return payloads_.payloads().indexOf(sentinel, from) >= 0 || writeTimeouts() != timeouts;
+            for (int i = settledFrom; i < settledFrames().size(); ++i)
+                if (settledFrames().at(i).data == frame)
+                    return true;
+            return writeTimeouts() != timeouts;
         },
         timeoutMs);
-    if (!arrived || payloads_.payloads().indexOf(sentinel, from) < 0)
+    if (!ended || payloads_.payloads().indexOf(sentinel, from) < 0)
         return false;
     payloads_.removeLast(sentinel);
     return true;

@@ -45,10 +45,12 @@ public:
     // Waits until the unit's state satisfies pred.
     bool waitUnit(const std::function<bool(const DeviceState &)> &pred, int timeoutMs = 10000);
     // Sends a sentinel (the identity query FF F7, which never coalesces and changes nothing)
-    // to the linked unit and waits until the unit took it. The link keeps one frame in flight
-    // and sends in queue order, so by then every frame queued before it has landed. The
-    // sentinel is taken out of payloads() again. False when it did not arrive, and at once when
-    // a write time-out dropped it meanwhile.
+    // to the linked unit and waits until the unit took it and its answer settled it. The link
+    // keeps one frame in flight and sends in queue order, so by then every frame queued before
+    // it has landed, and the dispatcher has taken every answer to them (and every report the
+    // unit sent before it answered the sentinel). The sentinel is taken out of payloads()
+    // again. False when it did not arrive, and at once when a write time-out dropped it
+    // meanwhile; true when the unit took it and the link gave it up unanswered (a silent unit).
     bool drain(int timeoutMs = 10000);
     // drain(), then true when the unit took exactly `before` payloads: nothing was sent since
     // payloads().count() was `before`.
