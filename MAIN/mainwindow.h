@@ -12,6 +12,7 @@
 #include <QSize>
 #include <QString>
 
+class AreaScrollFit;
 class HomeWindow;
 class InputBlocker;
 class QAction;
@@ -192,6 +193,7 @@ private:
     ConnectSequence connect_{spine_};
 
     QMdiArea *mdiArea;
+    AreaScrollFit *scrollFit_ = nullptr;
     HomeWindow *homeWindow;
     Editor editors_[EditorCount];
 
