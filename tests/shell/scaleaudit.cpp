@@ -1,15 +1,19 @@
 // tq40-scaleaudit: the editor's main window as main() opens it, checked on the screen it
 // finds: the overview meters dark and labelled before a link, every text of the page and of
-// each editor whole in width and height and clear of the others, every fader and level field
-// in view with no vertical scroll bar, and each editor inside the visible area and at least
-// its layout's least size. Prints one line per check and a summary; with
+// each editor whole in width and height and clear of the others, every fader, level field and
+// strip scroll bar within reach (inside the page's sub-window and what the document area
+// scrolls to) with no vertical scroll bar in the strip rows, each editor's title bar in view,
+// the rest within reach, and at least its layout's least size, and the screen's ratio not a
+// hair off a whole number. Prints one line per check and a summary; with
 // --shots DIR it saves the page and each editor as PNG files. Run it on a private X display
 // at each desktop scale (scripts/scale-audit.sh), or on a Wayland display. Only for the network
 // page, which opens with a unit linked, it links at the end to a simulated unit of its own at
 // 127.0.0.2 (run it in a network namespace of its own). --editors a,b checks only the editors named
-// (send, gate, comp, peq, peq-fx, effects-mode, effects-0..4, bass, copy, cut, copy-out, levels);
-// --growth G is a fault unless the fonts are G times as large as at 96 dpi
-// (DesktopScale::fontGrowth).
+// (send, gate, comp, peq, peq-fx, effects-mode, effects-0..4, bass, copy, cut, copy-out, levels;
+// none: the page alone); --growth G is a fault unless the fonts are G times as large as at
+// 96 dpi (DesktopScale::fontGrowth); --ratio R unless the screen's ratio is R, --logical WxH
+// unless the logical screen is WxH; --same-page PNG unless the window with the page shows as
+// that picture does, pixel for pixel.
 #include "MAIN/mainwindow.h"
 #include "SHOW/channelstrip.h"
 #include "SHOW/homewindow.h"
