@@ -151,12 +151,15 @@ void ConnectSequence::onDeviceStatus(const QString &status)
         // A port's late status, after its wait went on to the next attempt, changes nothing.
         return;
     } else if (status.contains(QLatin1String("SERIAL_INIT_ERROR"))) {
-        if (!serialPorts_.isEmpty())
+        if (!serialPorts_.isEmpty()) {
             tryNextPort();
-        else if (!target_.isEmpty())
+        } else if (!target_.isEmpty()) {
             askNetwork(waits_.networkMs, tr("网络联机，获取型号"));
-        else
+        } else {
+            // Nothing left to try: the port's busy text must not stay up over nothing.
+            emit sigHideBusy();
             endAttempt();
+        }
     } else if (status.contains(QLatin1String("SERIAL_INIT_DONE"))) {
         if (!serialPortName_.isEmpty())
             queryIdentity(serialPortName_, waits_.identityMs, tr("串口联机，获取型号"));
@@ -167,6 +170,8 @@ void ConnectSequence::onDeviceStatus(const QString &status)
 
 void ConnectSequence::TimerSerialConnect()
 {
+    // The port that gave no status is let go, whatever comes next.
+    releasePort();
     if (target_.isEmpty()) {
         emit sigHideBusy();
         endAttempt();
@@ -203,7 +208,14 @@ void ConnectSequence::endAttempt()
 {
     asking_.clear();
     enter(Step::Idle, NoWait);
+    releasePort();
     emit sigConnectActionEnabled(true);
+}
+
+void ConnectSequence::releasePort()
+{
+    if (!serialPortName_.isEmpty() && AllData::CurrentAddress != serialPortName_)
+        spine_.releasePort(serialPortName_);
 }
 
 // ---- linked: reading the state

@@ -135,6 +135,9 @@ private:
     void onExpired();
     // The attempt is over: nobody is asked any more, the entry can be chosen again.
     void endAttempt();
+    // The serial port last tried is given back unless its unit is linked: a port held open
+    // for nobody keeps the firmware update (and any other program) out of it.
+    void releasePort();
 
     Spine &spine_;
     QTimer *wait_;

@@ -90,6 +90,12 @@ void Spine::dropQueued(const QString &address)
     viaQueue([link, address] { link->dropQueued(address); });
 }
 
+void Spine::releasePort(const QString &port)
+{
+    CommunicationExecute *link = CommunicationExecute::getInstance();
+    viaQueue([link, port] { link->releasePort(port); });
+}
+
 void Spine::sendOnce(const QString &address, int type, int a, int b, int c)
 {
     ComData frame;

@@ -44,6 +44,9 @@ public:
     // order they were made.
     // Forgets what is queued and in flight for address.
     void dropQueued(const QString &address);
+    // Closes the serial port of port (with what is queued for it) when it is the link's, so
+    // that another program can open it.
+    void releasePort(const QString &port);
     // The command built and written at once, beside the queue: one frame, never re-sent,
     // whatever is queued or in flight.
     void sendOnce(const QString &address, int type, int a = -1, int b = -1, int c = -1);

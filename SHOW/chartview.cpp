@@ -1,5 +1,6 @@
 #include "SHOW/chartview.h"
 
+#include "controls/desktopscale.h"
 #include "share/alldata.h"
 
 #include <QMouseEvent>
@@ -267,7 +268,7 @@ void Chartview::timerPaintIcon() {}
 
 void Chartview::updateLayout(int w, int h)
 {
-    geo_ = ChartMath::layout(w, h);
+    geo_ = ChartMath::layout(w, h, float(DesktopScale::fontGrowth()));
     drawGrid();
     emit RangeChange();
 }
@@ -333,6 +334,7 @@ void Chartview::computeSumCurve()
 
 void Chartview::drawGrid()
 {
+    labels_.clear();
     if (width() <= 0 || height() <= 0) {
         grid_ = QPixmap();
         return;
@@ -345,26 +347,33 @@ void Chartview::drawGrid()
     const int right = truncPx(geo_.x0 + geo_.w);
     const int top = truncPx(geo_.y0);
     const int bottom = truncPx(geo_.y0 + geo_.h);
+    // The labels' boxes, laid out for 96 dpi fonts, grow with the fonts as the margins do.
+    const int levelWidth = DesktopScale::grown(20), levelRise = DesktopScale::grown(8),
+              levelHeight = DesktopScale::grown(16);
+    const int freqHalf = DesktopScale::grown(15), freqGap = DesktopScale::grown(2);
+    auto label = [&](const QRect &box, int flags, const QString &text) {
+        p.setPen(Qt::white);
+        p.drawText(box, flags, text);
+        labels_.append({text, box, flags, p.font()});
+    };
 
     float y = geo_.y0;
     for (int v = ChartMath::DbTop; v >= ChartMath::DbBottom; v -= 3, y += 3.0f * geo_.sy) {
         const bool strong = v == 0 || v == ChartMath::DbTop || v == ChartMath::DbBottom;
         p.setPen(QPen(strong ? QColor(Qt::white) : kFaintWhite, 0.8));
         p.drawLine(left, truncPx(y), right, truncPx(y));
-        if (v % 6 == 0) {
-            p.setPen(Qt::white);
-            p.drawText(QRect(truncPx(geo_.x0 - 20), truncPx(y - 8), 20, 16),
-                       Qt::AlignHCenter | Qt::AlignTop, QString::number(v));
-        }
+        if (v % 6 == 0)
+            label(QRect(truncPx(geo_.x0 - levelWidth), truncPx(y - levelRise), levelWidth,
+                        levelHeight),
+                  Qt::AlignHCenter | Qt::AlignTop, QString::number(v));
     }
 
     geo_.bottom = bottom;
-    const int labelTop = truncPx(geo_.y0 + geo_.h + 2);
-    auto label = [&](int x, const QString &text) {
-        p.setPen(Qt::white);
-        p.drawText(QRect(x - 15, labelTop, 30, 15), Qt::AlignCenter, text);
+    const int labelTop = truncPx(geo_.y0 + geo_.h + freqGap);
+    auto freqLabel = [&](int x, const QString &text) {
+        label(QRect(x - freqHalf, labelTop, 2 * freqHalf, freqHalf), Qt::AlignCenter, text);
     };
-    label(left, QStringLiteral("20"));
+    freqLabel(left, QStringLiteral("20"));
     p.setPen(QPen(Qt::white, 0.8));
     p.drawLine(left, top, left, bottom);
 
@@ -381,7 +390,7 @@ void Chartview::drawGrid()
     for (int f : labelled) {
         const int x =
             f == 20000 ? right : left + truncPx((std::log(double(f)) - kLn20) * double(geo_.sx));
-        label(x, f < 1000 ? QString::number(f) : QString::number(f / 1000) + QLatin1Char('K'));
+        freqLabel(x, f < 1000 ? QString::number(f) : QString::number(f / 1000) + QLatin1Char('K'));
     }
     p.end();
     grid_ = pm;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/drawnlabel.h"
 #include "share/chartmath.h"
 
 #include <QList>
@@ -149,6 +150,8 @@ public:
     void redrawAll();
     void redrawSelected();
     const QPixmap &shownPixmap() const { return shown_; }
+    // The axis labels of the grid, where they were drawn (none before the first layout).
+    const QVector<DrawnLabel> &labels() const { return labels_; }
     QRect bandHitRect(int band) const;
     QRect cutHitRect(int side) const;
 
@@ -215,6 +218,7 @@ private:
     bool legendShown_ = false;
 
     QPixmap grid_, others_, shown_;
+    QVector<DrawnLabel> labels_;
     // The band whose curve others_ leaves out (POINT_NONE: it holds every band's curve).
     int othersWithout_ = POINT_NONE;
     QRect bandRects_[ChartData::MaxBands];

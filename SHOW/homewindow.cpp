@@ -430,9 +430,29 @@ bool HomeWindow::eventFilter(QObject *watched, QEvent *event)
             return true;
         quint8 type = 0, index = 0;
         splitChannel(f, type, index);
-        selectChannel(type, index, kScroll[f] < 0 ? -1 : DesktopScale::grown(kScroll[f]));
+        selectChannel(type, index, stripScrollPosition(f));
     }
     return false;
+}
+
+int HomeWindow::stripScrollPosition(int flat) const
+{
+    if (kScroll[flat] < 0)
+        return -1;
+    // The table's places at the fonts' size. The strips do not grow exactly as the table does
+    // (at 144 dpi a pair takes 404 px, not 405): a place that would cut the strip moves until
+    // it shows the whole of it, its left edge first.
+    int position = DesktopScale::grown(kScroll[flat]);
+    const QScrollArea *area =
+        channelKindOfRecord(flat)->type == CH_AUX ? ui->scrollArea_out : ui->scrollArea_in;
+    const QWidget *frame = frames[flat];
+    const int left = frame->mapTo(area->widget(), QPoint(0, 0)).x();
+    const int right = left + frame->width();
+    if (right > position + area->viewport()->width())
+        position = right - area->viewport()->width();
+    if (left < position)
+        position = qMax(0, left - 1); // the pixel before it, as the table leaves at 96 dpi
+    return position;
 }
 
 void HomeWindow::selectChannel(quint8 type, quint8 index, int position)

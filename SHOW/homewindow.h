@@ -99,6 +99,8 @@ private:
     void relayStrips();
     // Flat channel of an overview meter, -1 for another widget.
     int meterChannel(QObject *o) const;
+    // Where an overview meter scrolls its strip's area to (-1: the strip does not scroll).
+    int stripScrollPosition(int flat) const;
 
     Ui::HomeWindow *ui;
     ClickTolerance tolerance;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/drawnlabel.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPixmap>
@@ -26,14 +28,8 @@ public:
         int top, bottom, left, right;
     };
 
-    // An axis label of the grid layer: its text drawn into box with flags, in font.
-    struct Label
-    {
-        QString text;
-        QRectF box;
-        int flags;
-        QFont font;
-    };
+    // An axis label of the grid layer.
+    using Label = DrawnLabel;
 
     // What paintEvent shows: the grid with the curve on it (null before the first resize).
     const QPixmap &shownLayer() const { return shown_; }

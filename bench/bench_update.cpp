@@ -1,7 +1,9 @@
 // Firmware update worker figures, with its own timings, against a unit end held on a pty:
 //   repeat: a unit that never answers; the ten sends of the opening request, their spacing
 //   and the time from the first to "no response" (error 4);
-//   ready pause: from the unit's "ready" to the first data frame.
+//   ready pause: from the unit's "ready" to the first data frame;
+//   cpu after a pull: the program's CPU in the 3 s after the adapter is pulled, once an
+//   upload to a unit that never answered has been given up.
 // Each is repeated, with min, median and max. Run inside a private network namespace like
 // the other benchmarks: unshare -n bash -c 'ip link set lo up; build/bench/bench_update'
 #include "communication/updateprotocol.h"
@@ -11,6 +13,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -51,8 +55,15 @@ public:
     }
     ~UnitEnd()
     {
-        ::close(unitFd_);
+        hangUp();
         ::close(pcFd_);
+    }
+    // The adapter pulled: whoever holds the other end finds its line gone.
+    void hangUp()
+    {
+        if (unitFd_ >= 0)
+            ::close(unitFd_);
+        unitFd_ = -1;
     }
     QString path() const { return path_; }
     // Reads until n bytes have come or the deadline passed; stamps when each read returned.
@@ -209,6 +220,58 @@ void BM_UpdateReadyPause(benchmark::State &state)
     }
 }
 
+double cpuSeconds()
+{
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+void BM_Cpu_PulledAfterFailedUpdate(benchmark::State &state)
+{
+    constexpr int MeasureMs = 3000;
+    double percent = 0;
+    for (auto _ : state) {
+        UnitEnd line;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("fw.bin"));
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray(1000, '\x5a')) != 1000)
+            qFatal("cannot write the firmware file");
+        f.close();
+        auto *worker = new UpdateThread;
+        std::atomic<bool> failed{false};
+        QObject::connect(
+            worker, &UpdateThread::error, worker, [&failed](int) { failed = true; },
+            Qt::DirectConnection);
+        const QString port = line.path();
+        QMetaObject::invokeMethod(worker,
+                                  [worker, file, port] { worker->init(file, port, 115200); });
+        const qint64 deadline = nowNs() + 20000000000LL;
+        while (!failed && nowNs() < deadline) {
+            line.discard();
+            ::usleep(10000);
+        }
+        if (!failed) {
+            state.SkipWithError("the worker did not give up");
+            break;
+        }
+        line.hangUp();
+        const double before = cpuSeconds();
+        const qint64 from = nowNs();
+        ::usleep(MeasureMs * 1000);
+        const double wall = double(nowNs() - from) / 1e9;
+        percent = 100.0 * (cpuSeconds() - before) / wall;
+        state.SetIterationTime(wall);
+        QThread *thread = worker->thread();
+        worker->deleteLater();
+        thread->wait();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    state.counters["cpu_percent_of_a_core"] = percent;
+}
+
 // Single runs, repeated, with their spread.
 void spread(benchmark::internal::Benchmark *b)
 {
@@ -225,6 +288,7 @@ void spread(benchmark::internal::Benchmark *b)
 }
 BENCHMARK(BM_UpdateRepeatUntilNoResponse)->Apply(spread);
 BENCHMARK(BM_UpdateReadyPause)->Apply(spread);
+BENCHMARK(BM_Cpu_PulledAfterFailedUpdate)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 

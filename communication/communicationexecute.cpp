@@ -2,6 +2,7 @@
 
 #include "communication/VrSendDatahandle.h"
 #include "communication/receiveparser.h"
+#include "communication/serialline.h"
 #include "share/framing.h"
 
 #include <QLoggingCategory>
@@ -97,41 +98,52 @@ void CommunicationExecute::onDeviceInit()
 
 void CommunicationExecute::onDeviceInit(const QString &port, int baud)
 {
-    if (serialPort) {
-        if (serialPort->isOpen())
-            serialPort->close();
-        serialPort->setPortName(port);
-        portName = port;
-    } else {
-        portName = port;
-        serialPort = new QSerialPort;
-        serialPort->setPortName(port);
-        connect(serialPort, &QSerialPort::readyRead, this, &CommunicationExecute::readData);
-        connect(serialPort, &QSerialPort::errorOccurred, this, &CommunicationExecute::SerialError);
-    }
-    if (serialPort->open(QIODevice::ReadWrite)) {
-        serialPort->setBaudRate(baud, QSerialPort::AllDirections);
-        serialPort->setDataBits(QSerialPort::Data8);
-        serialPort->setParity(QSerialPort::NoParity);
-        serialPort->setStopBits(QSerialPort::OneStop);
-        serialPort->setFlowControl(QSerialPort::NoFlowControl);
+    // A port of its own for each open: the last one may hold a line that is gone.
+    closeSerialPort();
+    portName = port;
+    receiveBuffers.remove(port);
+    serialPort = new QSerialPort;
+    connect(serialPort, &QSerialPort::readyRead, this, &CommunicationExecute::readData);
+    connect(serialPort, &QSerialPort::errorOccurred, this, &CommunicationExecute::SerialError);
+    // A line that goes while the port is set up fails the open itself: a set-up that failed,
+    // told once, never a loss under this call.
+    if (SerialLine::open(*serialPort, port, baud))
         emit sigDeviceStatus(QStringLiteral("SERIAL_INIT_DONE"));
-    } else {
+    else
         emit sigDeviceStatus(QStringLiteral("SERIAL_INIT_ERROR"));
-    }
 }
 
 void CommunicationExecute::SerialError(QSerialPort::SerialPortError error)
 {
     emit sigDeviceStatus(QStringLiteral("SERIAL_ERROR: %1").arg(int(error)));
-    if (serialPort && serialPort->isOpen() && isLineGone(error))
+    if (serialPort && serialPort->isOpen() && SerialLine::isLineGone(error))
         loseSerialPort();
 }
 
-bool CommunicationExecute::isLineGone(QSerialPort::SerialPortError error)
+void CommunicationExecute::closeSerialPort()
 {
-    return error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
-           error == QSerialPort::WriteError;
+    if (!serialPort)
+        return;
+    // Unhooked first: what the close of a line that is gone raises reaches nobody, and no
+    // one finds the port half closed.
+    QSerialPort *port = serialPort;
+    serialPort = nullptr;
+    port->disconnect(this);
+    // What was written goes to the line before the port closes (a link-off just sent).
+    port->flush();
+    port->close();
+    delete port;
+}
+
+void CommunicationExecute::releasePort(const QString &port)
+{
+    if (port.isEmpty() || port != portName)
+        return;
+    qCDebug(lcLink) << "serial port" << port << "given back";
+    closeSerialPort();
+    receiveBuffers.remove(port);
+    dropQueued(port);
+    portName.clear();
 }
 
 void CommunicationExecute::loseSerialPort()
@@ -309,11 +321,7 @@ void CommunicationExecute::reWrite()
 void CommunicationExecute::Close()
 {
     qCDebug(lcLink) << "close";
-    if (serialPort) {
-        serialPort->close();
-        delete serialPort;
-        serialPort = nullptr;
-    }
+    closeSerialPort();
     {
         QMutexLocker lock(&sendQueueMutex);
         sendQueue.clear();

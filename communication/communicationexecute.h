@@ -106,13 +106,17 @@ public slots:
     // Forgets every frame queued for address, and gives up the frame in flight if it is for
     // address (no sigWriteTimeout for it); the next frame for another address goes at once.
     void dropQueued(const QString &address);
+    // The serial port of port closed, as the close does, with what is queued or in flight for
+    // it, so that another program (the firmware update) can open it; the network side and
+    // the other units' frames stay. Nothing when port is not the port in use.
+    void releasePort(const QString &port);
 
 private:
     static constexpr int RecentReportsKept = 16;
 
     void takeNextFrame();
-    // True for the errors an open port gives once its device is gone.
-    static bool isLineGone(QSerialPort::SerialPortError error);
+    // Closes and deletes the serial port at once, if there is one.
+    void closeSerialPort();
     // The port is closed (once its own signal has returned) and forgotten with what was
     // queued for it.
     void loseSerialPort();

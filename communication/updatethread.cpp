@@ -1,5 +1,6 @@
 #include "communication/updatethread.h"
 
+#include "communication/serialline.h"
 #include "communication/updateprotocol.h"
 #include "share/safefile.h"
 
@@ -87,15 +88,10 @@ void UpdateThread::init(const QString &fileName, const QString &portName, int ba
 
 void UpdateThread::closeSerial()
 {
-    rewriteTimer->stop();
-    readyPauseTimer->stop();
-    retryCount = 0;
-    pending.clear();
-    if (!serialPort)
-        return;
-    serialPort->close();
-    delete serialPort;
-    serialPort = nullptr;
+    // Closed at once: the dialog asks from outside any signal of the port.
+    QSerialPort *port = serialPort;
+    releasePort();
+    delete port;
 }
 
 void UpdateThread::onRewrite()
@@ -122,41 +118,45 @@ void UpdateThread::onReadData()
 
 void UpdateThread::onSerialError(QSerialPort::SerialPortError code)
 {
-    // Errors while opening are reported by init as a silent unit; errors while idle
-    // interrupt nothing.
-    if (code == QSerialPort::NoError || !serialPort || !serialPort->isOpen() || retryCount == 0)
+    // Errors while opening are reported by init as a silent unit.
+    if (code == QSerialPort::NoError || !serialPort || !serialPort->isOpen())
         return;
     qCDebug(lcUpdate) << "UpdateThread::onSerialError"
                       << QMetaEnum::fromType<QSerialPort::SerialPortError>().valueToKey(code);
     // An open port only reports errors when the line is gone (a read or write failed, the
-    // adapter was pulled); repeating on it would raise the same error again and again.
-    // The port is closed once its own signal has returned.
-    rewriteTimer->stop();
-    readyPauseTimer->stop();
-    retryCount = 0;
-    pending.clear();
-    QMetaObject::invokeMethod(this, &UpdateThread::closeSerial, Qt::QueuedConnection);
-    emit error(UpdateDeviceError);
+    // adapter was pulled); repeating on it would raise the same error again and again, and
+    // a port left open on it would be reported readable without end. Only an upload that
+    // was under way is told of it.
+    const bool uploading = retryCount != 0 || readyPauseTimer->isActive();
+    releasePort();
+    if (uploading)
+        emit error(UpdateDeviceError);
 }
 
 bool UpdateThread::openSerial(const QString &portName, int baud)
 {
-    if (!serialPort) {
-        serialPort = new QSerialPort;
-        connect(serialPort, &QSerialPort::readyRead, this, &UpdateThread::onReadData);
-        connect(serialPort, &QSerialPort::errorOccurred, this, &UpdateThread::onSerialError);
-    }
-    if (serialPort->isOpen())
-        serialPort->close();
-    serialPort->setPortName(portName);
-    if (portName.isEmpty() || !serialPort->open(QIODevice::ReadWrite))
-        return false;
-    serialPort->setBaudRate(baud);
-    serialPort->setDataBits(QSerialPort::Data8);
-    serialPort->setParity(QSerialPort::NoParity);
-    serialPort->setStopBits(QSerialPort::OneStop);
-    serialPort->setFlowControl(QSerialPort::NoFlowControl);
-    return true;
+    // A port of its own for each start: the last one may hold a line that is gone.
+    releasePort();
+    serialPort = new QSerialPort;
+    connect(serialPort, &QSerialPort::readyRead, this, &UpdateThread::onReadData);
+    connect(serialPort, &QSerialPort::errorOccurred, this, &UpdateThread::onSerialError);
+    return SerialLine::open(*serialPort, portName, baud);
+}
+
+void UpdateThread::releasePort()
+{
+    rewriteTimer->stop();
+    readyPauseTimer->stop();
+    retryCount = 0;
+    pending.clear();
+    if (!serialPort)
+        return;
+    // Unhooked at once, so that nothing the port raises reaches the worker any more; closed
+    // (by its deletion) once its own signal, if this runs inside one, has returned.
+    QSerialPort *port = serialPort;
+    serialPort = nullptr;
+    port->disconnect(this);
+    port->deleteLater();
 }
 
 QByteArray UpdateThread::buildDataFrame(const QByteArray &remainingBytes, int seq,
@@ -275,8 +275,8 @@ void UpdateThread::sendAgain()
 
 void UpdateThread::giveUp()
 {
-    rewriteTimer->stop();
-    retryCount = 0;
-    pending.clear();
+    // The port is given back: the user may pull the adapter or start anew, and a new start
+    // opens it again.
+    releasePort();
     emit error(UpdateNoResponse);
 }

@@ -59,6 +59,8 @@ private:
     void write(const QByteArray &frame);
     void sendAgain();
     void giveUp();
+    // Stops the upload and lets the port go; the next start opens one anew.
+    void releasePort();
 
     qint64 totalSize = 0;
     int retryCount = 0;

@@ -115,8 +115,11 @@ int CS_Slider::scaleLineY(const QStyleOptionSlider &opt, int i) const
     return valueToPixelPos(opt, scaleValues.at(i)) + half;
 }
 
-QList<int> CS_Slider::legibleScaleLabels() const
+CS_Slider::ScaleLayout CS_Slider::scaleLayout() const
 {
+    ScaleLayout layout;
+    if (tickPosition() != QSlider::TicksBothSides || orientation() != Qt::Vertical)
+        return layout;
     const QStyleOptionSlider opt = styleOption();
     const int count = int(qMin(scaleValues.size(), scaleTexts.size()));
     QList<int> order;
@@ -126,22 +129,62 @@ QList<int> CS_Slider::legibleScaleLabels() const
     for (int i = 0; i < count; ++i)
         if (scaleValues.at(i) != homeValue)
             order.append(i);
-    // Labels stand on their lines; two overlap when their lines are closer than a text height.
+    // Each label stands on its line, its baseline 2 px above it. It is drawn only where its
+    // glyphs keep a clear pixel from those of the labels placed before and from their lines,
+    // and its own line from their glyphs.
     const QFontMetrics fm(font());
-    const int textHeight = fm.ascent() + fm.descent();
-    QList<int> shown;
-    QList<int> placedY;
+    const QFontMetricsF fmf(font());
+    auto crosses = [](int row, const QRect &ink) {
+        return row >= ink.top() - 1 && row <= ink.bottom() + 1;
+    };
+    QVector<QRect> placedInk;
+    QVector<int> placedRow;
+    int column = 0;
+    for (int i = 0; i < count; ++i)
+        column = qMax(column, fm.horizontalAdvance(scaleTexts.at(i)));
+    QVector<bool> labelled(count, false);
     for (int i : order) {
-        const int y = scaleLineY(opt, i);
+        const int row = scaleLineY(opt, i);
+        const QRect ink = fm.tightBoundingRect(scaleTexts.at(i)).translated(0, row - 2);
         bool clear = true;
-        for (int other : placedY)
-            clear = clear && qAbs(y - other) >= textHeight;
-        if (clear) {
-            shown.append(i);
-            placedY.append(y);
-        }
+        for (int k = 0; k < placedInk.size() && clear; ++k)
+            clear = !ink.adjusted(-1, -1, 1, 1).intersects(placedInk.at(k)) &&
+                    !crosses(placedRow.at(k), ink) && !crosses(row, placedInk.at(k));
+        if (!clear)
+            continue;
+        placedInk.append(ink);
+        placedRow.append(row);
+        labelled[i] = true;
+        layout.shown.append(i);
+        const double baseline = row - 2;
+        layout.labels.append({scaleTexts.at(i),
+                              QRectF(0, baseline - fmf.ascent(),
+                                     fmf.horizontalAdvance(scaleTexts.at(i)), fmf.height()),
+                              Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, font()});
     }
-    return shown;
+    // Every value keeps its line; one without a label starts right of the labels' column, so
+    // that it strikes through none of them.
+    for (int i = 0; i < scaleValues.size(); ++i) {
+        const double y = scaleLineY(opt, i) + 0.5; // through the pixel centres: one crisp row
+        const bool full = i >= count || labelled.at(i);
+        layout.lines.append(QLineF(full ? 0 : column + 2, y, width(), y));
+    }
+    return layout;
+}
+
+QList<int> CS_Slider::legibleScaleLabels() const
+{
+    return scaleLayout().shown;
+}
+
+QVector<DrawnLabel> CS_Slider::scaleLabels() const
+{
+    return scaleLayout().labels;
+}
+
+QVector<QLineF> CS_Slider::scaleLines() const
+{
+    return scaleLayout().lines;
 }
 
 QRect CS_Slider::handleRect() const
@@ -359,15 +402,13 @@ void CS_Slider::paintEvent(QPaintEvent *)
     const QRect h = subRect(opt, QStyle::SC_SliderHandle);
 
     // The scale lies under groove and handle.
-    if (tickPosition() == QSlider::TicksBothSides && orientation() == Qt::Vertical &&
-        !scaleValues.isEmpty()) {
+    const ScaleLayout scale = scaleLayout();
+    if (!scale.lines.isEmpty()) {
         p.setPen(QColor(255, 255, 255));
-        for (int i = 0; i < scaleValues.size(); ++i) {
-            const int y = scaleLineY(opt, i);
-            // Through the pixel centres, so that the antialiased line stays one crisp row.
-            p.drawLine(QLineF(0, y + 0.5, width(), y + 0.5));
-        }
-        for (int i : legibleScaleLabels())
+        for (const QLineF &line : scale.lines)
+            p.drawLine(line);
+        // At its baseline, where its box puts it.
+        for (int i : scale.shown)
             p.drawText(QPointF(0.0, scaleLineY(opt, i) - 2), scaleTexts.at(i));
     }
 

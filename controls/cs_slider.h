@@ -1,10 +1,14 @@
 #pragma once
 
+#include "controls/drawnlabel.h"
+
+#include <QLineF>
 #include <QList>
 #include <QPoint>
 #include <QSlider>
 #include <QStringList>
 #include <QStyle>
+#include <QVector>
 
 class QTimer;
 class QStyleOptionSlider;
@@ -57,9 +61,14 @@ public:
     QList<int> scaleValues;
     QStringList scaleTexts;
     // The labels drawn at the present height, by index: the one at homeValue first, then the
-    // others in list order, each only where it keeps clear of those already placed. A short
-    // fader shows fewer labels rather than a smudge of digits; every line is drawn.
+    // others in list order, each only where it keeps clear of those already placed and of
+    // their lines. A short fader shows fewer labels rather than a smudge of digits or labels
+    // struck through; every line is drawn, one without a label right of the labels' column.
     QList<int> legibleScaleLabels() const;
+    // Those labels where they are drawn, and every line of the scale (none unless the fader
+    // is vertical with ticks on both sides).
+    QVector<DrawnLabel> scaleLabels() const;
+    QVector<QLineF> scaleLines() const;
     // Target of a long press; -1 makes a long press auto-repeat page steps instead.
     int homeValue = 190;
     // How long a press must be held still to count as long; a press already running keeps
@@ -99,6 +108,13 @@ private:
     QRect handleRect() const;
     // The row of the scale line of scaleValues[i].
     int scaleLineY(const QStyleOptionSlider &opt, int i) const;
+    struct ScaleLayout
+    {
+        QList<int> shown;
+        QVector<DrawnLabel> labels;
+        QVector<QLineF> lines;
+    };
+    ScaleLayout scaleLayout() const;
     int along(const QPoint &p) const { return orientation() == Qt::Horizontal ? p.x() : p.y(); }
     // +1 when the point lies on the maximum side of the handle's centre, -1 on the minimum
     // side, 0 on the centre.

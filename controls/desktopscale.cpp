@@ -54,16 +54,16 @@ public:
             }
             return false;
         }
-        // A widget a form placed by hand (its parent has no layout): its place and size.
-        const QWidget *parent = w->parentWidget();
-        if (!parent->layout() && isPlainBox(parent)) {
-            const QRect g = w->geometry();
-            w->setGeometry(grow(g.x()), grow(g.y()), grow(g.width()), grow(g.height()));
-        }
+        // The limits first: a grown place must not be held to the limits of the smaller fonts.
+        const QRect g = w->geometry();
         const QSize least = w->minimumSize(), most = w->maximumSize();
         w->setMaximumSize(most.width() < QWIDGETSIZE_MAX ? grow(most.width()) : QWIDGETSIZE_MAX,
                           most.height() < QWIDGETSIZE_MAX ? grow(most.height()) : QWIDGETSIZE_MAX);
         w->setMinimumSize(grow(least.width()), grow(least.height()));
+        // A widget a form placed by hand (its parent has no layout): its place and size.
+        const QWidget *parent = w->parentWidget();
+        if (!parent->layout() && isPlainBox(parent))
+            w->setGeometry(grow(g.x()), grow(g.y()), grow(g.width()), grow(g.height()));
         // A choice's text beside its mark: a layout would squeeze it below its text.
         if (qobject_cast<QRadioButton *>(w) || qobject_cast<QCheckBox *>(w))
             w->setMinimumSize(w->minimumSize().expandedTo(w->sizeHint()));

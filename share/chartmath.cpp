@@ -283,13 +283,16 @@ ChartData fromRecord(const ChData &record, int bandCount)
 
 // ---- geometry
 
-PlotGeometry layout(int width, int height)
+PlotGeometry layout(int width, int height, float growth)
 {
+    const auto grown = [growth](float margin) { return std::ceil(margin * growth); };
+    const float left = grown(kMarginLeft), right = grown(kMarginRight);
+    const float top = grown(kMarginTop), bottom = grown(kMarginBottom);
     PlotGeometry g;
-    g.x0 = kMarginLeft + 5;
-    g.y0 = kMarginTop + 5;
-    g.w = float(width) - kMarginLeft - kMarginRight - 10;
-    g.h = float(height) - kMarginTop - kMarginBottom - 10;
+    g.x0 = left + 5;
+    g.y0 = top + 5;
+    g.w = float(width) - left - right - 10;
+    g.h = float(height) - top - bottom - 10;
     g.right = int(g.x0 + g.w);
     g.sy = g.h / float(std::abs(DbTop) + std::abs(DbBottom));
     g.sx = g.w / 3.0f / float(kLn10);

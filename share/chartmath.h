@@ -107,9 +107,10 @@ struct PlotGeometry
     int right = 0, bottom = 0;
     QPointF info;
 };
-// Margins 20, 10, 10, 15 px and an inner margin of 5; three decades over the width. The
-// bottom edge is left to the grid drawing.
-PlotGeometry layout(int width, int height);
+// Margins 20, 10, 10, 15 px, each times growth to the pixel above (the axis labels they hold
+// grow with the fonts), and an inner margin of 5; three decades over the width. The bottom
+// edge is left to the grid drawing.
+PlotGeometry layout(int width, int height, float growth = 1);
 float freqToX(const PlotGeometry &g, float hz);
 // Slightly below the frequency the position came from: the base is 2.71828, not e.
 float xToFreq(const PlotGeometry &g, float x);

@@ -439,8 +439,9 @@ void TestCsSlider::wheelAndKeysEmitSliderMoved()
     QCOMPARE(rig.movedValues(), (QList<int>{249, 249}));
 }
 
-// A fader too short for all ten labels draws those that keep clear of one another, the 0 dB
-// mark among them; the lines all stay. At full height every label is drawn.
+// A fader too short for all ten labels draws those that keep clear of one another and of the
+// lines, the 0 dB mark among them; every line stays, one without a label right of the labels.
+// At full height every label is drawn on its full line.
 void TestCsSlider::shortFaderLeavesOutCrowdedLabels()
 {
     QWidget back;
@@ -453,17 +454,37 @@ void TestCsSlider::shortFaderLeavesOutCrowdedLabels()
     s.scaleTexts = QStringList{"-5", "-10", "-20", "-30", "-40", "-50", "-120", "0", "5", "10"};
     s.setGeometry(0, 0, 60, 250);
     QCOMPARE(s.legibleScaleLabels().size(), 10);
+    for (const QLineF &line : s.scaleLines())
+        QCOMPARE(line.x1(), 0.0);
 
     s.setGeometry(0, 0, 60, 120);
     const QList<int> shown = s.legibleScaleLabels();
     QVERIFY2(shown.size() >= 3 && shown.size() < 10, qPrintable(QString::number(shown.size())));
     QCOMPARE(s.scaleTexts.at(shown.first()), QString("0"));
+    const QVector<DrawnLabel> labels = s.scaleLabels();
+    const QVector<QLineF> lines = s.scaleLines();
+    QCOMPARE(labels.size(), shown.size());
+    QCOMPARE(lines.size(), 10);
     const QFontMetrics fm(s.font());
-    for (int a : shown)
-        for (int b : shown)
-            if (a != b)
-                QVERIFY(qAbs(s.centreOfValue(s.scaleValues.at(a)) -
-                             s.centreOfValue(s.scaleValues.at(b))) >= fm.ascent() + fm.descent());
+    QVector<QRect> inks;
+    for (const DrawnLabel &l : labels)
+        inks << fm.tightBoundingRect(l.text).translated(
+            l.box.topLeft().toPoint() + QPoint(0, qRound(QFontMetricsF(l.font).ascent())));
+    for (int a = 0; a < inks.size(); ++a) {
+        for (int b = a + 1; b < inks.size(); ++b)
+            QVERIFY2(!inks[a].adjusted(-1, -1, 1, 1).intersects(inks[b]),
+                     qPrintable(labels[a].text + " " + labels[b].text));
+        for (const QLineF &line : lines) {
+            const bool inRows = line.y1() >= inks[a].top() && line.y1() <= inks[a].bottom() + 1;
+            QVERIFY2(!inRows || line.x1() > inks[a].right(),
+                     qPrintable(labels[a].text + " struck at " + QString::number(line.y1())));
+        }
+    }
+    // The values left without a label keep a short line.
+    int shortLines = 0;
+    for (const QLineF &line : lines)
+        shortLines += line.x1() > 0 ? 1 : 0;
+    QCOMPARE(shortLines, 10 - int(shown.size()));
 }
 
 void TestCsSlider::scaleIsDrawnOnlyOnVerticalTicksBothSides_data()

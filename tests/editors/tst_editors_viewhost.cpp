@@ -1,5 +1,9 @@
 // Every editor registered in tq40-viewhost: listed, and rendered offline in a sub-window of
-// the size the main window gives it, with the channel and presets named on the command line.
+// the size the main window gives it (at the fonts' size), with the channel and presets named
+// on the command line.
+#include "controls/desktopscale.h"
+
+#include <QApplication>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -40,11 +44,19 @@ void TstEditorsViewHost::rendersEachEditor()
     QVERIFY(p.waitForFinished(15000));
     QCOMPARE(p.exitCode(), 0);
     QImage img(png);
+    size = QSize(DesktopScale::grown(size.width()), DesktopScale::grown(size.height()));
     QCOMPARE(img.size(), size);
     // The editor's own dark grey fills the sub-window's inside.
     const QRgb inside = img.pixel(size.width() / 2, size.height() - 12);
     QVERIFY2(qGray(inside) < 90, qPrintable(QString::number(inside, 16)));
 }
 
-QTEST_MAIN(TstEditorsViewHost)
+// Offscreen as the view host runs there: at that platform's font DPI (QTEST_MAIN would hold
+// the fonts at 96 dpi), so that the fonts' size is the one the host sees.
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    TstEditorsViewHost test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_editors_viewhost.moc"

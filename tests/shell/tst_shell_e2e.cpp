@@ -21,6 +21,7 @@
 #include "shellrig.h"
 #include "sim/simframes.h"
 #include "sim/simunit.h"
+#include "testline.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -624,19 +625,6 @@ void TestShellEndToEnd::storeToAGoneUnitIsNoSuccess()
     QCOMPARE(shell.boxes.seen().size(), 1);
     QVERIFY(shell.payloads.startingWith(hex("F300")).isEmpty());
 }
-
-namespace {
-
-// The descriptors of this process that name path.
-int openDescriptorsOf(const QString &path)
-{
-    int n = 0;
-    for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System))
-        n += fd.symLinkTarget() == path;
-    return n;
-}
-
-} // namespace
 
 void TestShellEndToEnd::pulledAdapter_data()
 {

@@ -1,6 +1,8 @@
 #include "textfit.h"
 
+#include "SHOW/chartview.h"
 #include "SHOW/transfercurveview.h"
+#include "controls/cs_slider.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -236,6 +238,26 @@ QList<const QWidget *> shownWidgets(const QWidget *root)
     return widgets;
 }
 
+// The labels a widget draws itself: the axes of the charts, a fader's scale.
+QVector<DrawnLabel> drawnLabels(const QWidget *w)
+{
+    if (auto *chart = qobject_cast<const TransferCurveView *>(w))
+        return chart->labels();
+    if (auto *chart = qobject_cast<const Chartview *>(w))
+        return chart->labels();
+    if (auto *fader = qobject_cast<const CS_Slider *>(w))
+        return fader->scaleLabels();
+    return {};
+}
+
+// The lines a widget draws beside its labels, which must not run through them.
+QVector<QLineF> drawnLines(const QWidget *w)
+{
+    if (auto *fader = qobject_cast<const CS_Slider *>(w))
+        return fader->scaleLines();
+    return {};
+}
+
 } // namespace
 
 QVector<Text> textsOf(const QWidget *w)
@@ -248,10 +270,10 @@ QVector<Text> textsOf(const QWidget *w)
             t.room = t.rows.width() - 8;
             texts << t;
         }
-    } else if (auto *chart = qobject_cast<const TransferCurveView *>(w)) {
+    } else if (const QVector<DrawnLabel> labels = drawnLabels(w); !labels.isEmpty()) {
         // Drawn into a picture of the widget's size, each clipped to its box unless it may
         // run out of it.
-        for (const TransferCurveView::Label &l : chart->labels()) {
+        for (const DrawnLabel &l : labels) {
             const QRect box = l.flags & Qt::TextDontClip ? w->rect() : l.box.toRect() & w->rect();
             Text t;
             t.what = QStringLiteral("%1 label").arg(w->objectName());
@@ -312,6 +334,18 @@ QStringList overlappingTexts(const QWidget *root)
                 shown.append({w, t, ink});
         }
     QStringList overlaps;
+    for (const Shown &s : shown)
+        for (const QLineF &line : drawnLines(s.w)) {
+            // A line of one row: the row its pixel centres lie on.
+            const int row = qFloor(qMin(line.y1(), line.y2()));
+            const QRect stroke = QRectF(line.p1(), line.p2()).normalized().toAlignedRect();
+            const QRect ink = s.t.ink;
+            if (row >= ink.top() && row <= ink.bottom() && stroke.right() >= ink.left() &&
+                stroke.left() <= ink.right())
+                overlaps << QStringLiteral("%1 struck through by a line at row %2")
+                                .arg(describe(s.w, s.t))
+                                .arg(row);
+        }
     for (int i = 0; i < shown.size(); ++i)
         for (int j = i + 1; j < shown.size(); ++j) {
             // Glyphs with no clear pixel between them run together.

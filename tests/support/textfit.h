@@ -7,9 +7,9 @@
 
 class QWidget;
 
-// The texts a view cuts: every shown label, button, field, box, group title, tab and chart label
-// whose text is wider or taller than the room its widget gives it, one line each ("object
-// \"text\": need in room"); and the shown texts that run into each other.
+// The texts a view cuts: every shown label, button, field, box, group title, tab, chart label
+// and fader scale label whose text is wider or taller than the room its widget gives it, one
+// line each ("object \"text\": need in room"); and the shown texts that run into each other.
 namespace textfit {
 
 // One text a widget shows: its widest line against the columns the widget gives it, and the
@@ -27,7 +27,8 @@ struct Text
 QVector<Text> textsOf(const QWidget *w);
 // Every cut text of root and the widgets inside it that are shown.
 QStringList cutTexts(const QWidget *root);
-// Every pair of shown texts inside root whose glyphs, as far as they are shown, touch or cross.
+// Every pair of shown texts inside root whose glyphs, as far as they are shown, touch or cross,
+// and every drawn label a line of its widget runs through (a fader's scale).
 QStringList overlappingTexts(const QWidget *root);
 
 } // namespace textfit

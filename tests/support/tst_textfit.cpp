@@ -3,6 +3,8 @@
 // and texts that run into each other, and a text that fits, or only scrolled away, is not.
 #include "textfit.h"
 
+#include "SHOW/chartview.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -82,6 +84,8 @@ private slots:
     void overlappingTexts_data();
     void overlappingTexts();
     void scrolledAwayIsNeitherCutNorInTheWay();
+    void chartLabelsAreMeasured_data();
+    void chartLabelsAreMeasured();
 };
 
 void TstTextfit::cutTexts_data()
@@ -170,6 +174,39 @@ void TstTextfit::scrolledAwayIsNeitherCutNorInTheWay()
     QVERIFY2(textfit::cutTexts(&root).isEmpty(), qPrintable(textfit::cutTexts(&root).join('\n')));
     QVERIFY2(textfit::overlappingTexts(&root).isEmpty(),
              qPrintable(textfit::overlappingTexts(&root).join('\n')));
+}
+
+void TstTextfit::chartLabelsAreMeasured_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("clear");
+    QTest::newRow("the chart's own size") << QSize(670, 210) << true;
+    QTest::newRow("levels on each other") << QSize(670, 70) << false;
+    QTest::newRow("frequencies on each other") << QSize(150, 210) << false;
+}
+
+// The labels a chart draws itself count as texts: all eighteen axis labels, clear of each
+// other where the chart has room, found running together where it has not.
+void TstTextfit::chartLabelsAreMeasured()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, clear);
+    QWidget root;
+    root.resize(700, 240);
+    auto *chart = new Chartview(&root);
+    chart->setObjectName(QStringLiteral("chart"));
+    chart->setGeometry(QRect(QPoint(10, 10), size));
+    root.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&root));
+
+    QCOMPARE(int(textfit::textsOf(chart).size()), 8 + 10);
+    const QStringList overlaps = textfit::overlappingTexts(&root);
+    QCOMPARE(overlaps.isEmpty(), clear);
+    for (const QString &o : overlaps)
+        QVERIFY2(o.contains(QStringLiteral("chart label")), qPrintable(o));
+    if (clear)
+        QVERIFY2(textfit::cutTexts(&root).isEmpty(),
+                 qPrintable(textfit::cutTexts(&root).join('\n')));
 }
 
 QTEST_MAIN(TstTextfit)

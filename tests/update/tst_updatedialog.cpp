@@ -92,7 +92,7 @@ private slots:
     void cancelledFileChoiceClearsPath();
     void uploadSucceeds();
     void closeGuardHoldsWhileUploading();
-    void closedDialogReleasesPort();
+    void failedUploadReleasesPort();
     void noAdapterReportsNoResponse();
     void unsendableFileIsRefused_data();
     void unsendableFileIsRefused();
@@ -214,20 +214,23 @@ void TestUpdateDialog::closeGuardHoldsWhileUploading()
     QVERIFY(rig.dialog.close());
 }
 
-void TestUpdateDialog::closedDialogReleasesPort()
+void TestUpdateDialog::failedUploadReleasesPort()
 {
     auto rig = std::make_unique<DialogRig>(RepeatMs);
-    sim->setSilentAfterFrames(1);
+    sim->setSilentAfterFrames(2);
     rig->label->setText(writeFirmware(dir, "fw.bin", firmwareBytes(1000)));
     rig->updata->click();
+    // Held while the upload runs ...
+    QSerialPort other(sim->slavePath());
+    QTRY_VERIFY_WITH_TIMEOUT(rig->bar->value() > 0, 10000);
+    QVERIFY(!other.open(QIODevice::ReadWrite));
     QTRY_COMPARE_WITH_TIMEOUT(rig->watcher.texts(), QStringList{QStringLiteral("设备没有响应")},
                               20000);
-    // After the failed upload the worker still holds the port ...
-    QSerialPort other(sim->slavePath());
-    QVERIFY(!other.open(QIODevice::ReadWrite));
-    // ... until the dialog is gone; then the link may open it.
-    rig.reset();
+    // ... and given back once it failed, with the dialog still open; then the link may open
+    // it. A new "更新" opens it again.
     QTRY_VERIFY_WITH_TIMEOUT(other.isOpen() || other.open(QIODevice::ReadWrite), 10000);
+    other.close();
+    rig.reset();
 }
 
 // Each failure is reported once: a second start, whose report comes behind anything the first

@@ -1,6 +1,7 @@
 #include "communication/updateprotocol.h"
 #include "communication/updatethread.h"
 #include "sim/simupdatemode.h"
+#include "testline.h"
 #include "updaterig.h"
 
 #include <QPointer>
@@ -248,6 +249,7 @@ private slots:
     void readOnlyFileUploads();
     void restartAfterError();
     void lostLineIsOneDeviceError();
+    void givingUpLetsThePortGo();
     void simProgramTakesUpload();
 
 private:
@@ -613,6 +615,35 @@ void TestUpdateThread::lostLineIsOneDeviceError()
     // repetitions would have run out.
     rig.settle((UpdateThread::MaxSends + 2) * repeatMs);
     QCOMPARE(rig.errors, QList<int>{UpdateDeviceError});
+}
+
+// A unit that never answers: the worker gives up and lets its port go at once, so that an
+// adapter pulled afterwards leaves nothing behind reading a line that is gone; with the line
+// back, a new start completes.
+void TestUpdateThread::givingUpLetsThePortGo()
+{
+    WorkerRig rig(RepeatMs);
+    QVERIFY(rig.ptyOpen);
+    const QString line = rig.sim.slavePath();
+    const QByteArray content = firmwareBytes(300);
+    const QString path = writeFirmware(dir, "fw.bin", content);
+    rig.sim.setSilent(true);
+    rig.start(path);
+    QTRY_COMPARE(openDescriptorsOf(line), 2); // the worker's port, and the unit's own end
+    QTRY_COMPARE_WITH_TIMEOUT(rig.errors, QList<int>{UpdateNoResponse}, 20000);
+    rig.settle();
+    QCOMPARE(openDescriptorsOf(line), 1);
+
+    rig.sim.closePty();
+    rig.settle(UpdateThread::MaxSends * RepeatMs);
+    QCOMPARE(rig.errors, QList<int>{UpdateNoResponse});
+
+    rig.sim.setSilent(false);
+    QVERIFY(rig.sim.openPty());
+    rig.start(path);
+    QVERIFY(rig.awaitComplete());
+    QCOMPARE(rig.sim.image(), content);
+    QCOMPARE(rig.errors, QList<int>{UpdateNoResponse});
 }
 
 void TestUpdateThread::simProgramTakesUpload()

@@ -13,6 +13,7 @@
 #include "MAIN/changepath.h"
 #include "MAIN/replydispatcher.h"
 #include "SHOW/channeleditor.h"
+#include "controls/desktopscale.h"
 #include "share/alldata.h"
 #include "share/channel.h"
 #include "viewregistry.h"
@@ -133,6 +134,16 @@ inline QList<int> picks(const QStringList &words)
     return out;
 }
 
+// A sub-window's size of 96 dpi fonts at the fonts' size, as the main window takes it: grown,
+// and where the fonts are larger at least what the forms inside then need.
+inline QSize grownSize(const QMdiSubWindow *sub, QSize size)
+{
+    QSize want(DesktopScale::grown(size.width()), DesktopScale::grown(size.height()));
+    if (DesktopScale::fontGrowth() > 1)
+        want = want.expandedTo(sub->minimumSizeHint());
+    return want;
+}
+
 // The editor in a sub-window of a document area, as the main window shows it: sized as the
 // main window sizes it (fixed, or at least that size), titled by the editor.
 inline QWidget *inSubWindow(QWidget *editor, QSize size, bool fixed = true)
@@ -140,6 +151,7 @@ inline QWidget *inSubWindow(QWidget *editor, QSize size, bool fixed = true)
     auto *area = new QMdiArea;
     area->setObjectName(QStringLiteral("editorArea"));
     QMdiSubWindow *sub = area->addSubWindow(editor, Qt::WindowSystemMenuHint);
+    size = grownSize(sub, size);
     if (fixed)
         sub->setFixedSize(size);
     else

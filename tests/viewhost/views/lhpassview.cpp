@@ -16,8 +16,9 @@ const ViewRegistrar registrar("cuts", "the low and high cut editor (CH1, or the 
                                   view->setChannel(word, kind ? kind->eqBands : 15);
                                   QWidget *area = editorhost::inSubWindow(view, {300, 300}, false);
                                   // The form's own size, which its labels and type boxes need.
-                                  area->findChild<QMdiSubWindow *>()->resize(560, 330);
-                                  area->resize(560, 330);
+                                  auto *sub = area->findChild<QMdiSubWindow *>();
+                                  sub->resize(editorhost::grownSize(sub, {560, 330}));
+                                  area->resize(sub->size());
                                   return area;
                               });
 

@@ -5,6 +5,7 @@
 #include "SHOW/peqview.h"
 #include "MAIN/changepath.h"
 #include "MAIN/replydispatcher.h"
+#include "editorhost.h"
 #include "share/alldata.h"
 #include "share/channelkinds.h"
 #include "viewarguments.h"
@@ -63,10 +64,11 @@ QWidget *makePeq(ViewHostContext &c)
     area->setBackground(QColor(45, 45, 45));
     auto *view = new PeqView;
     QMdiSubWindow *sub = area->addSubWindow(view, Qt::WindowSystemMenuHint);
-    sub->setMinimumWidth(850);
-    sub->setFixedHeight(600);
-    sub->resize(850, 600);
-    area->resize(870, 620);
+    const QSize size = editorhost::grownSize(sub, {850, 600});
+    sub->setMinimumWidth(size.width());
+    sub->setFixedHeight(size.height());
+    sub->resize(size);
+    area->resize(size + QSize(20, 20));
     QObject::connect(view, &PeqView::sigDataChange, &c.changePath, &ChangePath::onMessageHandle);
     QObject::connect(&c.dispatcher, &ReplyDispatcher::sigRefreshOpenEditors, view,
                      [view] { view->refresh(); });
