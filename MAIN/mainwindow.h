@@ -186,7 +186,8 @@ private:
     void loadUserModeFile();
     void saveUserModeFile();
     // Adds the sub-window to the area when it is not there, sizes it by size, centres it on
-    // the central widget, shows it and gives it the focus.
+    // the central widget (inside the area's view; one larger than the view at its top and
+    // left edge), shows it and gives it the focus.
     void openSubWindow(QMdiSubWindow *sub, const SubWindowSize &size);
 
     Spine spine_;
