@@ -1,5 +1,6 @@
 #include "MAIN/mainwindow.h"
 
+#include "MAIN/areascrollfit.h"
 #include "MAIN/inputblocker.h"
 
 #include "SHOW/channeleditor.h"
@@ -80,6 +81,15 @@ quint16 wordOf(const MessageCtl &msg)
     return channelWord(msg.chType, msg.chIndex);
 }
 
+// Where a sub-window of that length starts on one axis of an area's view: where centring put
+// it when it lies inside, moved inside where centring leaves part of it out, and at the
+// edge where it is longer than the view (its title bar and close button show then, and the
+// area's scroll bars reach the rest).
+int startInView(int centred, int length, int view)
+{
+    return length >= view ? 0 : qBound(0, centred, view - length);
+}
+
 void setUpOverlayFont(QWidget *w)
 {
     QFont font;
@@ -143,6 +153,8 @@ MainWindow::MainWindow()
     homeWindow = new HomeWindow(homeSub);
     homeWindow->setWindowTitle(QString()); // before the sub-window takes it
     homeSub->setWidget(homeWindow);
+    scrollFit_ = new AreaScrollFit(mdiArea);
+    scrollFit_->watch(homeSub);
 
     // The network unit's address from the settings file and the model's start-up values,
     // then the menus, whose charge entry shows the model's charge state.
@@ -856,8 +868,10 @@ void MainWindow::refreshOpenEditors()
 
 void MainWindow::openSubWindow(QMdiSubWindow *sub, const SubWindowSize &size)
 {
-    if (!mdiArea->subWindowList().contains(sub))
+    if (!mdiArea->subWindowList().contains(sub)) {
         mdiArea->addSubWindow(sub, Qt::WindowSystemMenuHint);
+        scrollFit_->watch(sub);
+    }
     // The sizes are those of 96 dpi fonts; larger fonts grow the forms inside, and the window
     // takes what they then need.
     QSize want(DesktopScale::grown(size.size.width()), DesktopScale::grown(size.size.height()));
@@ -880,7 +894,9 @@ void MainWindow::openSubWindow(QMdiSubWindow *sub, const SubWindowSize &size)
     }
     QRect g = sub->geometry();
     g.moveCenter(centralWidget()->geometry().center());
-    sub->move(g.topLeft());
+    const QSize view = mdiArea->viewport()->size();
+    sub->move(startInView(g.x(), g.width(), view.width()),
+              startInView(g.y(), g.height(), view.height()));
     sub->show();
     sub->widget()->show();
     sub->setFocus(Qt::OtherFocusReason);

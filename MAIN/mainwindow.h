@@ -12,6 +12,7 @@
 #include <QSize>
 #include <QString>
 
+class AreaScrollFit;
 class HomeWindow;
 class InputBlocker;
 class QAction;
@@ -185,13 +186,15 @@ private:
     void loadUserModeFile();
     void saveUserModeFile();
     // Adds the sub-window to the area when it is not there, sizes it by size, centres it on
-    // the central widget, shows it and gives it the focus.
+    // the central widget (inside the area's view; one larger than the view at its top and
+    // left edge), shows it and gives it the focus.
     void openSubWindow(QMdiSubWindow *sub, const SubWindowSize &size);
 
     Spine spine_;
     ConnectSequence connect_{spine_};
 
     QMdiArea *mdiArea;
+    AreaScrollFit *scrollFit_ = nullptr;
     HomeWindow *homeWindow;
     Editor editors_[EditorCount];
 

@@ -90,7 +90,8 @@ QString meterLabel(int flat)
 }
 
 // Keeps the page's sub-window at homeGeometry while its area changes size, until the
-// sub-window stands anywhere else: then the user has placed it, and it stays.
+// sub-window stands anywhere else: then the user has placed it, and it stays. Scrolling the
+// area moves every sub-window in view; where the page stands is taken without it.
 class AreaFollower : public QObject
 {
 public:
@@ -102,7 +103,7 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Resize && watched == sub_->mdiArea()) {
-            if (sub_->geometry() != placed_) {
+            if (sub_->geometry().translated(scrolled()) != placed_) {
                 deleteLater();
                 return false;
             }
@@ -112,13 +113,19 @@ public:
     }
 
 private:
+    QPoint scrolled() const
+    {
+        const QMdiArea *area = sub_->mdiArea();
+        return {area->horizontalScrollBar()->value(), area->verticalScrollBar()->value()};
+    }
+
     // The area has no frame; an area narrower than the page shows its horizontal bar below.
     void place(QSize area)
     {
         if (area.width() < HomeWindow::homeGeometry(area).width())
             area.rheight() -= sub_->mdiArea()->horizontalScrollBar()->sizeHint().height();
         placed_ = HomeWindow::homeGeometry(area);
-        sub_->setGeometry(placed_);
+        sub_->setGeometry(placed_.translated(-scrolled()));
     }
 
     QMdiSubWindow *sub_;
@@ -129,7 +136,7 @@ private:
 
 QRect HomeWindow::homeGeometry(QSize area)
 {
-    return QRect(0, 0, DesktopScale::grown(1024), qMax(600, area.height()));
+    return QRect(0, 0, DesktopScale::grown(1024), qMax(DesktopScale::grown(600), area.height()));
 }
 
 void HomeWindow::placeInArea(QMdiSubWindow *sub)

@@ -37,7 +37,9 @@ public:
 
     // Where the page's sub-window stands in a document area of the given size: 1024 x 600 at
     // the top left, and on an area taller than that as tall as the area, so that the faders
-    // take the height there is.
+    // take the height there is. Larger fonts grow both, as they grow the forms: the faders
+    // keep the length they have at 600 (on a laptop screen with 120 dpi fonts the page does
+    // not squeeze them to a sliver) and the area scrolls to the rest.
     static QRect homeGeometry(QSize area);
     // Places the page's sub-window by homeGeometry, and again as the area takes its size
     // (the main window opening maximised) until the user moves or resizes the sub-window.

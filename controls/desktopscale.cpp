@@ -13,6 +13,10 @@
 #include <QWidget>
 #include <QtMath>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
 namespace {
 
 // A length of the forms at fonts growth times as large, to the pixel above.
@@ -80,6 +84,55 @@ private:
     const double growth_;
 };
 
+// The default X screen as Qt's X platform will find it: its width in pixels and millimetres
+// (Qt makes the DPI from these when no Xft.dpi is set), and whether Xft.dpi is set.
+struct XScreen
+{
+    int pixels = 0, millimetres = 0;
+    bool xftDpi = false;
+};
+
+bool readXScreen(XScreen *out)
+{
+    int number = 0;
+    xcb_connection_t *c = xcb_connect(nullptr, &number);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < number && it.rem; ++i)
+        xcb_screen_next(&it);
+    const bool found = it.rem > 0;
+    if (found) {
+        out->pixels = it.data->width_in_pixels;
+        out->millimetres = it.data->width_in_millimeters;
+        const xcb_get_property_cookie_t cookie = xcb_get_property(
+            c, 0, it.data->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 1 << 20);
+        if (xcb_get_property_reply_t *reply = xcb_get_property_reply(c, cookie, nullptr)) {
+            const QByteArray resources(static_cast<const char *>(xcb_get_property_value(reply)),
+                                       xcb_get_property_value_length(reply));
+            for (const QByteArray &line : resources.split('\n'))
+                if (line.startsWith("Xft.dpi:") && line.mid(8).trimmed().toInt() > 0)
+                    out->xftDpi = true;
+            std::free(reply);
+        }
+    }
+    xcb_disconnect(c);
+    return found;
+}
+
+// Qt's X platform takes its DPI from the screen's size unless Xft.dpi, QT_FONT_DPI or
+// per-screen factors say otherwise; a factor the user set passes through.
+bool takesDpiFromScreenSize()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!(platform.isEmpty() || platform.startsWith("xcb")) || qgetenv("DISPLAY").isEmpty())
+        return false;
+    return !qEnvironmentVariableIsSet("QT_FONT_DPI") &&
+           !qEnvironmentVariableIsSet("QT_SCREEN_SCALE_FACTORS");
+}
+
 } // namespace
 
 void DesktopScale::prepare()
@@ -87,6 +140,26 @@ void DesktopScale::prepare()
     QGuiApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    // An X server set to 96 dpi gives its size in whole millimetres, so the DPI Qt makes of
+    // it is a hair off (96.11 at 1366 px) and every line and glyph would be resampled by
+    // that ratio. The font DPI Qt takes in place of the screen's puts it at the whole one.
+    XScreen screen;
+    if (!takesDpiFromScreenSize() || !readXScreen(&screen) || screen.xftDpi)
+        return;
+    if (const int dpi = wholeDpi(screen.pixels, screen.millimetres))
+        qputenv("QT_FONT_DPI", QByteArray::number(dpi));
+}
+
+int DesktopScale::wholeDpi(int widthPixels, int widthMillimetres)
+{
+    if (widthPixels <= 0 || widthMillimetres <= 0)
+        return 0;
+    const double dpi = 25.4 * widthPixels / widthMillimetres; // as Qt makes it
+    const int whole = 96 * qMax(1, qRound(dpi / 96));
+    const double wholeMillimetres = 25.4 * widthPixels / whole;
+    if (qAbs(wholeMillimetres - widthMillimetres) >= 1 || qAbs(dpi - whole) < 1e-6)
+        return 0;
+    return whole;
 }
 
 double DesktopScale::fontGrowth()

@@ -8,8 +8,16 @@ class DesktopScale
 public:
     // Before the QApplication exists: the scale follows the screen's DPI and passes through
     // unrounded, so a 125 % desktop draws at 125 % (not at 100 % with fonts a quarter larger)
-    // and a 150 % one at 150 % (not at 200 %).
+    // and a 150 % one at 150 % (not at 200 %). An X screen without Xft.dpi whose DPI is a
+    // whole multiple of 96 but for its size in whole millimetres is taken at that multiple,
+    // so that it draws at exactly 1 (or 2) and stays sharp.
     static void prepare();
+
+    // The DPI an X screen of that width means: the multiple of 96 whose width in millimetres
+    // rounds to the one the server gives, where that differs from the DPI the millimetres
+    // make (361 mm for 1366 px: 96, not 96.11); 0 where the millimetres are exact or mean
+    // another DPI.
+    static int wholeDpi(int widthPixels, int widthMillimetres);
 
     // How much larger the fonts are than the 96 dpi the forms were laid out for: 1 while the
     // scale carries the desktop's DPI, more where a logical DPI above 96 stands at scale 1

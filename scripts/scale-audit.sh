@@ -3,11 +3,13 @@
 # (no window manager, as a kiosk runs it; a screen of 96 dpi) and tq40-scaleaudit, the scale given once through
 # QT_SCALE_FACTOR and once through Xft.dpi as a desktop sets it; at 125 and 150 % also as
 # larger fonts at scale 1 (what the forms grow for), Xft.dpi with the scale held at 1 (KDE's
-# "force font DPI") and with scaling switched off. Cases whose logical screen (or, at scale 1, the screen at the fonts'
-# growth) is smaller than 1024 x 660 are left out. Runs in a network namespace of its own;
-# nothing links.
+# "force font DPI"), the same under a window manager with a panel's 44 px margin, and with
+# scaling switched off. Scaled cases whose logical screen is smaller than 1024 x 660 are left
+# out; larger fonts at scale 1 are checked on every screen (the page and the editors grow
+# past a small screen, and the area scrolls to them). Runs in a network namespace of its
+# own; nothing links.
 #
-#   scripts/scale-audit.sh BUILD_DIR OUT_DIR [SIZE...]     (default sizes: 1366x768
+#   scripts/scale-audit.sh BUILD_DIR OUT_DIR [SIZE...]     (default sizes: 1366x768 1600x900
 #                                                           1920x1080 2560x1440 3840x2160)
 #   SCALE_AUDIT_PERCENTS="100 150" limits the scales (default 100 125 150 200).
 set -u
@@ -15,8 +17,9 @@ build=${1:?build directory}
 out=${2:?output directory}
 shift 2
 sizes=("$@")
-[ ${#sizes[@]} -gt 0 ] || sizes=(1366x768 1920x1080 2560x1440 3840x2160)
+[ ${#sizes[@]} -gt 0 ] || sizes=(1366x768 1600x900 1920x1080 2560x1440 3840x2160)
 audit=$build/tests/shell/tq40-scaleaudit
+withwm=$(cd "$(dirname "$0")/.." && pwd)/tests/shell/withwm.sh
 mkdir -p "$out"
 
 if [ -z "${SCALE_AUDIT_ISOLATED:-}" ]; then
@@ -29,8 +32,10 @@ run_case() { # size percent method
   local size=$1 percent=$2 method=$3 w=${1%x*} h=${1#*x}
   local scale dpi
   scale=$(awk "BEGIN{print $percent/100}")
-  if awk "BEGIN{exit !($w/$scale < 1024 || $h/$scale < 660)}"; then
-    return
+  if [ "$method" = scale ] || [ "$method" = xft ]; then
+    if awk "BEGIN{exit !($w/$scale < 1024 || $h/$scale < 660)}"; then
+      return
+    fi
   fi
   dpi=$((96 * percent / 100))
   local tag="${size}-${percent}-${method}" dfile
@@ -44,13 +49,14 @@ run_case() { # size percent method
   done
   local display=":$(tr -d '\n' <"$dfile")"
   rm -f "$dfile"
-  local -a env=(DISPLAY="$display" QT_QPA_PLATFORM=xcb)
+  local -a env=(DISPLAY="$display" QT_QPA_PLATFORM=xcb) wrap=()
   local growth=1
   case $method in
   scale) env+=(QT_SCALE_FACTOR="$scale") ;;
-  fontdpi)
+  fontdpi | fontdpi-panel)
     env+=(QT_SCREEN_SCALE_FACTORS=1 QT_AUTO_SCREEN_SCALE_FACTOR=0)
     growth=$scale
+    [ "$method" = fontdpi ] || wrap=("$withwm" 44)
     ;;
   unscaled)
     env+=(QT_ENABLE_HIGHDPI_SCALING=0)
@@ -59,7 +65,7 @@ run_case() { # size percent method
   esac
   [ "$method" = scale ] || echo "Xft.dpi: $dpi" | DISPLAY="$display" xrdb -merge
   echo "== $tag"
-  if ! env "${env[@]}" "$audit" --shots "$out" --tag "$tag" --growth "$growth" \
+  if ! env "${env[@]}" "${wrap[@]}" "$audit" --shots "$out" --tag "$tag" --growth "$growth" \
     >"$out/$tag.txt" 2>"$out/$tag.err"; then
     status=1
   fi
@@ -76,6 +82,7 @@ for size in "${sizes[@]}"; do
     run_case "$size" "$percent" xft
     if [ "$percent" -gt 100 ] && [ "$percent" -le 150 ]; then
       run_case "$size" "$percent" fontdpi
+      run_case "$size" "$percent" fontdpi-panel
       run_case "$size" "$percent" unscaled
     fi
   done

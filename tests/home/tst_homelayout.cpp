@@ -152,7 +152,8 @@ void TstHomeLayout::everyStripWhole()
 }
 
 // As the window opens maximised its area grows: the page grows with it; a small area keeps the
-// page at 600. Once the user has moved the sub-window it stays where it is put.
+// page at 600 and scrolls to the rest. Once the user has moved the sub-window it stays where
+// it is put; scrolling the area does not count as a move.
 void TstHomeLayout::placementFollowsTheAreaUntilMoved()
 {
     QCOMPARE(HomeWindow::homeGeometry(QSize(800, 480)), QRect(0, 0, 1024, 600));
@@ -174,6 +175,17 @@ void TstHomeLayout::placementFollowsTheAreaUntilMoved()
     s.area.resize(1920, 1000);
     QApplication::processEvents();
     QCOMPARE(s.sub->geometry(), QRect(30, 20, 1024, 600));
+
+    // Scrolled down in a low area, the page has not been placed by the user: it still follows.
+    Shown low(QSize(1200, 400));
+    low.area.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded); // as the main window's
+    QScrollBar *bar = low.area.verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    QCOMPARE(low.sub->y(), -bar->maximum());
+    low.area.resize(1366, 700);
+    QApplication::processEvents();
+    QCOMPARE(low.sub->geometry(), QRect(0, 0, 1024, 700));
 }
 
 // A pair linked by a full state: its frame turns orange, and nothing inside the frame is

@@ -1,15 +1,19 @@
 // tq40-scaleaudit: the editor's main window as main() opens it, checked on the screen it
 // finds: the overview meters dark and labelled before a link, every text of the page and of
-// each editor whole in width and height and clear of the others, every fader and level field
-// in view with no vertical scroll bar, and each editor inside the visible area and at least
-// its layout's least size. Prints one line per check and a summary; with
+// each editor whole in width and height and clear of the others, every fader, level field and
+// strip scroll bar within reach (inside the page's sub-window and what the document area
+// scrolls to) with no vertical scroll bar in the strip rows, each editor's title bar in view,
+// the rest within reach, and at least its layout's least size, and the screen's ratio not a
+// hair off a whole number. Prints one line per check and a summary; with
 // --shots DIR it saves the page and each editor as PNG files. Run it on a private X display
 // at each desktop scale (scripts/scale-audit.sh), or on a Wayland display. Only for the network
 // page, which opens with a unit linked, it links at the end to a simulated unit of its own at
 // 127.0.0.2 (run it in a network namespace of its own). --editors a,b checks only the editors named
-// (send, gate, comp, peq, peq-fx, effects-mode, effects-0..4, bass, copy, cut, copy-out, levels);
-// --growth G is a fault unless the fonts are G times as large as at 96 dpi
-// (DesktopScale::fontGrowth).
+// (send, gate, comp, peq, peq-fx, effects-mode, effects-0..4, bass, copy, cut, copy-out, levels;
+// none: the page alone); --growth G is a fault unless the fonts are G times as large as at
+// 96 dpi (DesktopScale::fontGrowth); --ratio R unless the screen's ratio is R, --logical WxH
+// unless the logical screen is WxH; --same-page PNG unless the window with the page shows as
+// that picture does, pixel for pixel.
 #include "MAIN/mainwindow.h"
 #include "SHOW/channelstrip.h"
 #include "SHOW/homewindow.h"
@@ -48,25 +52,67 @@ void say(const QString &line)
     fflush(stdout);
 }
 
-// Rows of w the page shows: inside the page and inside every scroll area that holds it.
-QPair<int, int> shownRows(const QWidget *w, const QWidget *page)
+// Where a scroll area's view can be brought, in its own coordinates: the view, stretched by
+// what each bar it shows scrolls to either side.
+QRect reach(const QAbstractScrollArea *area)
 {
-    const int top = w->mapTo(page, QPoint(0, 0)).y();
-    int from = qMax(top, 0), to = qMin(top + w->height(), page->height());
-    for (const QWidget *p = w->parentWidget(); p && p != page; p = p->parentWidget())
-        if (auto *area = qobject_cast<const QScrollArea *>(p)) {
-            const int viewTop = area->viewport()->mapTo(page, QPoint(0, 0)).y();
-            from = qMax(from, viewTop);
-            to = qMin(to, viewTop + area->viewport()->height());
-        }
-    return {from, qMax(from, to)};
+    QRect r = area->viewport()->rect();
+    if (const QScrollBar *h = area->horizontalScrollBar(); h->isVisible())
+        r.adjust(h->minimum() - h->value(), 0, h->maximum() - h->value(), 0);
+    if (const QScrollBar *v = area->verticalScrollBar(); v->isVisible())
+        r.adjust(0, v->minimum() - v->value(), 0, v->maximum() - v->value());
+    return r;
 }
 
-bool wholeInView(const QWidget *w, const QWidget *page)
+// Where w stands once the scroll areas that hold it (the strip rows, the document area) are
+// scrolled to bring it into view, in the coordinates of the document area's view, and whether
+// every part of it can be brought into view that way: it is inside every widget that holds it
+// (the strip row, the page, the page's sub-window) and inside what each scroll area's bars
+// reach. Where w is longer than a scroll area's view it is shown a part at a time: from there
+// on the view stands for it.
+struct Reach
 {
-    const auto rows = shownRows(w, page);
-    const int top = w->mapTo(page, QPoint(0, 0)).y();
-    return rows.first == top && rows.second == top + w->height();
+    QRect at;
+    bool whole = true;
+};
+
+Reach reachOf(const QWidget *w, const QAbstractScrollArea *area)
+{
+    Reach r{w->rect()};
+    const auto clip = [&r](const QRect &to) {
+        if (!to.contains(r.at))
+            r.whole = false;
+        r.at &= to;
+    };
+    for (const QWidget *p = w; p; p = p->parentWidget()) {
+        const auto *scroll = qobject_cast<const QAbstractScrollArea *>(p->parentWidget());
+        if (scroll && scroll->viewport() == p) {
+            clip(reach(scroll));
+            const QRect view = p->rect();
+            QRect &at = r.at;
+            if (at.width() > view.width())
+                at.setCoords(view.left(), at.top(), view.right(), at.bottom());
+            else
+                at.translate(at.left() < view.left() ? view.left() - at.left()
+                                                     : qMin(0, view.right() - at.right()),
+                             0);
+            if (at.height() > view.height())
+                at.setCoords(at.left(), view.top(), at.right(), view.bottom());
+            else
+                at.translate(0, at.top() < view.top() ? view.top() - at.top()
+                                                      : qMin(0, view.bottom() - at.bottom()));
+        }
+        clip(p->rect());
+        if (p == area->viewport())
+            return r;
+        r.at.translate(p->pos());
+    }
+    return {QRect(), false};
+}
+
+bool wholeReachable(const QWidget *w, const QAbstractScrollArea *area)
+{
+    return reachOf(w, area).whole;
 }
 
 // An unlit meter shows none of the bar's colours; its label is light grey at the bottom.
@@ -95,6 +141,7 @@ struct Audit
     QString shots;
     QString tag;
     QStringList only; // editors to check; empty: all
+    QString samePage; // a picture the page must equal, pixel for pixel
     int faults = 0;
 
     void fault(const QString &what)
@@ -150,36 +197,62 @@ struct Audit
             else
                 fault(QStringLiteral("meter %1: %2").arg(f).arg(why));
         }
+        QMdiArea *const docs = area();
+        // The strip rows scroll sideways only, and the user can reach their bars.
         for (const char *name : {"scrollArea_in", "scrollArea_out"}) {
             auto *s = home->findChild<QScrollArea *>(QLatin1String(name));
             if (s->verticalScrollBar()->isVisible())
                 fault(QStringLiteral("%1 scrolls vertically").arg(QLatin1String(name)));
+            if (!wholeReachable(s->horizontalScrollBar(), docs))
+                fault(
+                    QStringLiteral("%1: its scroll bar is out of reach").arg(QLatin1String(name)));
         }
-        if (area()->verticalScrollBar()->isVisible())
-            fault(QStringLiteral("the document area scrolls vertically"));
-        QMdiSubWindow *sub = qobject_cast<QMdiSubWindow *>(home->parentWidget());
-        if (sub && !area()->viewport()->rect().contains(sub->geometry()) &&
-            sub->geometry().bottom() > area()->viewport()->rect().bottom())
-            fault(QStringLiteral("the page runs below the area"));
+        // The page has what its layout needs; its sub-window is 1024 x 600 at the fonts' size
+        // (the faders' least length; a smaller area scrolls to the rest), and as tall as the
+        // area where the area is taller: there the area does not scroll.
+        auto *sub = qobject_cast<QMdiSubWindow *>(home->parentWidget());
+        const QSize least = home->minimumSizeHint().expandedTo(home->minimumSize());
+        if (home->height() < least.height() || home->width() < least.width())
+            fault(QStringLiteral("the page is %1x%2, below its layout's least %3x%4")
+                      .arg(home->width())
+                      .arg(home->height())
+                      .arg(least.width())
+                      .arg(least.height()));
+        const int need = DesktopScale::grown(600);
+        const QSize view = docs->viewport()->size();
+        if (sub->height() < need || sub->height() > qMax(need, view.height()))
+            fault(QStringLiteral("the page's sub-window is %1 px tall in a view of %2 px; the "
+                                 "page is laid out for %3")
+                      .arg(sub->height())
+                      .arg(view.height())
+                      .arg(need));
+        const QRect scrolls = reach(docs);
+        say(QStringLiteral("area view %1x%2 reaches %3x%4; page sub-window %5x%6, least %7")
+                .arg(view.width())
+                .arg(view.height())
+                .arg(scrolls.width())
+                .arg(scrolls.height())
+                .arg(sub->width())
+                .arg(sub->height())
+                .arg(need));
 
         QMap<QString, QVector<int>> heights;
         int fields = 0;
         for (int f = 0; f < AllData::ChannelCount + AllData::DcaCount; ++f) {
             ChannelStrip *strip = home->strip(f);
             auto *fader = strip->findChild<CS_Slider *>(QStringLiteral("horizontalSlider_Vol"));
-            const auto rows = shownRows(fader, home);
-            if (!wholeInView(fader, home))
-                fault(QStringLiteral("strip %1: fader %2 px, %3 shown")
+            if (!wholeReachable(fader, docs))
+                fault(QStringLiteral("strip %1: fader %2 px, %3 in view at most")
                           .arg(f)
                           .arg(fader->height())
-                          .arg(rows.second - rows.first));
+                          .arg(reachOf(fader, docs).at.height()));
             heights[QLatin1String(strip->metaObject()->className())] << fader->height();
             for (QLineEdit *e : strip->findChildren<QLineEdit *>()) {
                 if (!e->isVisibleTo(strip))
                     continue;
                 ++fields;
-                if (!wholeInView(e, home))
-                    fault(QStringLiteral("strip %1: field %2 out of view")
+                if (!wholeReachable(e, docs))
+                    fault(QStringLiteral("strip %1: field %2 out of reach")
                               .arg(f)
                               .arg(e->objectName()));
             }
@@ -200,6 +273,39 @@ struct Audit
                 .arg(line.join(QStringLiteral(", ")))
                 .arg(texts.said()));
         shot(QStringLiteral("page"));
+        if (!samePage.isEmpty())
+            comparePage();
+    }
+
+    // The same desktop set another way (Xft.dpi: 96 for a screen of 96 dpi) draws the same.
+    void comparePage()
+    {
+        const QImage want(samePage), got = window.grab().toImage();
+        if (want.isNull()) {
+            fault(QStringLiteral("no picture %1 to compare with").arg(samePage));
+            return;
+        }
+        if (want.size() != got.size()) {
+            fault(QStringLiteral("the window is %1x%2, %3 is %4x%5")
+                      .arg(got.width())
+                      .arg(got.height())
+                      .arg(samePage)
+                      .arg(want.width())
+                      .arg(want.height()));
+            return;
+        }
+        const QImage a = want.convertToFormat(QImage::Format_RGB32),
+                     b = got.convertToFormat(QImage::Format_RGB32);
+        int differing = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                differing += a.pixel(x, y) != b.pixel(x, y);
+        if (differing > 0)
+            fault(QStringLiteral("the page differs from %1 in %2 pixels")
+                      .arg(samePage)
+                      .arg(differing));
+        else
+            say(QStringLiteral("page equal to %1").arg(samePage));
     }
 
     // Sub-windows are widgets inside the window, not windows of the display: their showing,
@@ -230,16 +336,32 @@ struct Audit
             fault(QStringLiteral("%1: no sub-window").arg(name));
             return {};
         }
-        const QRect view = area()->viewport()->rect();
-        if (!view.contains(sub->geometry()))
-            fault(QStringLiteral("%1: at %2,%3 %4x%5, outside the visible %6x%7")
+        // On each axis a sub-window that fits the area's view stands inside it; a longer one
+        // starts at the view's edge, so that its title bar and close button show, and the
+        // area's scroll bars reach the rest.
+        const QRect view = area()->viewport()->rect(), g = sub->geometry();
+        const auto placed = [](int start, int length, int room) {
+            return length <= room ? start >= 0 && start + length <= room : start == 0;
+        };
+        if (!placed(g.x(), g.width(), view.width()) || !placed(g.y(), g.height(), view.height()))
+            fault(QStringLiteral("%1: at %2,%3 %4x%5 in the visible %6x%7: its title bar or "
+                                 "part of what fits is out of view")
                       .arg(name)
-                      .arg(sub->x())
-                      .arg(sub->y())
-                      .arg(sub->width())
-                      .arg(sub->height())
+                      .arg(g.x())
+                      .arg(g.y())
+                      .arg(g.width())
+                      .arg(g.height())
                       .arg(view.width())
                       .arg(view.height()));
+        if (!wholeReachable(sub, area()))
+            fault(QStringLiteral("%1: at %2,%3 %4x%5, beyond what the area scrolls to (%6x%7)")
+                      .arg(name)
+                      .arg(g.x())
+                      .arg(g.y())
+                      .arg(g.width())
+                      .arg(g.height())
+                      .arg(reach(area()).width())
+                      .arg(reach(area()).height()));
         // A sub-window smaller than its contents' layout squeezes them below their least size.
         const QWidget *editor = sub->widget();
         const QSize least = editor->layout() ? editor->layout()->minimumSize() : QSize();
@@ -341,6 +463,9 @@ int main(int argc, char **argv)
     QString shots, tag = QStringLiteral("shot");
     QStringList only;
     double growth = 0; // the fonts' growth the desktop is meant to give; 0: any
+    double ratio = 0;  // the ratio the desktop is meant to give; 0: any
+    QSize logical;     // the logical screen it is meant to give; empty: any
+    QString samePage;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (qstrcmp(argv[i], "--growth") == 0)
             growth = QString::fromLocal8Bit(argv[i + 1]).toDouble();
@@ -350,6 +475,13 @@ int main(int argc, char **argv)
             tag = QString::fromLocal8Bit(argv[i + 1]);
         else if (qstrcmp(argv[i], "--editors") == 0)
             only = QString::fromLocal8Bit(argv[i + 1]).split(QLatin1Char(','));
+        else if (qstrcmp(argv[i], "--ratio") == 0)
+            ratio = QString::fromLocal8Bit(argv[i + 1]).toDouble();
+        else if (qstrcmp(argv[i], "--logical") == 0) {
+            const QStringList wh = QString::fromLocal8Bit(argv[i + 1]).split(QLatin1Char('x'));
+            logical = QSize(wh.value(0).toInt(), wh.value(1).toInt());
+        } else if (qstrcmp(argv[i], "--same-page") == 0)
+            samePage = QString::fromLocal8Bit(argv[i + 1]);
     }
     int faults = 0;
     {
@@ -394,7 +526,21 @@ int main(int argc, char **argv)
                 .arg(window.height())
                 .arg(window.x())
                 .arg(window.y()));
-        Audit audit{window, shots, tag, only};
+        Audit audit{window, shots, tag, only, samePage};
+        // A screen's DPI a hair off a whole multiple of 96 (its size in whole millimetres)
+        // would resample every line and glyph.
+        const double dpr = screen->devicePixelRatio(), whole = qRound(dpr);
+        if (dpr != whole && qAbs(dpr - whole) < 0.01)
+            audit.fault(
+                QStringLiteral("the ratio %1 is a hair off %2").arg(dpr, 0, 'g', 9).arg(whole));
+        if (ratio > 0 && dpr != ratio)
+            audit.fault(QStringLiteral("the ratio is %1, not %2").arg(dpr, 0, 'g', 9).arg(ratio));
+        if (!logical.isEmpty() && screen->geometry().size() != logical)
+            audit.fault(QStringLiteral("the logical screen is %1x%2, not %3x%4")
+                            .arg(screen->geometry().width())
+                            .arg(screen->geometry().height())
+                            .arg(logical.width())
+                            .arg(logical.height()));
         // A desktop setting that did not take would check the plain case under another name.
         if (growth > 0 && !qFuzzyCompare(DesktopScale::fontGrowth(), growth))
             audit.fault(QStringLiteral("the fonts grow by %1, not by %2")

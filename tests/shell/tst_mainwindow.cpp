@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QToolButton>
@@ -59,6 +60,7 @@ private slots:
     void firmwareEntry();
     void maxVolViewOpensCentred();
     void editorOpensSizedCentredAndHidesOnClose();
+    void smallAreaScrollsToPageAndEditors();
     void userModeFileSave();
     void userModeFileNameWithoutSuffixAsksBeforeReplacing();
     void userModeFileFailures();
@@ -481,6 +483,52 @@ void TestMainWindow::editorOpensSizedCentredAndHidesOnClose()
     QCOMPARE(peqSub(), sub);
     QVERIFY(sub->isVisible());
     QCOMPARE(peq->findChild<QSlider *>("verticalSlider_G1")->value(), 180);
+}
+
+// A document area lower than the page (a laptop screen, larger fonts): its scroll bar
+// reaches the page's bottom; an editor taller than the area opens at the top edge of what
+// shows, centred across, its title bar in view, and the area scrolls to its last rows;
+// closed, it leaves the area as the page alone needs it; one that fits opens centred.
+void TestMainWindow::smallAreaScrollsToPageAndEditors()
+{
+    ShellDir dir;
+    MainWindow w;
+    w.resize(1366, 520);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *area = w.findChild<QMdiArea *>();
+    QWidget *view = area->viewport();
+    QScrollBar *bar = area->verticalScrollBar();
+    auto *page = qobject_cast<QMdiSubWindow *>(w.findChild<HomeWindow *>()->parentWidget());
+    QCOMPARE(page->geometry(), QRect(0, 0, 1024, 600));
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->maximum(), 600 - view->height());
+
+    bar->setValue(bar->maximum());
+    QCOMPARE(page->geometry().bottom(), view->height() - 1);
+
+    // Scrolled down, the EQ editor (600 high) opens at the top of what shows.
+    MessageCtl in;
+    in.chType = CH_INPUT;
+    w.onPeqWind(in);
+    QMdiSubWindow *peq = area->activeSubWindow();
+    QVERIFY(peq && qobject_cast<PeqView *>(peq->widget()));
+    QCOMPARE(peq->y(), 0);
+    QVERIFY(peq->x() >= 0 && peq->geometry().right() < view->width());
+    QVERIFY(qAbs(peq->geometry().center().x() - area->geometry().center().x()) <= 1);
+    bar->setValue(bar->maximum());
+    QCOMPARE(peq->geometry().bottom(), view->height() - 1);
+    // Closed, it leaves the area scrolling to the page's bottom, not over the place it left.
+    peq->close();
+    QCOMPARE(bar->maximum(), 600 - view->height());
+    QCOMPARE(page->geometry().bottom(), view->height() - 1);
+
+    // One that fits: centred.
+    w.onSendWind(in);
+    QMdiSubWindow *send = area->activeSubWindow();
+    QVERIFY(send && send != peq);
+    QVERIFY((send->geometry().center() - area->geometry().center()).manhattanLength() <= 2);
+    QVERIFY(view->rect().contains(send->geometry()));
 }
 
 void TestMainWindow::silentUnitTimesOutOnce()
