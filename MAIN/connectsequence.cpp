@@ -170,13 +170,13 @@ void ConnectSequence::onDeviceStatus(const QString &status)
 
 void ConnectSequence::TimerSerialConnect()
 {
-    // The port that gave no status is let go, whatever comes next.
-    releasePort();
     if (target_.isEmpty()) {
         emit sigHideBusy();
         endAttempt();
         return;
     }
+    // The port that gave no status is let go before the network is asked.
+    releasePort();
     askNetwork(waits_.identityMs, tr("网络联机，获取型号"));
 }
 

@@ -55,13 +55,10 @@ bool UpdateThread::isSendableFile(const QString &path)
 
 void UpdateThread::init(const QString &fileName, const QString &portName, int baud)
 {
-    // A new start begins afresh whatever the state.
-    rewriteTimer->stop();
-    readyPauseTimer->stop();
-    retryCount = 0;
+    // A new start begins afresh whatever the state, with a port of its own: the last one may
+    // hold a line that is gone.
+    releasePort();
     frameSeq = 0;
-    pending.clear();
-
     if (!openSerial(portName, baud)) {
         emit error(UpdateNoResponse);
         return;
@@ -135,8 +132,6 @@ void UpdateThread::onSerialError(QSerialPort::SerialPortError code)
 
 bool UpdateThread::openSerial(const QString &portName, int baud)
 {
-    // A port of its own for each start: the last one may hold a line that is gone.
-    releasePort();
     serialPort = new QSerialPort;
     connect(serialPort, &QSerialPort::readyRead, this, &UpdateThread::onReadData);
     connect(serialPort, &QSerialPort::errorOccurred, this, &UpdateThread::onSerialError);

@@ -50,6 +50,7 @@ public slots:
     void onSerialError(QSerialPort::SerialPortError code);
 
 private:
+    // A port of its own, opened (the last one was let go before).
     bool openSerial(const QString &portName, int baud);
     QByteArray buildDataFrame(const QByteArray &remainingBytes, int seq, unsigned char endByte);
     int progressPercent(qint64 remainingSize) const;

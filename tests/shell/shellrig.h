@@ -104,6 +104,15 @@ struct Shell
         return window.findChild<QAction *>(QString::fromLatin1(name));
     }
     QProgressIndicator *busy() { return shellrig::busy(window); }
+    // CH1's fader moved to value, as the strip reports it.
+    void editFader(quint8 value = 99)
+    {
+        AllData::AllChData[0].Vol = value;
+        MessageCtl m;
+        m.type = MT_VOL;
+        m.chType = CH_INPUT;
+        window.onMessageHandle(m);
+    }
     ConnectSequence &sequence() { return window.connectSequence(); }
     // "&连接" chosen; true once the unit got the meters-on command and the entry reads
     // "&断开" and is usable.

@@ -39,16 +39,6 @@ SimOptions serialUnit()
     return o;
 }
 
-// CH1's fader moved, as the strip reports it.
-void editFader(Shell &shell, quint8 value)
-{
-    AllData::AllChData[0].Vol = value;
-    MessageCtl m;
-    m.type = MT_VOL;
-    m.chType = CH_INPUT;
-    shell.window.onMessageHandle(m);
-}
-
 // The adapter's device name: a link to whatever line stands behind it now.
 QString adapterName(Shell &shell)
 {
@@ -91,7 +81,9 @@ void TestSerialLine::lineDropsAsThePortOpens()
     Shell shell(serialUnit());
     // A port that fails leaves nothing else to try: each attempt ends on its own.
     shell.sequence().setTarget(QString());
+    // Only the port's status ends the open's step, however busy the machine.
     ConnectSequence::Waits waits;
+    waits.portOpenMs = 600000;
     waits.identityMs = 2000;
     shell.sequence().setWaits(waits);
     const QString adapter = adapterName(shell);
@@ -133,7 +125,7 @@ void TestSerialLine::lineDropsAsThePortOpens()
     QVERIFY(plugIn(adapter, shell.unit.serialPath()));
     QVERIFY(shell.connect(20000));
     QCOMPARE(AllData::CurrentAddress, adapter);
-    editFader(shell, 77);
+    shell.editFader(77);
     QTRY_COMPARE_WITH_TIMEOUT(int(shell.unit.snapshot().AllChData[0].Vol), 77, 10000);
 }
 
@@ -163,7 +155,7 @@ void TestSerialLine::firmwareUpdateAfterTheUnitWasLetGo()
         QCOMPARE(AllData::CurrentAddress, adapter);
         shell.unit.setFaults(cut);
         CommunicationExecute::getInstance()->setResendIntervalMs(20);
-        editFader(shell, 55);
+        shell.editFader(55);
         QTRY_COMPARE_WITH_TIMEOUT(shell.boxes.seen().size(), 1, 20000);
         QCOMPARE(shell.boxes.seen()[0].title, QString("通信"));
         QCOMPARE(shell.boxes.seen()[0].text, QString("通信超时!"));

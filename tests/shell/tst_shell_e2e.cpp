@@ -85,16 +85,6 @@ void silentFromLinkOn(Shell &shell)
     });
 }
 
-// CH1's fader moved, as the strip reports it.
-void editFader(Shell &shell)
-{
-    AllData::AllChData[0].Vol = 99;
-    MessageCtl m;
-    m.type = MT_VOL;
-    m.chType = CH_INPUT;
-    shell.window.onMessageHandle(m);
-}
-
 } // namespace
 
 void TestShellEndToEnd::initTestCase()
@@ -517,7 +507,7 @@ void TestShellEndToEnd::unitGoneAndBack()
         SerialPortList::setTestPorts({shell.unit.serialPath()});
     QVERIFY(shell.connect(5000));
     shell.unit.stop(); // cable pulled, or the unit switched off
-    editFader(shell);
+    shell.editFader();
     QTRY_COMPARE_WITH_TIMEOUT(shell.boxes.seen().size(), 1, 5000);
     QCOMPARE(shell.boxes.seen()[0].text, QString("通信超时!"));
     QVERIFY(shell.action("connectAction")->isEnabled());
@@ -684,7 +674,7 @@ void TestShellEndToEnd::pulledAdapter()
     QVERIFY(entry->isEnabled());
     QVERIFY(!shell.busy()->isVisible());
     // An edit after the pull leaves for nowhere; the link has nothing to do.
-    editFader(shell);
+    shell.editFader();
     QVERIFY(Shell::linkIdle());
     QCoreApplication::processEvents();
     QCOMPARE(openDescriptorsOf(line), 0);
