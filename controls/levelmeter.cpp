@@ -1,8 +1,9 @@
 #include "controls/levelmeter.h"
 
+#include "controls/keptpicture.h"
+
 #include <QLinearGradient>
 #include <QPainter>
-#include <QtMath>
 
 namespace {
 const QRect LogicalWindow(0, 0, 100, 540);
@@ -141,19 +142,9 @@ void LevelMeter::beginPaint(QPainter &p)
     p.setRenderHint(QPainter::Antialiasing);
 }
 
-QSize LevelMeter::keptSize(qreal ratio) const
-{
-    return QSize(qCeil(width() * ratio), qCeil(height() * ratio));
-}
-
 void LevelMeter::renderKept(qreal ratio)
 {
-    const auto fresh = [&] {
-        QPixmap pixmap(keptSize(ratio));
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
-        return pixmap;
-    };
+    const auto fresh = [&] { return KeptPicture::make(size(), ratio); };
     // A painter's viewport on a picture is the picture's size in device pixels, and the
     // picture's ratio then scales once more: the drawing stretches over the widget's own size.
     const auto begin = [this](QPainter &p, QPixmap &on) {
@@ -183,10 +174,8 @@ void LevelMeter::paintEvent(QPaintEvent *)
 {
     if (width() <= 0 || height() <= 0)
         return;
-    const qreal ratio = devicePixelRatioF();
-    if (under.isNull() || over.isNull() || under.size() != keptSize(ratio) ||
-        under.devicePixelRatio() != ratio)
-        renderKept(ratio);
+    if (!KeptPicture::fits(under, *this) || !KeptPicture::fits(over, *this))
+        renderKept(devicePixelRatioF());
     QPainter p(this);
     p.drawPixmap(0, 0, under);
     p.setWindow(LogicalWindow);

@@ -106,8 +106,6 @@ protected:
 
 private:
     double clamped(double v) const;
-    // Device pixels of a kept picture at the ratio.
-    QSize keptSize(qreal ratio) const;
     void renderKept(qreal ratio);
     const int barHeight;
     QPixmap under;
