@@ -1,6 +1,7 @@
 #include "SHOW/chartview.h"
 
 #include "controls/desktopscale.h"
+#include "controls/keptpicture.h"
 #include "share/alldata.h"
 
 #include <QMouseEvent>
@@ -339,8 +340,10 @@ void Chartview::drawGrid()
         grid_ = QPixmap();
         return;
     }
-    QPixmap pm(size());
-    pm.fill(QColor(25, 25, 25));
+    QPixmap pm = KeptPicture::make(*this, QColor(25, 25, 25));
+    const auto line = [ratio = pm.devicePixelRatioF()](const QColor &c) {
+        return KeptPicture::crisp(QPen(c, 0.8), ratio);
+    };
     QPainter p(&pm);
     p.setFont(QFont(QStringLiteral("Norasi"), 8, QFont::Normal));
     const int left = truncPx(geo_.x0);
@@ -360,7 +363,7 @@ void Chartview::drawGrid()
     float y = geo_.y0;
     for (int v = ChartMath::DbTop; v >= ChartMath::DbBottom; v -= 3, y += 3.0f * geo_.sy) {
         const bool strong = v == 0 || v == ChartMath::DbTop || v == ChartMath::DbBottom;
-        p.setPen(QPen(strong ? QColor(Qt::white) : kFaintWhite, 0.8));
+        p.setPen(line(strong ? QColor(Qt::white) : kFaintWhite));
         p.drawLine(left, truncPx(y), right, truncPx(y));
         if (v % 6 == 0)
             label(QRect(truncPx(geo_.x0 - levelWidth), truncPx(y - levelRise), levelWidth,
@@ -374,16 +377,16 @@ void Chartview::drawGrid()
         label(QRect(x - freqHalf, labelTop, 2 * freqHalf, freqHalf), Qt::AlignCenter, text);
     };
     freqLabel(left, QStringLiteral("20"));
-    p.setPen(QPen(Qt::white, 0.8));
+    p.setPen(line(Qt::white));
     p.drawLine(left, top, left, bottom);
 
-    p.setPen(QPen(kFaintWhite, 0.8));
+    p.setPen(line(kFaintWhite));
     for (int decade = 10; decade <= 1000; decade *= 10)
         for (int m = decade == 10 ? 3 : 2; m <= 10; ++m) {
             const int x = left + truncPx((std::log(double(m * decade)) - kLn20) * double(geo_.sx));
             p.drawLine(x, top, x, bottom);
         }
-    p.setPen(QPen(Qt::white, 0.8));
+    p.setPen(line(Qt::white));
     p.drawLine(right, top, right, bottom);
 
     const int labelled[] = {50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000};
@@ -603,14 +606,23 @@ void Chartview::redraw()
 
 void Chartview::redrawAll()
 {
-    if (!paintEnabled_ || !laidOut())
+    if (!composeAll())
         return;
+    // Without data the grid alone shows at once; a full picture waits for the next paint.
+    if (data_.count < 0)
+        repaint();
+    else
+        update();
+}
+
+bool Chartview::composeAll()
+{
+    if (!paintEnabled_ || !laidOut())
+        return false;
     shown_ = grid_;
     applyCutSections();
-    if (data_.count < 0) {
-        repaint();
-        return;
-    }
+    if (data_.count < 0)
+        return true;
     QPainter p(&shown_);
     p.setRenderHint(QPainter::Antialiasing);
     for (int b = 0; b < data_.count; ++b) {
@@ -625,8 +637,7 @@ void Chartview::redrawAll()
     drawCutPoint(p, 1, false);
     if (!eqOn_)
         drawBypassText(p);
-    p.end();
-    update();
+    return true;
 }
 
 void Chartview::redrawSelected()
@@ -638,6 +649,12 @@ void Chartview::redrawSelected()
         redrawAll();
         return;
     }
+    composeSelected(sel);
+    repaint();
+}
+
+void Chartview::composeSelected(int sel)
+{
     const bool band = sel < POINT_LOW_CUT;
     // The selection is shared by every chart: another chart may have moved it since this one
     // left a band out of its others layer, whose curve would then be missing.
@@ -669,8 +686,22 @@ void Chartview::redrawSelected()
     drawInfoText(p);
     if (!eqOn_)
         drawBypassText(p);
-    p.end();
-    repaint();
+}
+
+bool Chartview::picturesFit() const
+{
+    return KeptPicture::fits(grid_, *this);
+}
+
+void Chartview::renewPictures()
+{
+    drawGrid();
+    others_ = QPixmap();
+    const int sel = selection();
+    if (sel != POINT_NONE && data_.count >= 0 && paintEnabled_ && laidOut())
+        composeSelected(sel);
+    else
+        composeAll();
 }
 
 QRect Chartview::bandHitRect(int band) const
@@ -687,6 +718,11 @@ QRect Chartview::cutHitRect(int side) const
 
 void Chartview::paintEvent(QPaintEvent *)
 {
+    // Pictures made at another ratio are made again before anything stretched is shown: the
+    // window went to a screen of another scale (Qt repaints it at once), or the chart was
+    // laid out before its window was on a screen.
+    if (laidOut() && !picturesFit())
+        renewPictures();
     QPainter p(this);
     if (shown_.isNull())
         p.fillRect(rect(), QColor(25, 25, 25));

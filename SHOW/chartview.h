@@ -197,6 +197,14 @@ private:
     float cutFreq(int side) const { return side == 1 ? data_.highCutFreq : data_.lowCutFreq; }
     // Full redraw, or the selection redraw while a point is selected.
     void redraw();
+    // The two redraws into the shown picture alone, without a repaint: false where the full
+    // one has nothing to draw (painting off, not laid out).
+    bool composeAll();
+    void composeSelected(int sel);
+    // Whether the grid is still at the widget's size and its screen's ratio.
+    bool picturesFit() const;
+    // Grid, others and shown pictures again at the ratio now, the shown one as last redrawn.
+    void renewPictures();
 
     ChartData data_;
     float lastWidth_ = -1, lastHeight_ = -1;

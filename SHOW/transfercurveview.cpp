@@ -1,6 +1,7 @@
 #include "SHOW/transfercurveview.h"
 
 #include "controls/desktopscale.h"
+#include "controls/keptpicture.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -42,10 +43,9 @@ void TransferCurveView::updateScale()
 
 void TransferCurveView::drawGrid()
 {
-    QPixmap layer(w_, h_);
+    QPixmap layer = KeptPicture::make(QSize(w_, h_), devicePixelRatioF());
     if (layer.isNull())
         return;
-    layer.fill(Qt::transparent);
     QPainter p(&layer);
     p.setFont(QFont(QStringLiteral("youyuan"), 10, QFont::Normal));
     labels_.clear();
@@ -56,7 +56,8 @@ void TransferCurveView::drawGrid()
             p.setPen(plainPen(Qt::white, 0.5));
             drawLabels(p, k, dx, dy);
         }
-        p.setPen(plainPen(gridColor_, k == 0 || k == steps ? 1 : 0.5));
+        p.setPen(KeptPicture::crisp(plainPen(gridColor_, k == 0 || k == steps ? 1 : 0.5),
+                                    layer.devicePixelRatioF()));
         p.drawLine(QLineF(x0_, y0_ + dy, w_ - right_, y0_ + dy));
         p.drawLine(QLineF(x0_ + dx, y0_, x0_ + dx, h_ - bottom_));
         dy += axes_.stepDb * yScale_;
@@ -75,11 +76,17 @@ void TransferCurveView::drawLabel(QPainter &p, const QRectF &box, int flags, con
 
 void TransferCurveView::drawCurve()
 {
+    if (composeCurve())
+        update();
+}
+
+bool TransferCurveView::composeCurve()
+{
     if (w_ <= 0)
-        return;
+        return false;
     QPixmap layer = grid_;
     if (layer.isNull())
-        return;
+        return false;
     QPainter p(&layer);
     p.setRenderHint(QPainter::Antialiasing);
     // Reaches past the plot on the right and at the bottom: only the left and top edges cut.
@@ -92,7 +99,18 @@ void TransferCurveView::drawCurve()
     p.drawLine(knee, end);
     p.end();
     shown_ = layer;
-    update();
+    return true;
+}
+
+bool TransferCurveView::layersFit() const
+{
+    return KeptPicture::fits(grid_, QSize(w_, h_), devicePixelRatioF());
+}
+
+void TransferCurveView::renewLayers()
+{
+    drawGrid();
+    composeCurve();
 }
 
 void TransferCurveView::redraw()
@@ -122,6 +140,10 @@ void TransferCurveView::paintEvent(QPaintEvent *)
 {
     if (shown_.isNull())
         return;
+    // Layers made at another ratio (another screen's scale) are made again before anything
+    // stretched is shown.
+    if (!layersFit())
+        renewLayers();
     QPainter p(this);
     p.drawPixmap(0, 0, shown_);
 }

@@ -49,6 +49,12 @@ protected:
     void updateScale();
     void drawGrid();
     void drawCurve();
+    // The curve on a copy of the grid layer, without a repaint; false before the first resize.
+    bool composeCurve();
+    // Whether the grid layer is still at the widget's size and its screen's ratio.
+    bool layersFit() const;
+    // Both layers again at the ratio now.
+    void renewLayers();
     // The three steps every setter runs.
     void redraw();
 
