@@ -1,13 +1,15 @@
 #include "controls/ddoublespinbox.h"
 #include "controls/plainnumbervalidator.h"
+#include "share/typednumber.h"
 
 #include <QKeyEvent>
 #include <QWheelEvent>
 
 DDoubleSpinBox::DDoubleSpinBox(QWidget *parent) : QDoubleSpinBox(parent)
 {
-    // A '.' for the decimals whatever the system's language, as the EQ editor's other boxes
-    // show them, and no group separators: "1,5" is not read as 15.
+    // Shown with a '.' for the decimals whatever the system's language, as the EQ editor's
+    // other boxes show them, and no group separators: "1,5" is never read as 15. What the
+    // user types is read by the typed-number rule (validate, valueFromText).
     QLocale c = QLocale::c();
     c.setNumberOptions(QLocale::RejectGroupSeparator | QLocale::OmitGroupSeparator);
     setLocale(c);
@@ -24,11 +26,18 @@ void DDoubleSpinBox::stepBy(int steps)
 
 QValidator::State DDoubleSpinBox::validate(QString &input, int &pos) const
 {
-    // The base class also takes exponents ("1e1"); it still checks the range.
-    if (!PlainNumberValidator::isPlainNumber(input, decimals()))
+    // The base class also takes exponents ("1e1"); it still checks the range. It judges a
+    // copy, so that the box keeps showing what was typed.
+    QString typed = TypedNumber::withDecimalPoint(input);
+    if (!PlainNumberValidator::isPlainNumber(typed, decimals()))
         return QValidator::Intermediate;
-    const QValidator::State state = QDoubleSpinBox::validate(input, pos);
+    const QValidator::State state = QDoubleSpinBox::validate(typed, pos);
     return state == QValidator::Acceptable ? state : QValidator::Intermediate;
+}
+
+double DDoubleSpinBox::valueFromText(const QString &text) const
+{
+    return QDoubleSpinBox::valueFromText(TypedNumber::withDecimalPoint(text));
 }
 
 void DDoubleSpinBox::wheelEvent(QWheelEvent *event)

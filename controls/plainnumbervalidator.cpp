@@ -6,7 +6,7 @@
 
 bool PlainNumberValidator::isPlainNumber(const QString &text, int decimals)
 {
-    return TypedNumber::isPlainDecimal(text, qMax(0, decimals));
+    return TypedNumber::isPlainDecimal(TypedNumber::withDecimalPoint(text), qMax(0, decimals));
 }
 
 PlainNumberValidator::PlainNumberValidator(double bottom, double top, int decimals, QObject *parent)
@@ -20,7 +20,7 @@ bool PlainNumberValidator::read(const QString &text, double *value) const
     if (!isPlainNumber(text, decimals_))
         return false;
     bool ok = false;
-    const double v = QLocale::c().toDouble(text, &ok);
+    const double v = QLocale::c().toDouble(TypedNumber::withDecimalPoint(text), &ok);
     if (!ok || v < bottom_ || v > top_)
         return false;
     *value = v;

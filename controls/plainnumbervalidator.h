@@ -3,7 +3,8 @@
 #include <QValidator>
 
 // A typed number for a box that stores it: one plain decimal number (optional sign, digits, at
-// most `decimals` places after a '.') within [bottom, top]. Anything else is Intermediate,
+// most `decimals` places after a '.', or after a ',' where the user's locale writes decimals
+// with one: TypedNumber::withDecimalPoint) within [bottom, top]. Anything else is Intermediate,
 // never Invalid: every key the user typed stays in the box, so a stray ',' or 'e' shows and the
 // edit cannot end (Return does nothing) instead of the other digits silently meaning a
 // different number.
@@ -18,8 +19,8 @@ public:
 
     // The number of an acceptable text; false (and 0) for any other.
     bool read(const QString &text, double *value) const;
-    // Optional sign, ASCII digits and at most `decimals` of them after one '.'; at least one
-    // digit. No blanks, group separators or exponents.
+    // Optional sign, ASCII digits and at most `decimals` of them after one decimal point; at
+    // least one digit. No blanks, group separators or exponents.
     static bool isPlainNumber(const QString &text, int decimals);
 
     double bottom() const { return bottom_; }

@@ -242,6 +242,7 @@ void QLineEditIP::keyPressEvent(QKeyEvent *event)
             moveCaretLeft(shown.left(caret), caret);
         return;
     case Qt::Key_Period:
+    case Qt::Key_Comma: // a keypad's decimal key types ',' in many languages
         if (afterAutoMove)
             return;
         moveCaretRight(shown.mid(caret), caret);

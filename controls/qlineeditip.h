@@ -6,7 +6,8 @@
 // and keeps that layout while the user types: digits, caret and deletion keys are handled here,
 // only a few modified keys reach the ordinary line-edit handling. A digit that fills an octet
 // to 255 moves the caret on to the next field by itself; a '.' typed right after that is the
-// move already made, so "255.255.255.0" typed key by key ends as typed.
+// move already made, so "255.255.255.0" typed key by key ends as typed. A ',' (the keypad's
+// decimal key in many languages) is a '.' here.
 class QLineEditIP : public QLineEdit
 {
     Q_OBJECT

@@ -6,12 +6,18 @@
 inline const char *const kSettingsPath = "./translations/user.ini";
 inline const char *const kSettingsKeyIp = "IP";
 
-// Reads "config/<key>" from the INI file at path into value. A missing file or key is no
-// failure and gives an empty value; only an empty path or key returns false.
+// The file is Qt's INI format in UTF-8. Users keep their own lines in it (comments, keys of
+// their own, in any language): a save changes the one value and keeps every other byte.
+
+// Reads "config/<key>" from the INI file at path into value. A missing or unreadable file or
+// a missing key is no failure and gives an empty value; only an empty path or key returns
+// false.
 bool readIni(const QString &path, const QString &key, QString &value);
 
-// Stores "config/<key>" = value in the INI file at path and flushes it to disk. Returns false
-// for an empty path or key, and when the file could not be written.
+// Stores "config/<key>" = value in the INI file at path (the entry's value replaced, or the
+// entry and if need be the group added) and replaces the file durably. Returns false for an
+// empty path, a key that is not plain letters, digits, '_', '-' and '.', and when the file
+// could not be read whole or written; the file then stays as it was.
 bool writeIni(const QString &path, const QString &key, const QString &value);
 
 // The build date as "yyyy.MM.dd".

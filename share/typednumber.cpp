@@ -2,6 +2,8 @@
 
 #include "share/alldata.h"
 
+#include <QLocale>
+
 namespace {
 
 // Full-width digits and the two other minus signs, as ASCII; every other character as it is.
@@ -21,10 +23,25 @@ QString normalised(const QString &text)
     t.reserve(text.size());
     for (QChar c : text)
         t.append(ascii(c));
-    return t.trimmed();
+    return TypedNumber::withDecimalPoint(t).trimmed();
 }
 
 } // namespace
+
+bool TypedNumber::commaIsDecimalPoint()
+{
+    // Asked each time, so that a default locale the program sets later counts.
+    return QLocale().decimalPoint() == QLatin1Char(',');
+}
+
+QString TypedNumber::withDecimalPoint(const QString &text)
+{
+    if (!commaIsDecimalPoint())
+        return text;
+    QString t = text;
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    return t;
+}
 
 bool TypedNumber::isPlainDecimal(const QString &t, int decimals)
 {

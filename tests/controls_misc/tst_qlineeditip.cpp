@@ -8,7 +8,8 @@
 namespace {
 const QString full = QStringLiteral("127 . 168 .   1 .  88");
 
-// Keys of a script: digits and "." as typed, L/R for the arrows, D Delete, B Backspace, _ Space.
+// Keys of a script: digits, "." and "," as typed, L/R for the arrows, D Delete, B Backspace,
+// _ Space, K the keypad's decimal key of a language that writes decimals with a comma (",").
 void typeScript(QWidget *w, const QString &script)
 {
     for (QChar ch : script) {
@@ -27,6 +28,9 @@ void typeScript(QWidget *w, const QString &script)
             break;
         case '_':
             QTest::keyClick(w, Qt::Key_Space);
+            break;
+        case 'K':
+            QTest::keyClick(w, Qt::Key_Comma, Qt::KeypadModifier);
             break;
         default:
             QTest::keyClick(w, ch.toLatin1());
@@ -139,6 +143,11 @@ void TestQLineEditIP::editing_data()
     QTest::newRow("first digit") << "" << 0 << 0 << "5" << "  5 .     .     .    " << 3;
     QTest::newRow("type address") << "" << 0 << 0 << "127.168.1.88" << full << 21;
     QTest::newRow("type with right") << "" << 0 << 0 << "10R0R0R1" << " 10 .   0 .   0 .   1" << 21;
+    // A ',' moves on as '.' does, also right after a digit moved the caret on by itself.
+    QTest::newRow("type with comma") << "" << 0 << 0 << "10,0,0,8" << " 10 .   0 .   0 .   8" << 21;
+    QTest::newRow("keypad comma") << "" << 0 << 0 << "10K0K0K8" << " 10 .   0 .   0 .   8" << 21;
+    QTest::newRow("comma after 255") << "" << 0 << 0 << "255,255,255K0" << "255 . 255 . 255 .   0" << 21;
+    QTest::newRow("comma at end") << full << 21 << 0 << "," << full << 21;
     QTest::newRow("4th digit -> 255") << full << 3 << 0 << "5" << "255 . 168 .   1 .  88" << 9;
     QTest::newRow("insert mid-field") << "1.2.3.4" << 3 << 0 << "L2" << " 21 .   2 .   3 .   4" << 2;
     QTest::newRow("leading zero") << "" << 0 << 0 << "05" << "  5 .     .     .    " << 3;

@@ -37,6 +37,8 @@ class TestSliderSpin : public QObject
     Q_OBJECT
 
 private slots:
+    // The refused texts include a ',', which a locale with the decimal comma takes.
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
     void sliderWheel_data();
     void sliderWheel();
     void sliderDoubleClick();
@@ -47,6 +49,7 @@ private slots:
     void spinReturn();
     void spinRefusedText_data();
     void spinRefusedText();
+    void spinSystemLocale();
 };
 
 void TestSliderSpin::sliderWheel_data()
@@ -281,6 +284,39 @@ void TestSliderSpin::spinRefusedText()
     QCOMPARE(box->value(), 2.5);
     QCOMPARE(finished.count(), 0);
     QCOMPARE(changed.count(), 0);
+}
+
+// Where the program sets no locale, the box reads what is typed as the system's locale writes
+// decimals: with a comma (ctest runs this again as tst_sliderspin_de_DE, LC_ALL=de_DE.UTF-8)
+// the keypad's ',' is the decimal point and the box shows its own "1.5"; with a point the
+// ',' is refused.
+void TestSliderSpin::spinSystemLocale()
+{
+    QLocale::setDefault(QLocale::system());
+    const QString expected = qEnvironmentVariable("TQ_EXPECT_SYSTEM_LOCALE");
+    if (!expected.isEmpty())
+        QCOMPARE(QLocale::system().name(), expected);
+    const bool comma = QLocale::system().decimalPoint() == QLatin1Char(',');
+    QWidget window;
+    auto *box = new DDoubleSpinBox(&window);
+    box->setDecimals(1);
+    box->setRange(0.3, 15.0);
+    box->setValue(2.5);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    box->setFocus();
+    QSignalSpy finished(box, &QAbstractSpinBox::editingFinished);
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClick(box, Qt::Key_1);
+    QTest::keyClick(box, Qt::Key_Comma, Qt::KeypadModifier);
+    QTest::keyClick(box, Qt::Key_5);
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(box->value(), comma ? 1.5 : 2.5);
+    QCOMPARE(box->text(), QString(comma ? "1.5" : "1,5"));
+    QCOMPARE(finished.count(), comma ? 1 : 0);
+    QLocale::setDefault(QLocale::c());
 }
 
 QTEST_MAIN(TestSliderSpin)

@@ -1,9 +1,12 @@
 // Texts typed into the level and delay fields of every strip kind and of the level page, with
 // Return, against the simulated unit over real UDP: what the unit receives for each, or that
-// it receives nothing and the field shows the stored value again.
+// it receives nothing and the field shows the stored value again; in a locale that writes
+// decimals with a point (C) and in one that writes them with a comma (de_DE).
 #include "SHOW/dcaitem.h"
 #include "SHOW/maxvolview.h"
 #include "unitpage.h"
+
+#include <QLocale>
 
 #include <memory>
 
@@ -69,7 +72,8 @@ const Typed kTexts[] = {
     {"1.5", 198, 72},
     {" １.５ ms", -1, 72}, // full-width digits; "ms" is no level unit
     {"-∞", 0, -1},
-    {"1,5", -1, -1},
+    {"1,5", -1, -1}, // "1,000" may mean a thousand here: no comma is a decimal point
+    {"-6,5", -1, -1},
     {"1e3", -1, -1},
     {"--6", -1, -1},
     {"6-", -1, -1},
@@ -77,7 +81,36 @@ const Typed kTexts[] = {
     {"", -1, -1},
     {"abc", -1, -1},
 };
+
+// The same fields where the locale writes decimals with a comma, typed on the keypad, whose
+// decimal key types ',' there: the comma is the decimal point, the point still is one.
+const Typed kCommaTexts[] = {
+    {"1,5", 198, 72},
+    {"-6,5", 152, 0},
+    {" -6,5 dB", 152, -1},
+    {"2,5 ms", -1, 120},
+    {",5", 193, 24},
+    {"1,000", 195, 48}, // one, as the user's locale writes it
+    {"1.5", 198, 72},
+    {"1.000,5", -1, -1}, // group separators stay refused
+    {"1,5,0", -1, -1},
+};
 // clang-format on
+
+// Typed key by key, ',' from the keypad.
+void typeKeys(QLineEdit *e, const QString &text)
+{
+    QTest::mouseClick(e, Qt::LeftButton);
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Delete);
+    for (const QChar c : text) {
+        if (c == QLatin1Char(','))
+            QTest::keyClick(e, Qt::Key_Comma, Qt::KeypadModifier);
+        else
+            QTest::keyClick(e, c.toLatin1());
+    }
+    QTest::keyClick(e, Qt::Key_Return);
+}
 
 // The unit at the start: the start-up defaults, every limit open, no links, levels and delays
 // of their own.
@@ -171,7 +204,11 @@ class TstTypedUnit : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void cleanupTestCase() { typedRig.reset(); }
+    void cleanupTestCase()
+    {
+        typedRig.reset();
+        QLocale::setDefault(QLocale::c());
+    }
     void typed_data();
     void typed();
 };
@@ -189,15 +226,22 @@ void TstTypedUnit::initTestCase()
 
 void TstTypedUnit::typed_data()
 {
+    QTest::addColumn<QString>("locale");
     QTest::addColumn<int>("field");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("value");
-    for (int f = 0; f < fields().size(); ++f)
+    auto add = [](const char *locale, int f, const Typed &t) {
+        QTest::newRow(qPrintable(QStringLiteral("%1 %2 \"%3\"")
+                                     .arg(locale, fields()[f].name, QString::fromUtf8(t.text))))
+            << locale << f << QString::fromUtf8(t.text)
+            << (fields()[f].kind == Kind::Level ? t.level : t.delay);
+    };
+    for (int f = 0; f < fields().size(); ++f) {
         for (const Typed &t : kTexts)
-            QTest::newRow(qPrintable(
-                QStringLiteral("%1 \"%2\"").arg(fields()[f].name, QString::fromUtf8(t.text))))
-                << f << QString::fromUtf8(t.text)
-                << (fields()[f].kind == Kind::Level ? t.level : t.delay);
+            add("C", f, t);
+        for (const Typed &t : kCommaTexts)
+            add("de_DE", f, t);
+    }
 }
 
 // A plain number (sign, digits, one point; full-width digits and minus signs read as ASCII;
@@ -205,9 +249,13 @@ void TstTypedUnit::typed_data()
 // and the field shows the stored value again.
 void TstTypedUnit::typed()
 {
+    QFETCH(QString, locale);
     QFETCH(int, field);
     QFETCH(QString, text);
     QFETCH(int, value);
+    // The fields follow the default locale, which is the system's unless the program sets one.
+    QLocale::setDefault(QLocale(locale));
+    QCOMPARE(QLocale().decimalPoint(), locale == "C" ? QChar('.') : QChar(','));
     TypedRig &r = *typedRig;
     const Field &f = fields()[field];
     QVERIFY(r.page.rig.drain());
@@ -217,7 +265,10 @@ void TstTypedUnit::typed()
     const QByteArray model = AllData::fullState();
     QLineEdit *edit = r.edit(f);
 
-    typeReturn(edit, text);
+    if (locale == "C")
+        typeReturn(edit, text);
+    else
+        typeKeys(edit, text);
 
     if (value < 0) {
         QVERIFY(r.page.rig.nothingSentSince(from));

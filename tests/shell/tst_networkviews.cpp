@@ -43,6 +43,7 @@ private slots:
     void dialogCancelKeepsTarget();
     void dialogRefusesIncompleteAddress();
     void dialogIgnoresReturnAndEscape();
+    void commaTypedAsDot();
 };
 
 void TestNetworkViews::init()
@@ -246,6 +247,40 @@ void TestNetworkViews::dialogIgnoresReturnAndEscape()
     });
     QVERIFY(stillOpen);
     QCOMPARE(target, QString("127.0.0.2"));
+}
+
+// The keypad's decimal key types ',' in many languages: in both views it moves on to the next
+// octet as '.' does, so the address typed there is the one stored.
+void TestNetworkViews::commaTypedAsDot()
+{
+    auto typeKeypad = [](QLineEditIP *edit, const char *keys) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        for (const char *k = keys; *k; ++k) {
+            if (*k == ',')
+                QTest::keyClick(edit, Qt::Key_Comma, Qt::KeypadModifier);
+            else
+                QTest::keyClick(edit, *k);
+        }
+    };
+    AllData::CurrentAddress = "/dev/pts/7";
+    NetworkSet page;
+    page.setValues(AllData::DeviceIp, AllData::NetMask, AllData::Gateway);
+    page.show();
+    typeKeypad(field(&page, "lineEdit_IP"), "127,0,0,8");
+    typeKeypad(field(&page, "lineEdit_Mask"), "255,255,0,0");
+    QCOMPARE(field(&page, "lineEdit_IP")->displayText(), QString("127 .   0 .   0 .   8"));
+    QTest::mouseClick(page.findChild<QToolButton *>("toolButton_Reset"), Qt::LeftButton);
+    QCOMPARE(AllData::DeviceIp, QString("127.0.0.8"));
+    QCOMPARE(AllData::NetMask, QString("255.255.0.0"));
+
+    QString target = "127.0.0.2";
+    runDialog(target, [&](NetWorkDialog *d) {
+        typeKeypad(d->findChild<QLineEditIP *>("lineEdit_net"), "127,0,0,9");
+        QTest::mouseClick(button(d, QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    QCOMPARE(target, QString("127.0.0.9"));
 }
 
 QTEST_MAIN(TestNetworkViews)

@@ -84,6 +84,8 @@ class TstPeqView : public QObject
 {
     Q_OBJECT
 private slots:
+    // The refused texts include a ',', which a locale with the decimal comma takes.
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
     void init()
     {
         AllData::applyStartupDefaults();

@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QToolButton>
 #include <QtTest>
@@ -153,11 +154,13 @@ void TstPeqViewUnit::eachEditOneFrame()
 
 // CH1's band 1 typed key by key: refused text reaches the unit as nothing at all, even after
 // the focus left the box (which then shows the stored value); text taken is one 04 07 frame
-// with the typed value, which the unit then holds.
+// with the typed value, which the unit then holds. Where the locale writes decimals with a
+// comma (de_DE), a ',' typed on the keypad is the decimal point; elsewhere it is refused.
 void TstPeqViewUnit::typedTextOnTheWire()
 {
     struct Case
     {
+        const char *locale;
         const char *box;
         const char *typed;
         int stored; // raw field value taken, or -1: refused
@@ -165,21 +168,28 @@ void TstPeqViewUnit::typedTextOnTheWire()
     const Case cases[] = {
         // A stray ',' or 'e' or a second '.' no longer drops out to leave the other digits,
         // and a value outside the range is not clamped into it.
-        {"lineEdit_Gain", "3,5", -1},
-        {"lineEdit_Gain", "1,000", -1},
-        {"lineEdit_Gain", "1e3", -1},
-        {"lineEdit_Gain", "35", -1},
-        {"lineEdit_F", "1e3", -1},
-        {"lineEdit_F", "2.55", -1},
-        {"lineEdit_F", "25000", -1},
-        {"doubleSpinBox_Q", "1,5", -1},
-        {"doubleSpinBox_Q", "1e1", -1},
+        {"C", "lineEdit_Gain", "3,5", -1},
+        {"C", "lineEdit_Gain", "1,000", -1},
+        {"C", "lineEdit_Gain", "1e3", -1},
+        {"C", "lineEdit_Gain", "35", -1},
+        {"C", "lineEdit_F", "1e3", -1},
+        {"C", "lineEdit_F", "2.55", -1},
+        {"C", "lineEdit_F", "25000", -1},
+        {"C", "doubleSpinBox_Q", "1,5", -1},
+        {"C", "doubleSpinBox_Q", "1e1", -1},
         // Taken as typed.
-        {"lineEdit_Gain", "3.5", 215},
-        {"lineEdit_Gain", "-18", 0},
-        {"lineEdit_F", "255", 255},
-        {"lineEdit_F", "20000", 20000},
-        {"doubleSpinBox_Q", "1.5", 15},
+        {"C", "lineEdit_Gain", "3.5", 215},
+        {"C", "lineEdit_Gain", "-18", 0},
+        {"C", "lineEdit_F", "255", 255},
+        {"C", "lineEdit_F", "20000", 20000},
+        {"C", "doubleSpinBox_Q", "1.5", 15},
+        // The decimal comma.
+        {"de_DE", "lineEdit_Gain", "-3,5", 145},
+        {"de_DE", "doubleSpinBox_Q", "2,5", 25},
+        {"de_DE", "doubleSpinBox_Q", "1.5", 15},
+        {"de_DE", "lineEdit_Gain", "1,25", -1}, // one place at most
+        {"de_DE", "lineEdit_F", "1,000", -1},   // whole hertz: no decimals, no thousands
+        {"de_DE", "doubleSpinBox_Q", "1,5,0", -1},
     };
     Rig r;
     r.view.activateWindow();
@@ -187,7 +197,8 @@ void TstPeqViewUnit::typedTextOnTheWire()
     QVERIFY(r.linkAndShow(channelWord(CH_INPUT, 0), 15));
     ChData &m = AllData::AllChData[0];
     for (const Case &c : cases) {
-        const QString name = QString("%1 \"%2\"").arg(c.box, c.typed);
+        const QString name = QString("%1 %2 \"%3\"").arg(c.locale, c.box, c.typed);
+        QLocale::setDefault(QLocale(c.locale));
         QWidget *w = child<QWidget>(r.view, QString(c.box) + "1");
         auto *line = qobject_cast<QLineEdit *>(w);
         auto shown = [&] {
@@ -202,7 +213,12 @@ void TstPeqViewUnit::typedTextOnTheWire()
         const QByteArray unchanged = bandPayload(0, 0);
         QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(w, Qt::Key_Backspace);
-        QTest::keyClicks(w, c.typed);
+        for (const char *k = c.typed; *k; ++k) {
+            if (*k == ',')
+                QTest::keyClick(w, Qt::Key_Comma, Qt::KeypadModifier);
+            else
+                QTest::keyClick(w, *k);
+        }
         QTest::keyClick(w, Qt::Key_Return);
         if (c.stored < 0) {
             QVERIFY2(shown() == c.typed, qPrintable(name)); // left for correction
@@ -219,7 +235,10 @@ void TstPeqViewUnit::typedTextOnTheWire()
         QVERIFY2(field == c.stored, qPrintable(name));
         QVERIFY2(r.sent({bandPayload(0, 0)}), qPrintable(name));
         QVERIFY2(r.unitHolds(0, 0), qPrintable(name));
+        // Shown in the box's own form, with its point.
+        QVERIFY2(!shown().contains(','), qPrintable(name + ": " + shown()));
     }
+    QLocale::setDefault(QLocale::c());
 }
 
 void TstPeqViewUnit::chartDrag()
