@@ -32,18 +32,26 @@ stop() {
   rm -rf "$dir"
 }
 trap stop EXIT
-# A display number of its own: the server writes the one it took to the descriptor.
-Xorg -displayfd 9 -config "$here/two-screens.conf" -logfile "$dir/xorg.log" -nolisten tcp \
-  -noreset -novtswitch -sharevts 9>"$dir/display" >"$dir/xorg.out" 2>&1 &
-pids+=($!)
-for ((i = 0; i < 400; i++)); do
+# A display number of its own: the server writes the one it took to the descriptor. A server
+# that ends before it has one (others starting at the same moment) is started again.
+for ((attempt = 0; attempt < 5; attempt++)); do
+  Xorg -displayfd 9 -config "$here/two-screens.conf" -logfile "$dir/xorg.log" -nolisten tcp \
+    -noreset -novtswitch -sharevts 9>"$dir/display" >"$dir/xorg.out" 2>&1 &
+  xorg=$!
+  for ((i = 0; i < 400; i++)); do
+    [ -s "$dir/display" ] && break
+    kill -0 "$xorg" 2>/dev/null || break
+    sleep 0.05
+  done
   [ -s "$dir/display" ] && break
-  kill -0 "${pids[0]}" 2>/dev/null || break
-  sleep 0.05
+  kill "$xorg" 2>/dev/null
+  wait "$xorg" 2>/dev/null
+  sleep 0.2
 done
+pids+=("$xorg")
 if [ ! -s "$dir/display" ]; then
   echo "Xorg with the dummy driver did not start: skipped"
-  tail -5 "$dir/xorg.out"
+  tail -5 "$dir/xorg.out" >&2
   exit 77
 fi
 export DISPLAY=":$(tr -d '\n' <"$dir/display")"
