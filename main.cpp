@@ -7,8 +7,8 @@
 
 int main(int argc, char **argv)
 {
-    DesktopPlatform::choose();
-    DesktopScale::prepare();
+    DesktopPlatform::choose(argc, argv);
+    DesktopScale::prepare(argc, argv);
     QApplication app(argc, argv);
     prepareApplication(app);
     int result = 0;

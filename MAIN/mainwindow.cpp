@@ -43,8 +43,10 @@
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -155,6 +157,7 @@ MainWindow::MainWindow()
     homeSub->setWidget(homeWindow);
     scrollFit_ = new AreaScrollFit(mdiArea);
     scrollFit_->watch(homeSub);
+    mdiArea->viewport()->installEventFilter(this);
 
     // The network unit's address from the settings file and the model's start-up values,
     // then the menus, whose charge entry shows the model's charge state.
@@ -894,12 +897,24 @@ void MainWindow::openSubWindow(QMdiSubWindow *sub, const SubWindowSize &size)
     }
     QRect g = sub->geometry();
     g.moveCenter(centralWidget()->geometry().center());
-    const QSize view = mdiArea->viewport()->size();
-    sub->move(startInView(g.x(), g.width(), view.width()),
-              startInView(g.y(), g.height(), view.height()));
+    placeInView(sub, g.topLeft());
     sub->show();
     sub->widget()->show();
     sub->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::placeInView(QMdiSubWindow *sub, QPoint start)
+{
+    const QSize view = mdiArea->viewport()->size();
+    sub->move(startInView(start.x(), sub->width(), view.width()),
+              startInView(start.y(), sub->height(), view.height()));
+}
+
+void MainWindow::placeOpenEditors()
+{
+    for (int k = 0; k < EditorCount; ++k)
+        if (isOpen(EditorKind(k)))
+            placeInView(editors_[k].sub, editors_[k].sub->pos());
 }
 
 // ---- events
@@ -922,11 +937,48 @@ void MainWindow::paintEvent(QPaintEvent *event)
 void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    if (!(windowState() & Qt::WindowMaximized) || !screen())
+    // Qt's X platform leaves a maximised window at its old size when its screen goes (a
+    // laptop's panel switched off with the lid while docked) and no window manager moves it.
+    if (!followsScreen_ && windowHandle()) {
+        followsScreen_ = true;
+        connect(windowHandle(), &QWindow::screenChanged, this, &MainWindow::followScreen);
+        followScreen(screen());
+    }
+    fillFreeArea();
+}
+
+void MainWindow::fillFreeArea()
+{
+    // The window's own state: the widget's drops "maximised" at every geometry set in code,
+    // this one's among them, while the window stays maximised.
+    const QWindow *window = windowHandle();
+    if (!window || !(window->windowStates() & Qt::WindowMaximized) || !screen() || !isVisible())
         return;
     const QRect free = screen()->availableGeometry();
     if (free.width() >= minimumWidth() && free.height() >= minimumHeight() && geometry() != free)
         setGeometry(free);
+}
+
+void MainWindow::followScreen(QScreen *screen)
+{
+    disconnect(screenArea_);
+    if (screen)
+        screenArea_ =
+            connect(screen, &QScreen::availableGeometryChanged, this, &MainWindow::fillFreeArea);
+    fillFreeArea();
+}
+
+// An editor placed in a larger area (opened on a larger screen, before a resize) would keep
+// its title bar and close button out of the smaller one.
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == mdiArea->viewport() && event->type() == QEvent::Resize) {
+        const auto *resize = static_cast<QResizeEvent *>(event);
+        if (resize->size().width() < resize->oldSize().width() ||
+            resize->size().height() < resize->oldSize().height())
+            placeOpenEditors();
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QPair>
 #include <QPixmap>
+#include <QPoint>
 #include <QSize>
 #include <QString>
 
@@ -23,6 +24,7 @@ class QMdiSubWindow;
 class QApplication;
 class QMenu;
 class QProgressIndicator;
+class QScreen;
 class QTimer;
 
 // Point size of the application font when main started; the menus use it.
@@ -107,6 +109,7 @@ public slots:
     void TimerSerialConnect();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -186,9 +189,19 @@ private:
     void loadUserModeFile();
     void saveUserModeFile();
     // Adds the sub-window to the area when it is not there, sizes it by size, centres it on
-    // the central widget (inside the area's view; one larger than the view at its top and
-    // left edge), shows it and gives it the focus.
+    // the central widget (placed in the view), shows it and gives it the focus.
     void openSubWindow(QMdiSubWindow *sub, const SubWindowSize &size);
+    // Moves the sub-window from where it would start into the area's view; one larger than
+    // the view to its top and left edge, so that its title bar and close button show.
+    void placeInView(QMdiSubWindow *sub, QPoint start);
+    // The area's view became smaller: the open editors are placed in it again from where they
+    // stand.
+    void placeOpenEditors();
+    // A maximised window takes its screen's free area (where it fits its least size).
+    void fillFreeArea();
+    // The window went to another screen (one switched off under it, a move): it keeps that
+    // screen's free area while maximised, as that area changes too.
+    void followScreen(QScreen *screen);
 
     Spine spine_;
     ConnectSequence connect_{spine_};
@@ -226,4 +239,7 @@ private:
     QList<QPair<QString, QByteArray>> storesAwaited_;
     // The background picture scaled to the window.
     QPixmap background_;
+    // The window's screen is followed once the window exists; its free area's changes.
+    bool followsScreen_ = false;
+    QMetaObject::Connection screenArea_;
 };

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 bool isEmpty(const char *s)
@@ -24,6 +27,13 @@ bool waylandSocketExists(const char *waylandDisplay, const char *runtimeDir)
     return QFileInfo(QString::fromLocal8Bit(runtimeDir) + QLatin1Char('/') + name).exists();
 }
 
+// Qt takes "--option" as "-option".
+QByteArray optionOf(const char *arg)
+{
+    const QByteArray a(arg);
+    return a.startsWith("--") ? a.mid(1) : a;
+}
+
 } // namespace
 
 const char *DesktopPlatform::platformFor(const char *qpaPlatform, const char *display,
@@ -34,11 +44,58 @@ const char *DesktopPlatform::platformFor(const char *qpaPlatform, const char *di
     return waylandSocketExists(waylandDisplay, runtimeDir) ? "wayland" : nullptr;
 }
 
-void DesktopPlatform::choose()
+void DesktopPlatform::choose(int argc, char **argv)
 {
+    const Named given = named(argc, argv);
+    if (!given.platform.isEmpty() || !given.display.isEmpty())
+        return;
     const QByteArray qpa = qgetenv("QT_QPA_PLATFORM"), display = qgetenv("DISPLAY"),
                      wayland = qgetenv("WAYLAND_DISPLAY"), runtime = qgetenv("XDG_RUNTIME_DIR");
     if (const char *platform = platformFor(qpa.constData(), display.constData(),
                                            wayland.constData(), runtime.constData()))
         qputenv("QT_QPA_PLATFORM", platform);
+}
+
+DesktopPlatform::Named DesktopPlatform::named(int argc, char **argv)
+{
+    Named given;
+    // QGuiApplication's options first: each of these takes the argument after it.
+    static const char *const withValue[] = {
+        "-platformpluginpath", "-platformtheme", "-qwindowgeometry", "-qwindowtitle",
+        "-qwindowicon",        "-geometry",      "-title",           "-icon"};
+    std::vector<const char *> left;
+    for (int i = 1; i < argc; ++i) {
+        if (!argv[i])
+            continue;
+        const QByteArray option = optionOf(argv[i]);
+        if (option == "-platform") {
+            if (++i < argc)
+                given.platform = argv[i];
+        } else if (std::find(std::begin(withValue), std::end(withValue), option) !=
+                   std::end(withValue)) {
+            ++i;
+        } else {
+            left.push_back(argv[i]);
+        }
+    }
+    // Then the X platform's, among the arguments left.
+    for (size_t i = 0; i < left.size(); ++i) {
+        const QByteArray option = optionOf(left[i]);
+        const bool hasValue = i + 1 < left.size();
+        if (option == "-display" && hasValue)
+            given.display = left[++i];
+        else if ((option == "-name" || option == "-visual") && hasValue)
+            ++i;
+    }
+    return given;
+}
+
+QByteArray DesktopPlatform::xDisplay(int argc, char **argv)
+{
+    const Named given = named(argc, argv);
+    const QByteArray platform =
+        given.platform.isEmpty() ? qgetenv("QT_QPA_PLATFORM") : given.platform;
+    if (!platform.isEmpty() && !platform.startsWith("xcb"))
+        return QByteArray();
+    return given.display.isEmpty() ? qgetenv("DISPLAY") : given.display;
 }

@@ -10,12 +10,24 @@
 #include <QLayout>
 #include <QMdiSubWindow>
 #include <QRadioButton>
+#include <QStringList>
 #include <QWidget>
 #include <QtMath>
 
+// The X screen is read only where Qt's X platform runs, and where the build has libxcb.
+#if defined(TQ_X11) && defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+#define TQ_READS_X_SCREEN
+#endif
+
+#ifdef TQ_READS_X_SCREEN
+#include "controls/desktopplatform.h"
+
+#include <xcb/randr.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <memory>
+#endif
 
 namespace {
 
@@ -84,18 +96,77 @@ private:
     const double growth_;
 };
 
-// The default X screen as Qt's X platform will find it: its width in pixels and millimetres
-// (Qt makes the DPI from these when no Xft.dpi is set), and whether Xft.dpi is set.
+#ifdef TQ_READS_X_SCREEN
+// The default X screen of a display as Qt's X platform will find it: its width in pixels and
+// millimetres (Qt makes the DPI from these when no Xft.dpi is set), whether Xft.dpi is set,
+// and the names of the screens Qt makes of its RandR outputs (those connected and lit), the
+// primary first as Qt lists them; none where RandR gives none.
 struct XScreen
 {
     int pixels = 0, millimetres = 0;
     bool xftDpi = false;
+    QStringList outputs;
 };
 
-bool readXScreen(XScreen *out)
+template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+template <typename T> Reply<T> reply(T *r)
+{
+    return Reply<T>(r, &std::free);
+}
+
+QStringList readOutputs(xcb_connection_t *c, xcb_window_t root)
+{
+    QStringList names;
+    const xcb_query_extension_reply_t *randr = xcb_get_extension_data(c, &xcb_randr_id);
+    if (!randr || !randr->present)
+        return names;
+    const auto version =
+        reply(xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 3), nullptr));
+    if (!version || version->major_version != 1 || version->minor_version < 2)
+        return names;
+    // As Qt asks: the outputs the server knows now, or, where it has none yet, as it finds
+    // them.
+    auto resources = reply(xcb_randr_get_screen_resources_current_reply(
+        c, xcb_randr_get_screen_resources_current(c, root), nullptr));
+    const xcb_randr_output_t *outputs = nullptr;
+    int count = 0;
+    xcb_timestamp_t timestamp = 0;
+    Reply<xcb_randr_get_screen_resources_reply_t> full(nullptr, &std::free);
+    if (resources && xcb_randr_get_screen_resources_current_outputs_length(resources.get()) > 0) {
+        outputs = xcb_randr_get_screen_resources_current_outputs(resources.get());
+        count = xcb_randr_get_screen_resources_current_outputs_length(resources.get());
+        timestamp = resources->config_timestamp;
+    } else {
+        full = reply(xcb_randr_get_screen_resources_reply(
+            c, xcb_randr_get_screen_resources(c, root), nullptr));
+        if (!full)
+            return names;
+        outputs = xcb_randr_get_screen_resources_outputs(full.get());
+        count = xcb_randr_get_screen_resources_outputs_length(full.get());
+        timestamp = full->config_timestamp;
+    }
+    const auto primary = reply(
+        xcb_randr_get_output_primary_reply(c, xcb_randr_get_output_primary(c, root), nullptr));
+    for (int i = 0; i < count; ++i) {
+        const auto info = reply(xcb_randr_get_output_info_reply(
+            c, xcb_randr_get_output_info(c, outputs[i], timestamp), nullptr));
+        if (!info || info->connection != XCB_RANDR_CONNECTION_CONNECTED || info->crtc == XCB_NONE)
+            continue;
+        const QString name = QString::fromUtf8(
+            reinterpret_cast<const char *>(xcb_randr_get_output_info_name(info.get())),
+            xcb_randr_get_output_info_name_length(info.get()));
+        if (primary && outputs[i] == primary->output)
+            names.prepend(name);
+        else
+            names.append(name);
+    }
+    return names;
+}
+
+bool readXScreen(const QByteArray &display, XScreen *out)
 {
     int number = 0;
-    xcb_connection_t *c = xcb_connect(nullptr, &number);
+    xcb_connection_t *c = xcb_connect(display.constData(), &number);
     if (xcb_connection_has_error(c)) {
         xcb_disconnect(c);
         return false;
@@ -109,45 +180,72 @@ bool readXScreen(XScreen *out)
         out->millimetres = it.data->width_in_millimeters;
         const xcb_get_property_cookie_t cookie = xcb_get_property(
             c, 0, it.data->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 1 << 20);
-        if (xcb_get_property_reply_t *reply = xcb_get_property_reply(c, cookie, nullptr)) {
-            const QByteArray resources(static_cast<const char *>(xcb_get_property_value(reply)),
-                                       xcb_get_property_value_length(reply));
+        if (const auto r = reply(xcb_get_property_reply(c, cookie, nullptr))) {
+            const QByteArray resources(static_cast<const char *>(xcb_get_property_value(r.get())),
+                                       xcb_get_property_value_length(r.get()));
             for (const QByteArray &line : resources.split('\n'))
                 if (line.startsWith("Xft.dpi:") && line.mid(8).trimmed().toInt() > 0)
                     out->xftDpi = true;
-            std::free(reply);
         }
+        out->outputs = readOutputs(c, it.data->root);
     }
     xcb_disconnect(c);
     return found;
 }
 
-// Qt's X platform takes its DPI from the screen's size unless Xft.dpi, QT_FONT_DPI or
-// per-screen factors say otherwise; a factor the user set passes through.
-bool takesDpiFromScreenSize()
+// An X server set to 96 dpi gives its size in whole millimetres, so the DPI Qt makes of it is
+// a hair off (96.11 at 1366 px) and every line and glyph would be resampled by that ratio. The
+// font DPI Qt takes in place of the screen's puts it at the whole one. Qt's X platform takes
+// its DPI from the screen's size unless Xft.dpi, QT_FONT_DPI or a per-screen factor says
+// otherwise; a factor the user set passes through. Where the screens' names cannot be read,
+// a factor set counts.
+void takeWholeDpi(int argc, char **argv)
 {
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (!(platform.isEmpty() || platform.startsWith("xcb")) || qgetenv("DISPLAY").isEmpty())
-        return false;
-    return !qEnvironmentVariableIsSet("QT_FONT_DPI") &&
-           !qEnvironmentVariableIsSet("QT_SCREEN_SCALE_FACTORS");
+    if (qEnvironmentVariableIsSet("QT_FONT_DPI"))
+        return;
+    const QByteArray display = DesktopPlatform::xDisplay(argc, argv);
+    XScreen screen;
+    if (display.isEmpty() || !readXScreen(display, &screen) || screen.xftDpi)
+        return;
+    if (qEnvironmentVariableIsSet("QT_SCREEN_SCALE_FACTORS") &&
+        (screen.outputs.isEmpty() ||
+         DesktopScale::setsScreenFactor(qEnvironmentVariable("QT_SCREEN_SCALE_FACTORS"),
+                                        screen.outputs)))
+        return;
+    if (const int dpi = DesktopScale::wholeDpi(screen.pixels, screen.millimetres))
+        qputenv("QT_FONT_DPI", QByteArray::number(dpi));
 }
+#endif
 
 } // namespace
 
-void DesktopScale::prepare()
+void DesktopScale::prepare(int argc, char **argv)
 {
     QGuiApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
-    // An X server set to 96 dpi gives its size in whole millimetres, so the DPI Qt makes of
-    // it is a hair off (96.11 at 1366 px) and every line and glyph would be resampled by
-    // that ratio. The font DPI Qt takes in place of the screen's puts it at the whole one.
-    XScreen screen;
-    if (!takesDpiFromScreenSize() || !readXScreen(&screen) || screen.xftDpi)
-        return;
-    if (const int dpi = wholeDpi(screen.pixels, screen.millimetres))
-        qputenv("QT_FONT_DPI", QByteArray::number(dpi));
+#ifdef TQ_READS_X_SCREEN
+    takeWholeDpi(argc, argv);
+#else
+    // Only Qt's X platform makes the scale of a screen's size in whole millimetres.
+    Q_UNUSED(argc)
+    Q_UNUSED(argv)
+#endif
+}
+
+bool DesktopScale::setsScreenFactor(const QString &factors, const QStringList &screens)
+{
+    const QStringList entries = factors.split(QLatin1Char(';'));
+    for (int i = 0; i < entries.size(); ++i) {
+        const QString &entry = entries.at(i);
+        const int equals = entry.lastIndexOf(QLatin1Char('='));
+        const bool applies = equals > 0 ? screens.contains(entry.left(equals)) : i < screens.size();
+        bool number = false;
+        const double factor = (equals > 0 ? entry.mid(equals + 1) : entry).toDouble(&number);
+        if (applies && number && !qFuzzyCompare(factor, 1.0))
+            return true;
+    }
+    return false;
 }
 
 int DesktopScale::wholeDpi(int widthPixels, int widthMillimetres)

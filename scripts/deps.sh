@@ -11,11 +11,12 @@ PKGS=(build-essential cmake qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev
       openbox xdotool wmctrl x11-utils dbus at-spi2-core python3-pyatspi imagemagick
       # the scale audit sets Xft.dpi as a desktop does
       x11-xserver-utils
-      # two monitors of different scales on a private X server (Xorg's dummy driver)
-      xserver-xorg-video-dummy
-      # the X screen's size read before Qt starts (the desktop scale), and the start-up
-      # benchmark, which watches the display for the window being mapped
-      libxcb1-dev)
+      # the X screen's size and its monitors' names read before Qt starts (the desktop
+      # scale), and the start-up benchmark, which watches the display for the window being
+      # mapped
+      libxcb1-dev libxcb-randr0-dev
+      # two monitors for the tests: Xorg with its dummy driver
+      xserver-xorg-video-dummy)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

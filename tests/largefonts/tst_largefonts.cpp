@@ -246,7 +246,7 @@ void TstLargeFonts::overviewMeterShowsTheWholeStrip()
 
 int main(int argc, char **argv)
 {
-    DesktopScale::prepare();
+    DesktopScale::prepare(argc, argv);
     QApplication app(argc, argv);
     DesktopScale::fitFormsToFonts(app);
     TstLargeFonts test;

@@ -456,8 +456,8 @@ struct Audit
 
 int main(int argc, char **argv)
 {
-    DesktopPlatform::choose();
-    DesktopScale::prepare();
+    DesktopPlatform::choose(argc, argv);
+    DesktopScale::prepare(argc, argv);
     QApplication app(argc, argv);
     prepareApplication(app);
     QString shots, tag = QStringLiteral("shot");

@@ -98,12 +98,12 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     // A desktop with only a Wayland display opens the view as it opens the editor.
-    DesktopPlatform::choose();
+    DesktopPlatform::choose(argc, argv);
     qtHandler = qInstallMessageHandler(onceEach);
     // On a desktop the view takes its scale as the editor does; a picture made offscreen is
     // drawn at 1:1, whatever DPI that platform makes up.
     if (!qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("offscreen")))
-        DesktopScale::prepare();
+        DesktopScale::prepare(argc, argv);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tq40-viewhost"));
     DesktopScale::fitFormsToFonts(app);
