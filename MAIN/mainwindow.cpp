@@ -20,6 +20,7 @@
 #include "communication/updatedialog.h"
 #include "controls/dabout.h"
 #include "controls/desktopscale.h"
+#include "controls/keptpicture.h"
 #include "controls/qprogressindicator.h"
 #include "controls/titledbox.h"
 #include "share/alldata.h"
@@ -922,13 +923,18 @@ void MainWindow::placeOpenEditors()
 void MainWindow::paintEvent(QPaintEvent *event)
 {
     // Every repaint of a see-through child repaints the background under it: scale the
-    // picture once per window size, not once per paint.
-    if (background_.size() != size()) {
+    // picture once per window size and screen scale, not once per paint, to the device's
+    // pixels so that it is not stretched again on a screen above 100 %.
+    const qreal ratio = devicePixelRatioF();
+    if (!KeptPicture::fits(background_, size(), ratio)) {
         const QPixmap picture(QString::fromLatin1(kBackground));
-        background_ = picture.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        background_ = picture.scaled(KeptPicture::deviceSize(size(), ratio), Qt::IgnoreAspectRatio,
+                                     Qt::SmoothTransformation);
+        background_.setDevicePixelRatio(ratio);
     }
     QPainter painter(this);
-    painter.drawPixmap(event->rect(), background_, event->rect());
+    const QRectF area(event->rect());
+    painter.drawPixmap(area, background_, QRectF(area.topLeft() * ratio, area.size() * ratio));
 }
 
 // Without a window manager nobody maximises the window: it would stay at its default size,
