@@ -1,5 +1,6 @@
 #include "sim/simunit.h"
 
+#include "share/commandapplier.h"
 #include "share/devicecommand.h"
 #include "sim/simframes.h"
 #include "sim/simpty.h"
@@ -505,6 +506,7 @@ void SimUnit::handleFrame(const Peer &peer, const SimFrameReader::Frame &frame)
     });
     if (hook)
         hook(frame.payload);
+    dropReplacedReports(frame.payload);
 
     if (a.meters == SimDevice::Meters::On && !meterPeers_.contains(peer))
         meterPeers_.append(peer);
@@ -644,6 +646,37 @@ void SimUnit::resendReports()
             sendReport(r.peer, r.frame, false);
         }
     });
+}
+
+void SimUnit::giveUpReports()
+{
+    runInThread([this] {
+        for (const PendingReport &r : pendingReports_)
+            log([&] {
+                return QStringLiteral("tx %1 report %2 given up (test)")
+                    .arg(r.peer.key())
+                    .arg(r.seq);
+            });
+        pendingReports_.clear();
+        publishOutstanding();
+    });
+}
+
+void SimUnit::dropReplacedReports(const QByteArray &command)
+{
+    for (int i = pendingReports_.size() - 1; i >= 0; --i) {
+        const QByteArray &frame = pendingReports_.at(i).frame;
+        const QByteArray payload = frame.mid(6, frame.size() - 7);
+        if (!CommandApplier::replacesAllOf(command, payload))
+            continue;
+        log([&] {
+            return QStringLiteral("tx %1 report %2 dropped: replaced")
+                .arg(pendingReports_.at(i).peer.key())
+                .arg(pendingReports_.at(i).seq);
+        });
+        pendingReports_.removeAt(i);
+    }
+    publishOutstanding();
 }
 
 void SimUnit::scheduleReportResend(const QString &key, quint8 seq)

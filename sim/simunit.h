@@ -100,6 +100,9 @@ public:
     // Every report not acknowledged yet goes again now, as its resend time would send it (a
     // test holds the repeats back with a long reportResendMs and lets them go here).
     void resendReports();
+    // Every report not acknowledged yet is given up now, as after its last resend: the PC never
+    // gets it.
+    void giveUpReports();
 
     void setLogHook(LogHook hook);
     void setPayloadHook(PayloadHook hook);
@@ -148,6 +151,9 @@ private:
     // True while the report may go again; counts the resend.
     bool mayResend(const PendingReport &report);
     void acknowledged(const Peer &peer, quint8 seq);
+    // The unit took command: a state block it still repeats and that command replaced in whole
+    // is repeated no more (it shows nothing that holds).
+    void dropReplacedReports(const QByteArray &command);
     void publishOutstanding();
     void meterTick();
     // The PCs that take meters, else the one that wrote last (none before any wrote).
