@@ -22,8 +22,9 @@ class SimPty;
 
 // A simulated TQ40-2: answers the PC's frames over UDP (bound to a loopback address) and over
 // a pseudo-terminal, keeps its own parameter state, sends meter blocks while the PC has them
-// on, and misbehaves on request. It runs in a thread of its own between start() and stop();
-// every public member may be called from any other thread.
+// on, and misbehaves on request. A report it makes goes again until the PC acknowledges it, but a
+// state block no longer once a later command replaced all it shows. It runs in a thread of its own
+// between start() and stop(); every public member may be called from any other thread.
 //
 // Construct without a parent (the object moves to its thread). start() and stop() belong to the
 // thread that owns the unit, never to its hooks (which run in the unit's thread).
