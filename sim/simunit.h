@@ -152,9 +152,11 @@ private:
     // True while the report may go again; counts the resend.
     bool mayResend(const PendingReport &report);
     void acknowledged(const Peer &peer, quint8 seq);
-    // The unit took command: a state block it still repeats and that command replaced in whole
-    // is repeated no more (it shows nothing that holds).
+    // The unit took command: a state block it still repeats, or has still to send, and that
+    // command replaced in whole goes no more (it shows nothing that holds).
     void dropReplacedReports(const QByteArray &command);
+    // Whether a command taken after the first `made` commands replaced the block payload.
+    bool replacedSince(const QByteArray &payload, quint64 made) const;
     void publishOutstanding();
     void meterTick();
     // The PCs that take meters, else the one that wrote last (none before any wrote).
@@ -198,5 +200,7 @@ private:
     bool havePeer_ = false;
     quint8 reportSeq_ = 0;
     int delayedReports_ = 0;
+    quint64 commandsTaken_ = 0;
+    quint64 replacedAt_[2] = {0, 0}; // per effect return: the last command that replaced its block
     int generation_ = 0;
 };
