@@ -23,18 +23,20 @@ extern QMutex sendQueueMutex;
 // is never held while anything is awaited.
 //
 // What is kept is bounded by what is still awaited, never by a count of frames or a time:
-// - A claim: a request whose block the unit still owes. A full-state query's claim lasts while
-//   the query is in flight (its reply settles it, and nothing else leaves meanwhile), so it
-//   keeps no frame. An effect-mode recall's claim lasts until the return's block comes, until
-//   a later request replaces all that block shows (another recall of that return, a user-mode
-//   recall, the factory reset: the unit no longer sends the old block), or until the unit is
-//   let go or linked anew (a link on or off, a write time-out, its frames dropped, the link
-//   closed). There is at most one per unit and effect return, and it keeps only the frames
-//   that write that return's record, a later frame that writes the same fields in place of
-//   an earlier one: at most one per parameter of the return, however long the show goes on.
-// - A mark: a block delivered to the dispatch and not dispatched yet. It keeps what its claim
-//   kept and the frames taken until the dispatch takes it, which are frames the GUI thread had
-//   handed to the queue before it came to the block.
+// - A claim: a request whose block the unit still owes, per unit. A full-state query's claim lasts
+//   while the query is in flight (its reply settles it, and nothing else leaves meanwhile), so it
+//   keeps no frame, and a sequence number used again answers no old query. An effect-mode recall's
+//   claim lasts until the return's block comes, until a later request replaces all that block shows
+//   (another recall of that return, a user-mode recall, the factory reset: the unit no longer sends
+//   the old block), or until the unit is let go or linked anew (a link on or off, a write time-out,
+//   its frames dropped, the link closed). There is at most one per unit and effect return, and it
+//   keeps only the frames that write that return's record, a later frame that writes the same
+//   fields in place of an earlier one: at most one per parameter of the return, however long the
+//   show goes on.
+// - A mark: a block delivered to the dispatch and not dispatched yet. It keeps what its claim kept
+//   and the frames taken until the dispatch takes it, which are frames the GUI thread had handed to
+//   the queue before it came to the block. The dispatch takes the mark of every block it is handed,
+//   whatever it makes of the block.
 struct SendJournal
 {
     // The frames to lay over one block, gathered as they are taken.
