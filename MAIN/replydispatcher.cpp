@@ -88,6 +88,11 @@ void ReplyDispatcher::onReadyRead(const QString &address, const QByteArray &payl
         !(payload.size() > 1 && at(payload, 1) == CMD_METER))
         qCDebug(lcReply) << "from" << address << payload.toHex(' ');
     const QByteArray body = after(payload, 1);
+    // The link marked each state block it delivered: the mark is taken now, whatever becomes of
+    // the block, so that the journal keeps nothing for a block that was dispatched.
+    VrSendDatahandle::Overlay overlay;
+    if (VrSendDatahandle::carriesState(payload))
+        overlay = VrSendDatahandle::unappliedPayloads(address, payload);
 
     if (kind == MT_DEVICE_INFO) {
         // Only the unit being connected may link itself; anyone else answering is ignored.
@@ -103,7 +108,7 @@ void ReplyDispatcher::onReadyRead(const QString &address, const QByteArray &payl
         deviceStatus(address, body);
         break;
     case MT_STATE:
-        state(address, payload);
+        state(payload, overlay);
         break;
     case MT_CHARGE:
         charge(body);
@@ -151,18 +156,18 @@ void ReplyDispatcher::deviceInfo(const QString &address, const QByteArray &body)
     path_.sendCommand(MT_QUERY, AllData::typeToCommand(MT_STATE), CMD_NETWORK);
 }
 
-void ReplyDispatcher::state(const QString &address, const QByteArray &payload)
+void ReplyDispatcher::state(const QByteArray &payload, const VrSendDatahandle::Overlay &overlay)
 {
     const QByteArray body = after(payload, 1);
     if (body.isEmpty())
         return;
     switch (at(body, 0)) {
     case kFullState:
-        fullState(address, payload);
+        fullState(payload, overlay);
         break;
     case CMD_FX:
         if (body.size() >= 2 && at(body, 1) == kEffectBlock)
-            effectBlock(address, payload);
+            effectBlock(payload, overlay);
         break;
     case CMD_METER:
         if (AllData::parseMeterBlock(after(body, 1)))
@@ -173,14 +178,12 @@ void ReplyDispatcher::state(const QString &address, const QByteArray &payload)
     }
 }
 
-bool ReplyDispatcher::layUnapplied(DeviceState &state, const QString &address,
-                                   const QByteArray &payload)
+bool ReplyDispatcher::layUnapplied(DeviceState &state, const VrSendDatahandle::Overlay &overlay)
 {
     // The unit made the block before the frames behind it reached it: laid over the block,
     // they give what the unit holds once they have landed, so no edit is rolled back.
-    const VrSendDatahandle::Overlay overlay = VrSendDatahandle::unappliedPayloads(address, payload);
     if (overlay.stale) {
-        qCDebug(lcReply) << "state block from" << address << "shows nothing that still holds";
+        qCDebug(lcReply) << "state block shows nothing that still holds";
         return false;
     }
     for (const QByteArray &p : overlay.payloads)
@@ -188,13 +191,12 @@ bool ReplyDispatcher::layUnapplied(DeviceState &state, const QString &address,
     return true;
 }
 
-void ReplyDispatcher::fullState(const QString &address, const QByteArray &payload)
+void ReplyDispatcher::fullState(const QByteArray &payload, const VrSendDatahandle::Overlay &overlay)
 {
     DeviceState state = AllData::modelState();
     // A cut block changes nothing: no refresh, no "&断开", no meters; nor does one a later
     // recall made old (the state read that recall brings does all that).
-    if (!AllData::parseFullState(state, after(payload, 2)) ||
-        !layUnapplied(state, address, payload))
+    if (!AllData::parseFullState(state, after(payload, 2)) || !layUnapplied(state, overlay))
         return;
     AllData::setModelState(state);
     emit sigRefreshAll();
@@ -205,7 +207,8 @@ void ReplyDispatcher::fullState(const QString &address, const QByteArray &payloa
     settleTimer_->start();
 }
 
-void ReplyDispatcher::effectBlock(const QString &address, const QByteArray &payload)
+void ReplyDispatcher::effectBlock(const QByteArray &payload,
+                                  const VrSendDatahandle::Overlay &overlay)
 {
     // n, then the effect record of effect return n
     const QByteArray block = after(payload, 3);
@@ -218,7 +221,7 @@ void ReplyDispatcher::effectBlock(const QString &address, const QByteArray &payl
         return;
     DeviceState state = AllData::modelState();
     std::memcpy(&state.AllChData[record].FxParam, block.constData() + 1, size);
-    if (!layUnapplied(state, address, payload))
+    if (!layUnapplied(state, overlay))
         return;
     AllData::AllChData[record].FxParam = state.AllChData[record].FxParam;
     if (effectEditorShown_ && effectEditorShown_())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "communication/VrSendDatahandle.h"
 #include "share/messagectl.h"
 
 #include <QByteArray>
@@ -80,12 +81,13 @@ private:
     bool fromUnit(const QString &address) const;
     void deviceStatus(const QString &address, const QByteArray &body);
     void deviceInfo(const QString &address, const QByteArray &body);
-    // The state blocks take the whole payload: the link marked its arrival by it.
-    void state(const QString &address, const QByteArray &payload);
-    void fullState(const QString &address, const QByteArray &payload);
-    void effectBlock(const QString &address, const QByteArray &payload);
+    // The state blocks take the whole payload, and the frames the unit had not applied when it
+    // made them.
+    void state(const QByteArray &payload, const VrSendDatahandle::Overlay &overlay);
+    void fullState(const QByteArray &payload, const VrSendDatahandle::Overlay &overlay);
+    void effectBlock(const QByteArray &payload, const VrSendDatahandle::Overlay &overlay);
     // False, and state left alone, for a block that shows nothing that still holds.
-    bool layUnapplied(DeviceState &state, const QString &address, const QByteArray &payload);
+    bool layUnapplied(DeviceState &state, const VrSendDatahandle::Overlay &overlay);
     void charge(const QByteArray &body);
     void networkInfo(const QByteArray &body);
     void queryFullState(const QString &address);

@@ -1,6 +1,7 @@
 #include "communication/VrSendDatahandle.h"
 
 #include "share/channel.h"
+#include "share/commandapplier.h"
 #include "share/commandcatalogue.h"
 #include "share/devicecommand.h"
 
@@ -9,7 +10,7 @@
 #include <QThread>
 
 #include <atomic>
-#include <chrono>
+#include <initializer_list>
 
 QList<SendItem> sendQueue;
 QList<QByteArray> sendQueueKeys;
@@ -31,15 +32,22 @@ QByteArray neutralKey(const QByteArray &frame)
 
 std::atomic<VrSendDatahandle *> madeInstance{nullptr};
 
-constexpr quint8 kFxRecallSub = 0x01;    // BF 01 op kind index mode
-constexpr quint8 kFxRecallOp = 0x01;     // op 0 stores
-constexpr quint8 kEffectBlock = 0x04;    // F2 BF 04 n, then the effect record (its preset first)
-constexpr quint8 kUserModeRecall = 0x01; // F3 op mode
-constexpr quint8 kFactoryReset = 0xFA;   // F4 FA
+constexpr quint8 kFxRecallSub = 0x01; // BF 01 op kind index mode
+constexpr quint8 kFxRecallOp = 0x01;  // op 0 stores
+constexpr quint8 kEffectBlock = 0x04; // F2 BF 04 n, then the effect record (its preset first)
+constexpr quint8 kFullState = 0x00;   // F2 00, and the query FF F2 00
 
 quint8 at(const QByteArray &p, int i)
 {
     return quint8(p.at(i));
+}
+
+QByteArray bytes(std::initializer_list<quint8> list)
+{
+    QByteArray b;
+    for (quint8 v : list)
+        b.append(char(v));
+    return b;
 }
 
 QByteArray payloadOf(const QByteArray &frame)
@@ -47,32 +55,35 @@ QByteArray payloadOf(const QByteArray &frame)
     return frame.mid(kPayloadOffset, frame.size() - kPayloadOffset - 1);
 }
 
-// An effect-mode recall into effect return fx: the unit answers it with that return's block.
-bool isFxRecall(const QByteArray &p, quint8 *fx, quint8 *mode)
-{
-    if (p.size() < 6 || at(p, 0) != CMD_FX || at(p, 1) != kFxRecallSub || at(p, 2) != kFxRecallOp ||
-        at(p, 3) != CH_FX)
-        return false;
-    *fx = at(p, 4);
-    *mode = at(p, 5);
-    return true;
-}
-
 bool isEffectBlock(const QByteArray &report)
 {
     return report.size() >= 5 && at(report, 1) == CMD_FX && at(report, 2) == kEffectBlock;
 }
 
-// Whether the command p replaces all that report shows with what only the unit knows: laid
-// over the report, it would leave the report's values.
-bool replacesReport(const QByteArray &p, const QByteArray &report)
+// The record an effect block shows (the dispatch takes nothing else from it); -1 for a full
+// state, which shows every record.
+int blockRecord(const QByteArray &block)
 {
-    if (p.size() >= 3 && at(p, 0) == CMD_USER_MODE && at(p, 1) == kUserModeRecall)
+    return isEffectBlock(block) ? CommandApplier::recordOf(CH_FX, at(block, 3)) : -1;
+}
+
+// The claim a request opens: the head of the block the unit owes for it.
+bool claimOf(const QByteArray &p, QByteArray *block, bool *byReport)
+{
+    if (p == bytes({CMD_QUERY, CMD_STATE, kFullState})) {
+        *block = bytes({CMD_STATE, kFullState});
+        *byReport = false;
         return true;
-    if (p.size() == 2 && at(p, 0) == CMD_RESET && at(p, 1) == kFactoryReset)
+    }
+    // An effect-mode recall into effect return fx: the unit sends that return's block.
+    if (p.size() >= 6 && at(p, 0) == CMD_FX && at(p, 1) == kFxRecallSub &&
+        at(p, 2) == kFxRecallOp && at(p, 3) == CH_FX &&
+        CommandApplier::recordOf(CH_FX, at(p, 4)) >= 0) {
+        *block = bytes({CMD_STATE, CMD_FX, kEffectBlock, at(p, 4), at(p, 5)});
+        *byReport = true;
         return true;
-    quint8 fx = 0, mode = 0;
-    return isEffectBlock(report) && isFxRecall(p, &fx, &mode) && fx == at(report, 3);
+    }
+    return false;
 }
 
 } // namespace
@@ -150,66 +161,126 @@ bool VrSendDatahandle::enqueueLocked(const QString &address, const ComData &data
     return true;
 }
 
-qint64 SendJournal::clockMs()
+void SendJournal::Laid::add(const QByteArray &payload, const QByteArray &block)
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    if (stale)
+        return;
+    if (CommandApplier::replacesAllOf(payload, block)) {
+        stale = true;
+        payloads.clear();
+        keys.clear();
+        return;
+    }
+    const CommandApplier::Footprint f = CommandApplier::footprint(payload);
+    if (!f.writes())
+        return;
+    if (record >= 0) {
+        if (!(f.records & (1u << record)))
+            return;
+        // Of the record only: what a later frame writes in whole, an earlier one wrote for
+        // nothing (no frame reads the record to write it).
+        const int same = keys.indexOf(f.key);
+        if (same >= 0) {
+            payloads.removeAt(same);
+            keys.removeAt(same);
+        }
+        keys.append(f.key);
+    }
+    payloads.append(payload);
 }
 
 void SendJournal::taken(const SendItem &item)
 {
-    sent.append({next, item.address, item.data, item.ack});
-    if (sent.size() > SentKept)
-        sent.removeFirst();
-    quint8 fx = 0, mode = 0;
-    if (isFxRecall(payloadOf(item.data), &fx, &mode)) {
-        recalls.append({next, item.address, fx, mode, clockMs()});
-        if (recalls.size() > RecallsKept)
-            recalls.removeFirst();
+    const QByteArray p = payloadOf(item.data);
+    // A link on or off: whatever the unit owed belongs to the conversation before.
+    if (!p.isEmpty() && at(p, 0) == CMD_CONNECT)
+        letGo(item.address);
+    for (int i = claims.size() - 1; i >= 0; --i) {
+        Claim &c = claims[i];
+        if (c.address != item.address)
+            continue;
+        c.laid.add(p, c.block);
+        // Replaced: the unit no longer sends that block.
+        if (c.laid.stale)
+            claims.removeAt(i);
     }
-    ++next;
+    for (Mark &m : marks)
+        if (m.address == item.address)
+            m.laid.add(p, m.payload);
+    Claim claim{item.address, item.ack, {}, false, {}};
+    if (claimOf(p, &claim.block, &claim.byReport)) {
+        claim.laid.record = blockRecord(claim.block);
+        claims.append(claim);
+    }
+    flying = item;
     inFlight = true;
 }
 
-void SendJournal::markArrival(const QString &address, const QByteArray &payload,
-                              const QByteArray &header, int windowMs)
+void SendJournal::landed()
 {
-    Mark mark{address, payload, firstUnanswered(), false};
-    auto answering = [&mark](quint64 request) {
-        mark.firstUnapplied = request + 1;
-        mark.answers = true;
-    };
-    if (!header.isEmpty()) {
-        // A reply: the unit made it when it took the frame it answers (by sequence number,
-        // the newest that had it).
-        for (int i = sent.size() - 1; i >= 0; --i) {
-            if (sent.at(i).address == address && sent.at(i).ack == header) {
-                answering(sent.at(i).number);
-                break;
-            }
-        }
-    } else if (isEffectBlock(payload)) {
-        // A recall older than the window has had its block (or the unit gave it up): a block
-        // now is news.
-        const qint64 now = clockMs();
-        for (int i = recalls.size() - 1; i >= 0; --i)
-            if (now - recalls.at(i).takenMs >= windowMs)
-                recalls.removeAt(i);
-        // The newest recall of that return and mode: of two alike, the block of the older is
-        // stale once the newer went, whichever of the two blocks this is.
-        for (int i = recalls.size() - 1; i >= 0; --i) {
-            const Recall &r = recalls.at(i);
-            if (r.address == address && r.fx == at(payload, 3) && r.mode == at(payload, 4)) {
-                answering(r.number);
-                recalls.removeAt(i);
-                break;
-            }
-        }
+    if (!inFlight)
+        return;
+    inFlight = false;
+    // A query's block is its reply: once the query is answered or given up it comes no more
+    // (an echo of the answer is dropped by the link).
+    for (int i = claims.size() - 1; i >= 0; --i) {
+        const Claim &c = claims.at(i);
+        if (!c.byReport && c.address == flying.address && c.header == flying.ack)
+            claims.removeAt(i);
+    }
+}
+
+void SendJournal::markArrival(const QString &address, const QByteArray &payload,
+                              const QByteArray &header)
+{
+    Mark mark{address, payload, {}};
+    mark.laid.record = blockRecord(payload);
+    int answered = -1;
+    for (int i = claims.size() - 1; i >= 0 && answered < 0; --i) {
+        const Claim &c = claims.at(i);
+        if (c.address != address || !payload.startsWith(c.block))
+            continue;
+        // A reply answers the request whose number it carries; a report only a recall.
+        if (header.isEmpty() ? c.byReport : c.header == header)
+            answered = i;
+    }
+    if (answered >= 0) {
+        mark.laid = claims.takeAt(answered).laid;
+    } else if (inFlight && flying.address == address) {
+        // The unit's own: made before or after it took the frame in flight.
+        mark.laid.add(payloadOf(flying.data), payload);
     }
     marks.append(mark);
-    if (marks.size() > MarksKept)
-        marks.removeFirst();
+}
+
+void SendJournal::letGo(const QString &address)
+{
+    for (int i = claims.size() - 1; i >= 0; --i)
+        if (claims.at(i).address == address)
+            claims.removeAt(i);
+}
+
+void SendJournal::closed()
+{
+    claims.clear();
+    inFlight = false;
+}
+
+SendJournal::Laid SendJournal::takeMark(const QString &address, const QByteArray &report)
+{
+    for (int i = 0; i < marks.size(); ++i) {
+        if (marks.at(i).address != address || marks.at(i).payload != report)
+            continue;
+        Laid laid = marks.at(i).laid;
+        // Blocks are dispatched in the order they arrived: older marks are done with.
+        marks.erase(marks.begin(), marks.begin() + i + 1);
+        return laid;
+    }
+    Laid laid;
+    laid.record = blockRecord(report);
+    if (inFlight && flying.address == address)
+        laid.add(payloadOf(flying.data), report);
+    return laid;
 }
 
 bool VrSendDatahandle::carriesState(const QByteArray &payload)
@@ -231,43 +302,20 @@ VrSendDatahandle::Overlay VrSendDatahandle::unappliedPayloads(const QString &add
             queue, [] {}, Qt::BlockingQueuedConnection);
 
     QMutexLocker lock(&sendQueueMutex);
-    SendJournal &j = sendJournal;
-    quint64 first = j.firstUnanswered();
-    bool answers = false;
-    for (int i = 0; i < j.marks.size(); ++i) {
-        const SendJournal::Mark &m = j.marks.at(i);
-        if (m.address != address || m.payload != report)
-            continue;
-        first = m.firstUnapplied;
-        answers = m.answers;
-        // Reports are dispatched in the order they arrived: older marks are done with.
-        j.marks.erase(j.marks.begin(), j.marks.begin() + i + 1);
-        break;
-    }
-    // A frame the journal no longer holds went long before: what it holds from then on is laid.
-    Overlay out;
-    auto take = [&](const QString &to, const QByteArray &frame) {
-        if (to != address || frame.size() <= kPayloadOffset)
-            return;
-        const QByteArray p = payloadOf(frame);
-        // A report of the unit's own accord may come from before any frame: none makes it
-        // stale.
-        if (answers && replacesReport(p, report))
-            out.stale = true;
-        out.payloads.append(p);
-    };
-    for (const SendJournal::Sent &s : j.sent)
-        if (s.number >= first)
-            take(s.address, s.frame);
+    SendJournal::Laid laid = sendJournal.takeMark(address, report);
     for (const SendItem &item : sendQueue)
-        take(item.address, item.data);
+        if (item.address == address && item.data.size() > kPayloadOffset)
+            laid.add(payloadOf(item.data), report);
+    Overlay out;
+    out.stale = laid.stale;
+    out.payloads = laid.payloads;
     return out;
 }
 
 int VrSendDatahandle::unsettledFrames(const QString &address)
 {
     QMutexLocker lock(&sendQueueMutex);
-    int n = sendJournal.inFlight && sendJournal.sent.last().address == address ? 1 : 0;
+    int n = sendJournal.inFlight && sendJournal.flying.address == address ? 1 : 0;
     for (const SendItem &item : sendQueue)
         n += item.address == address;
     return n;

@@ -15,63 +15,83 @@ extern QList<SendItem> sendQueue;
 extern QList<QByteArray> sendQueueKeys;
 extern QMutex sendQueueMutex;
 
-// What the link took from the queue and what arrived meanwhile, kept for the reply dispatch
-// (GUI thread): a state block shows the unit as it was at some frame, and the frames after it
-// must be laid over it. Written by the link thread; every access holds sendQueueMutex.
+// What the link sent and what answered it, kept for the reply dispatch (GUI thread): a state
+// block is the unit as it was when it took the request the block answers (a block of the unit's
+// own accord: when it sent it, before the frame then in flight), and every frame sent to that
+// unit after that request, whatever came back for it, is laid over the block, each once.
+// Written by the link thread, read by the GUI thread; every access holds sendQueueMutex, which
+// is never held while anything is awaited.
+//
+// What is kept is bounded by what is still awaited, never by a count of frames or a time:
+// - A claim: a request whose block the unit still owes, per unit. A full-state query's claim lasts
+//   while the query is in flight (its reply settles it, and nothing else leaves meanwhile), so it
+//   keeps no frame, and a sequence number used again answers no old query. An effect-mode recall's
+//   claim lasts until the return's block comes, until a later request replaces all that block shows
+//   (another recall of that return, a user-mode recall, the factory reset: the unit no longer sends
+//   the old block), or until the unit is let go or linked anew (a link on or off, a write time-out,
+//   its frames dropped, the link closed). There is at most one per unit and effect return, and it
+//   keeps only the frames that write that return's record, a later frame that writes the same
+//   fields in place of an earlier one: at most one per parameter of the return, however long the
+//   show goes on.
+// - A mark: a block delivered to the dispatch and not dispatched yet. It keeps what its claim kept
+//   and the frames taken until the dispatch takes it, which are frames the GUI thread had handed to
+//   the queue before it came to the block. The dispatch takes the mark of every block it is handed,
+//   whatever it makes of the block.
 struct SendJournal
 {
-    static constexpr int SentKept = 256;
-    static constexpr int MarksKept = 16;
-    static constexpr int RecallsKept = 16;
-
-    struct Sent
+    // The frames to lay over one block, gathered as they are taken.
+    struct Laid
     {
-        quint64 number; // in sending order
-        QString address;
-        QByteArray frame;
-        QByteArray ack; // the header of its answer
+        // Only frames that write this record count (an effect block's return: the dispatch
+        // takes nothing else from it); -1: every frame that changes the unit's state.
+        int record = -1;
+        // A frame replaced all the block shows: the block is of no use.
+        bool stale = false;
+        QList<QByteArray> payloads; // in sending order
+        QList<QByteArray> keys;     // the footprint key of each, when record is set
+
+        // payload, sent to the block's unit, over block (the block or its head).
+        void add(const QByteArray &payload, const QByteArray &block);
     };
-    // A state block that arrived from address; the unit made it before it applied the frame
-    // numbered firstUnapplied. A block that answers a frame of ours (answers) was made when the
-    // unit took that frame; a block of the unit's own accord counts as made when it was sent,
-    // before the frame still unanswered at its arrival.
+    // A request whose block the unit owes.
+    struct Claim
+    {
+        QString address;
+        QByteArray header; // the answer header of the request
+        QByteArray block;  // the head the block begins with: F2 00, or F2 BF 04 n mode
+        bool byReport;     // the block comes as a report of the unit's (an effect-mode recall)
+        Laid laid;
+    };
+    // A block delivered and not dispatched yet.
     struct Mark
     {
         QString address;
         QByteArray payload;
-        quint64 firstUnapplied;
-        bool answers;
-    };
-    // An effect-mode recall sent, whose effect block has not come yet. Kept apart from sent, so
-    // that a block repeated late is still told apart from one the unit sent of its own accord.
-    struct Recall
-    {
-        quint64 number;
-        QString address;
-        quint8 fx;
-        quint8 mode;
-        qint64 takenMs; // SendJournal::clockMs() when it was taken
+        Laid laid;
     };
 
-    QList<Sent> sent;      // the last SentKept frames taken, oldest first
-    quint64 next = 0;      // the number the next frame taken gets
-    bool inFlight = false; // the newest of sent is in flight
-    QList<Mark> marks;     // oldest first
-    QList<Recall> recalls; // oldest first
+    QList<Claim> claims;   // oldest first
+    QList<Mark> marks;     // in the order they arrived
+    bool inFlight = false; // flying is in flight
+    SendItem flying;       // the frame taken last
 
-    // The number of the first frame the unit has not answered yet.
-    quint64 firstUnanswered() const { return inFlight ? sent.last().number : next; }
     // Records a frame the link took from the queue; it is in flight now.
     void taken(const SendItem &item);
+    // The frame in flight was answered or given up.
+    void landed();
     // Marks the arrival of a state block (a payload that carriesState) from address: as the
-    // answer to our frame with the answer header header (a reply), or, for an effect block the
-    // unit sent as a request, as the answer to the newest effect-mode recall of that effect
-    // return and mode it has not answered yet, taken less than windowMs ago; otherwise as a
-    // report of the unit's own accord.
-    void markArrival(const QString &address, const QByteArray &payload, const QByteArray &header,
-                     int windowMs);
-    // A monotonic clock in milliseconds.
-    static qint64 clockMs();
+    // answer to the claim of the request whose answer header it carries (a reply), or, for an
+    // effect block the unit sent as a report, of the newest effect-mode recall of that return
+    // and mode; otherwise as the unit's own, made before the frame in flight to it.
+    void markArrival(const QString &address, const QByteArray &payload, const QByteArray &header);
+    // The unit is let go (a write time-out, its frames dropped): no block is awaited from it.
+    void letGo(const QString &address);
+    // The link closed: no block is awaited from anyone, nothing is in flight.
+    void closed();
+    // GUI side, as report from address is dispatched: what was gathered for it. Its mark is
+    // taken, and every older one (they were dispatched). A report the link did not mark (it
+    // came some other way) counts as made now: the frame in flight to address.
+    Laid takeMark(const QString &address, const QByteArray &report);
 };
 extern SendJournal sendJournal;
 
@@ -116,11 +136,12 @@ public:
         // block, in sending order.
         QList<QByteArray> payloads;
     };
-    // GUI thread: the overlay for report (a payload that carriesState, as it arrived from
-    // address). A block that answers a frame of ours gets every frame sent to address after
-    // that frame, answered or not; one of the unit's own accord those sent or queued after its
-    // arrival. Both get the frames still on their way to the queue. A report the link did not
-    // mark (it came some other way) counts as made now.
+    // GUI thread, once for every state block the link delivered, in the order delivered,
+    // whatever the dispatch makes of it: the overlay for report (a payload that carriesState,
+    // as it arrived from address). A block that answers a request of ours gets every frame
+    // sent to address after that request, answered or not; one of the unit's own accord those
+    // in flight, sent or queued since its arrival. Both get the frames still on their way to
+    // the queue. A report the link did not mark (it came some other way) counts as made now.
     static Overlay unappliedPayloads(const QString &address, const QByteArray &report);
     // Frames to address queued or in flight.
     static int unsettledFrames(const QString &address);

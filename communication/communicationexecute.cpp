@@ -243,7 +243,7 @@ SendItem CommunicationExecute::takeNextItem()
     SendItem item{QStringLiteral("NULL"), {}, {}};
     // Whatever was in flight is done with when the next frame is asked for.
     SendJournal &j = sendJournal;
-    j.inFlight = false;
+    j.landed();
     if (!sendQueue.isEmpty()) {
         item = sendQueue.takeFirst();
         sendQueueKeys.removeFirst();
@@ -323,7 +323,7 @@ void CommunicationExecute::Close()
         QMutexLocker lock(&sendQueueMutex);
         sendQueue.clear();
         sendQueueKeys.clear();
-        sendJournal.inFlight = false;
+        sendJournal.closed();
     }
     // A new link is a new conversation: the unit may number its reports afresh.
     recentRequests.clear();
@@ -353,6 +353,8 @@ QList<QByteArray> CommunicationExecute::removeQueued(const QString &address)
 {
     QList<QByteArray> removed;
     QMutexLocker lock(&sendQueueMutex);
+    // The unit is let go: the blocks it owed are awaited no more.
+    sendJournal.letGo(address);
     for (int i = sendQueue.size() - 1; i >= 0; --i) {
         if (sendQueue.at(i).address == address) {
             removed.prepend(sendQueue.at(i).data);
@@ -459,10 +461,10 @@ void CommunicationExecute::deliver(const QString &address, const QByteArray &pay
     if (payload.isEmpty())
         return;
     if (VrSendDatahandle::carriesState(payload)) {
-        // A block repeated after a lost copy is as old as the frame it answers: the unit may
+        // A block repeated after a lost copy is as old as the request it answers: the unit may
         // have applied and answered many frames since it made it.
         QMutexLocker lock(&sendQueueMutex);
-        sendJournal.markArrival(address, payload, answerHeader, reportRepeatWindowMs_);
+        sendJournal.markArrival(address, payload, answerHeader);
     }
     emit sigReadyRead(address, payload);
 }

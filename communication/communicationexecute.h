@@ -124,7 +124,8 @@ private:
     void startNextItem();
     // The frame in flight was answered: its number is remembered, the next frame goes.
     void settle();
-    // Takes every frame queued for the address out of the queue; returns them in order.
+    // Takes every frame queued for the address out of the queue; returns them in order. The
+    // unit is let go: the journal awaits no block from it.
     QList<QByteArray> removeQueued(const QString &address);
     // True for a report of the unit that was delivered already within the repeat window (the
     // unit did not hear our acknowledgement); remembers the others.

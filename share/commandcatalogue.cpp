@@ -370,6 +370,16 @@ void decodeCommandFields(const CommandRow &row, void *record, int element, const
     }
 }
 
+int commandRecord(const CommandRow &row, const QByteArray &payload)
+{
+    if (row.target == CommandTarget::MainRecord)
+        return channelKind(CH_MAIN)->firstRecord;
+    const Places p = places(row.layout);
+    if (row.target != CommandTarget::Channel || p.index < 0 || payload.size() <= p.index)
+        return -1;
+    return AllData::recordNumber(quint8(payload.at(p.kind)), quint8(payload.at(p.index)));
+}
+
 QByteArray buildCommand(const CommandRow &row, const int (&args)[4], CommandRecords records)
 {
     int kind = 0, index = 0, element = 0;

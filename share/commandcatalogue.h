@@ -111,6 +111,10 @@ struct CommandRecords
     int *limits;
 };
 
+// The channel record (0..26) a payload of a row writes; -1 for a row whose fields are
+// elsewhere (a DCA group, a level limit) and for a pair that names no record.
+int commandRecord(const CommandRow &row, const QByteArray &payload);
+
 // The payload of a row built from the arguments; empty where they name no record or element.
 QByteArray buildCommand(const CommandRow &row, const int (&args)[4], CommandRecords records);
 // Stores a payload of a row into its record; false (nothing stored) when the payload is short

@@ -256,8 +256,8 @@ SimDevice::Answer SimDevice::reset(const QByteArray &p)
     }
     if (at(p, 1) == 0xFB && p.size() >= 4) {
         const int kind = at(p, 2), index = at(p, 3);
-        if (kind == CH_DCA && index < AllData::DcaCount) {
-            memset(state_.DCA[index].Group, 0, sizeof state_.DCA[index].Group);
+        // A group's reset is the PC's to lay over a state too: one applier for both sides.
+        if (kind == CH_DCA && CommandApplier::apply(state_, p) == CommandApplier::Applied) {
             a.note = QStringLiteral("DCA %1 cleared").arg(index + 1);
             return a;
         }

@@ -32,7 +32,8 @@ struct SimOptions
     quint8 reportSeq = 0;     // every report numbered this; 0: numbered 1..255 in turn
     // The first copy of every effect block the unit reports leaves with a wrong sum, as on a
     // noisy line: the PC gets the block only when the unit repeats it (reportResendMs later,
-    // or at SimUnit::resendReports).
+    // or at SimUnit::resendReports), and never once a later command replaced all it shows (a
+    // user-mode recall, the factory reset, another recall of that return).
     bool spoilFirstStateReports = false;
     bool logSent = false; // log what the unit writes, too (meter blocks included)
     SimFaults faults;

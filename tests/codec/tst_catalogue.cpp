@@ -183,6 +183,7 @@ private slots:
     void keyFollowsRow();
     void mirrorFollowsRow();
     void editorsFindTheirSubCode();
+    void footprintIsWhatApplies();
 };
 
 void TstCatalogue::fieldsTravelThere()
@@ -313,3 +314,44 @@ void TstCatalogue::editorsFindTheirSubCode()
 
 QTEST_GUILESS_MAIN(TstCatalogue)
 #include "tst_catalogue.moc"
+
+// What the journal keeps for a late state block follows the applier's footprint of each
+// command: every record a command changes is in it, anything else it changes says so, and a
+// command the applier leaves alone writes nothing. Every row, and the bodies written out.
+void TstCatalogue::footprintIsWhatApplies()
+{
+    QList<QByteArray> payloads;
+    for (const Case &c : fieldCases())
+        payloads << AllData::buildPayload(c.row->type, c.args[0], c.args[1], c.args[2], c.args[3]);
+    AllData::CopyTargets = {4, 5};
+    const int bodies[][5] = {
+        {MT_STATE, 0, -1, -1, -1},         {MT_STATE, 15, CH_AUX, 1, -1},
+        {MT_STATE, 51, CH_INPUT, 3, -1},   {MT_COPY, CH_INPUT, 0, -1, -1},
+        {MT_CHARGE, 255, -1, -1, -1},      {MT_NETWORK, -1, -1, -1, -1},
+        {MT_LINK, CH_INPUT, 0, -1, -1},    {MT_FX, 1, 1, CH_FX, 1},
+        {MT_FX, 1, 0, CH_FX, 0},           {MT_RESET, 0xFB, CH_DCA, 2, -1},
+        {MT_RESET, 0xFB, CH_INPUT, 2, -1}, {MT_RESET, 0xFA, -1, -1, -1},
+        {MT_USER_MODE, 1, 2, -1, -1},      {MT_USER_MODE, 0, 2, -1, -1},
+        {MT_METER, 0x7F, -1, -1, -1},      {MT_QUERY, 0xF2, 0x00, -1, -1},
+        {MT_CONNECT, 0x7F, -1, -1, -1},
+    };
+    for (const auto &b : bodies)
+        payloads << AllData::buildPayload(b[0], b[1], b[2], b[3], b[4]);
+    const DeviceState before = fixture::seededUnitState(77);
+    for (const QByteArray &p : payloads) {
+        QVERIFY(!p.isEmpty());
+        DeviceState after = before;
+        const CommandApplier::Result result = CommandApplier::apply(after, p);
+        const CommandApplier::Footprint f = CommandApplier::footprint(p);
+        const QByteArray name = p.left(8).toHex(' ');
+        QVERIFY2((result == CommandApplier::Applied) == f.writes(), name.constData());
+        for (int n = 0; n < AllData::ChannelCount; ++n)
+            if (std::memcmp(&before.AllChData[n], &after.AllChData[n], sizeof(ChData)) != 0)
+                QVERIFY2(f.records & (1u << n), name.constData());
+        DeviceState channelsOnly = after;
+        std::memcpy(&channelsOnly.AllChData, &before.AllChData, sizeof before.AllChData);
+        if (!fixture::sameState(channelsOnly, before))
+            QVERIFY2(f.elsewhere, name.constData());
+        QVERIFY2(!f.writes() || !f.key.isEmpty(), name.constData());
+    }
+}

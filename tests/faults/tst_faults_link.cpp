@@ -4,6 +4,7 @@
 
 #include "communication/VrSendDatahandle.h"
 #include "communication/communicationexecute.h"
+#include "share/channelcopy.h"
 #include "share/fxsections.h"
 #include "share/messagetype.h"
 #include "signallog.h"
@@ -84,6 +85,7 @@ private slots:
     void repeatedReportIsDeliveredOnce();
     void sameReportLaterIsNoRepeat_data();
     void sameReportLaterIsNoRepeat();
+    void stateReadKeepsLaterEdits_data();
     void stateReadKeepsLaterEdits();
     void stateReadKeepsEditsSettledMeanwhile();
     void effectBlockKeepsLaterEdits();
@@ -270,12 +272,32 @@ void TestFaultsLink::sameReportLaterIsNoRepeat()
     QCOMPARE(rig.writeTimeouts(), 0);
 }
 
-// "Update done" queues a state read behind a long queue; a mute clicked after it must not be
-// undone by the state, which the unit made before the mute reached it.
+// "Update done" queues a state read behind a long queue; an edit made after it must not be
+// undone by the state, which the unit made before the edit reached it: whatever the edit sends
+// (a parameter, a DCA group deleted, a copy, a stereo link with its channel block, an EQ reset,
+// an effect type or mode, a level limit), laid over the state it gives what the unit holds.
+void TestFaultsLink::stateReadKeepsLaterEdits_data()
+{
+    QTest::addColumn<QString>("edit");
+    for (const char *edit : {"mute", "delete DCA", "copy", "link", "reset EQ", "effect type",
+                             "effect recall", "level limit"})
+        QTest::newRow(edit) << QString::fromLatin1(edit);
+}
+
 void TestFaultsLink::stateReadKeepsLaterEdits()
 {
+    QFETCH(QString, edit);
     SpineRig rig;
-    seedBoth(rig, 969);
+    DeviceState seeded = fixture::seededUnitState(969);
+    // DCA 1 holds every channel but the main output; CH4 differs from CH3 only in what the
+    // channel block that links them carries.
+    std::fill(std::begin(seeded.DCA[0].Group), std::end(seeded.DCA[0].Group), quint8(127));
+    seeded.DCA[0].Group[26] = 0;
+    seeded.AllChData[3] = seeded.AllChData[2];
+    seeded.AllChData[3].Gain = quint8(seeded.AllChData[2].Gain ^ 0x15);
+    seeded.AllChData[3].EqOn = seeded.AllChData[2].EqOn ? 0 : 127;
+    rig.unit().setState(seeded);
+    fixture::restore(seeded);
     QVERIFY(rig.link());
     SimFaults slow;
     slow.delayMs = 30;
@@ -294,11 +316,57 @@ void TestFaultsLink::stateReadKeepsLaterEdits()
             return false;
         },
         5000));
-    AllData::AllChData[3].Mute = AllData::AllChData[3].Mute ? 0 : 127;
-    const quint8 mute = AllData::AllChData[3].Mute;
-    rig.changePath().onMessageHandle(message(MT_MUTE, CH_INPUT, 3));
+
+    ChangePath &path = rig.changePath();
+    if (edit == QLatin1String("mute")) {
+        AllData::AllChData[3].Mute = AllData::AllChData[3].Mute ? 0 : 127;
+        path.onMessageHandle(message(MT_MUTE, CH_INPUT, 3));
+    } else if (edit == QLatin1String("delete DCA")) {
+        // As the DCA strip's delete button does it.
+        std::fill(std::begin(AllData::DCA[0].Group), std::end(AllData::DCA[0].Group), quint8(0));
+        path.onMessageHandle(message(MT_CHANNEL_RESET, CH_DCA, 0));
+    } else if (edit == QLatin1String("copy")) {
+        AllData::CopyTargets = {4, 5};
+        path.onMessageHandle(message(MT_COPY, CH_INPUT, 0));
+    } else if (edit == QLatin1String("link")) {
+        // As the mixer page's link button does it.
+        AllData::Link[2] = 3;
+        AllData::Link[3] = 2;
+        takeLinkedSettings(AllData::AllChData[2], AllData::AllChData[3]);
+        path.onMessageHandle(message(MT_LINK, CH_INPUT, 3));
+        path.onMessageHandle(message(MT_STATE, CH_INPUT, 3, 51));
+        for (int sub = 1; sub <= 3; ++sub)
+            path.onMessageHandle(message(MT_DYN_BASS, CH_INPUT, 3, sub));
+    } else if (edit == QLatin1String("reset EQ")) {
+        ChData &ch = AllData::AllChData[21];
+        for (int k = 0; k < 15; ++k) {
+            ch.EqGain[k] = 180;
+            ch.EqQ[k] = 3;
+        }
+        ch.EqOn = 0;
+        path.onMessageHandle(message(MT_STATE, CH_AUX, 1, 15));
+    } else if (edit == QLatin1String("effect type")) {
+        FxParamData &fx = AllData::AllChData[19].FxParam;
+        const quint8 type = quint8((fx.Mode[FxModSelector] + 1) % ModeFxTypeCount);
+        fx.Mode[FxModSelector] = type;
+        QVERIFY(loadFxTypeDefaults(fx, FxModSelector, type));
+        path.onMessageHandle(message(MT_FX_MODE, CH_FX, 1, FxModSelector));
+    } else if (edit == QLatin1String("effect recall")) {
+        AllData::AllChData[18].FxParam.Preset = 12;
+        path.onMessageHandle(message(MT_FX_RECALL, CH_FX, 0, 1));
+    } else if (edit == QLatin1String("level limit")) {
+        AllData::MaxVol[22] = 77;
+        path.onMessageHandle(message(MT_MAX_VOL, CH_AUX, 2));
+    }
+    const DeviceState edited = fixture::snapshot();
     QVERIFY(rig.drain());
-    QCOMPARE(int(AllData::AllChData[3].Mute), int(mute));
+    // The effect recall's block comes as a report after its answer.
+    QVERIFY(QTest::qWaitFor([&] { return rig.unit().reportsOutstanding() == 0; }, 10000));
+    QVERIFY(rig.drain());
+    if (edit != QLatin1String("effect recall")) {
+        const QStringList rolledBack = statefields::differences(fixture::snapshot(), edited);
+        QVERIFY2(rolledBack.isEmpty(), qPrintable(rolledBack.join(QStringLiteral("; "))));
+    }
     VERIFY_AGREE(rig);
 }
 
@@ -361,30 +429,45 @@ void TestFaultsLink::effectBlockKeepsLaterEdits()
 
 // On a noisy line the unit's effect block after an effect-mode recall is spoiled, and its repeat
 // comes only after edits to that effect return were sent and answered. The block shows the
-// return as the recall left it: every edit after the recall stays. Of two recalls of one
-// return only the newer one's block counts, and a user mode recalled after the recall leaves
-// the block nothing to show. Steps: "recall FXn MODE", "edit FXn" (its wah and modulation
-// sections and CH1's fader), "store MODE" (the unit's state into user mode MODE), "user MODE"
-// (recalled, and the state read it brings taken).
+// return as the recall left it: every edit after the recall stays, however many frames went
+// since and however late it comes. Of two recalls of one return only the newer one's block
+// counts, and a user mode recalled after the recall leaves the block nothing to show; a block
+// the unit sends of its own accord after that is news. Steps: "recall FXn MODE", "edit FXn"
+// (its wah and modulation sections and CH1's fader), "faders N" (all 16 input faders moved, N
+// times, each round answered), "store MODE" (the unit's state into user mode MODE), "user
+// MODE" (recalled, and the state read it brings taken), "lost" (the unit gives up the blocks
+// it still repeats), "panel FXn MODE" (the unit's own panel recalls MODE into FXn, with a wah
+// of its own, and reports the block).
 void TestFaultsLink::lateEffectBlockKeepsEditsAnsweredMeanwhile_data()
 {
     QTest::addColumn<QString>("steps");
-    QTest::addColumn<int>("taken"); // effect blocks the model takes
-    QTest::newRow("one recall") << "recall FX1 7, edit FX1" << 1;
+    QTest::addColumn<int>("taken");    // effect blocks the model takes
+    QTest::addColumn<int>("windowMs"); // how long a report that comes again is a repeat
+    const int hour = 3600 * 1000;
+    QTest::newRow("one recall") << "recall FX1 7, edit FX1" << 1 << hour;
     QTest::newRow("two recalls of one return")
-        << "recall FX1 7, edit FX1, recall FX1 9, edit FX1" << 1;
-    QTest::newRow("the same mode twice") << "recall FX1 7, edit FX1, recall FX1 7, edit FX1" << 1;
-    QTest::newRow("both returns") << "recall FX1 7, recall FX2 9, edit FX2, edit FX1" << 2;
+        << "recall FX1 7, edit FX1, recall FX1 9, edit FX1" << 1 << hour;
+    QTest::newRow("the same mode twice")
+        << "recall FX1 7, edit FX1, recall FX1 7, edit FX1" << 1 << hour;
+    QTest::newRow("both returns") << "recall FX1 7, recall FX2 9, edit FX2, edit FX1" << 2 << hour;
     // The unit's state stored first: what the recall brings back is what the model holds.
-    QTest::newRow("a user mode after") << "store 2, recall FX1 7, edit FX1, user 2, edit FX1" << 0;
+    QTest::newRow("a user mode after")
+        << "store 2, recall FX1 7, edit FX1, user 2, edit FX1" << 0 << hour;
+    // 17 rounds of 16 faders and a drain each: 289 frames after the edit.
+    QTest::newRow("a burst after the edit") << "recall FX1 7, edit FX1, faders 17" << 1 << hour;
+    // The block comes after the time a repeat of a report may take.
+    QTest::newRow("after the repeat window") << "recall FX1 7, edit FX1, edit FX1" << 1 << 0;
+    QTest::newRow("the unit's own block after one that never came")
+        << "store 2, recall FX1 7, edit FX1, lost, user 2, panel FX1 7" << 1 << hour;
 }
 
 void TestFaultsLink::lateEffectBlockKeepsEditsAnsweredMeanwhile()
 {
     QFETCH(QString, steps);
     QFETCH(int, taken);
+    QFETCH(int, windowMs);
+    const ReportRepeatWindow window(windowMs);
     // Nothing comes again unless the test lets it.
-    const ReportRepeatWindow window(3600 * 1000);
     SimOptions options = SpineRig::unitOptions();
     options.reportResendMs = 3600 * 1000;
     options.spoilFirstStateReports = true;
@@ -413,13 +496,31 @@ void TestFaultsLink::lateEffectBlockKeepsEditsAnsweredMeanwhile()
             rig.changePath().onMessageHandle(message(MT_FX_BLOCK, CH_FX, fx, FX_MODEFX));
             AllData::AllChData[0].Vol = quint8(100 + edits);
             rig.changePath().onMessageHandle(message(MT_VOL, CH_INPUT, 0));
+        } else if (words.at(0) == QLatin1String("faders")) {
+            for (int round = 0; round < words.at(1).toInt(); ++round) {
+                for (int n = 0; n < 16; ++n) {
+                    AllData::AllChData[n].Vol = quint8(30 + (round * 16 + n) % 200);
+                    rig.changePath().onMessageHandle(message(MT_VOL, CH_INPUT, n));
+                }
+                QVERIFY(rig.drain());
+            }
         } else if (words.at(0) == QLatin1String("store")) {
             rig.changePath().sendCommand(MT_USER_MODE, 0, words.at(1).toInt());
-        } else {
+        } else if (words.at(0) == QLatin1String("user")) {
             const int reads = log.count("sigRefreshAll");
             rig.changePath().sendCommand(MT_USER_MODE, 1, words.at(1).toInt());
             QVERIFY(
                 QTest::qWaitFor([&] { return log.count("sigRefreshAll") == reads + 1; }, 10000));
+        } else if (words.at(0) == QLatin1String("lost")) {
+            rig.unit().giveUpReports();
+            QVERIFY(QTest::qWaitFor([&] { return rig.unit().reportsOutstanding() == 0; }, 10000));
+        } else if (words.at(0) == QLatin1String("panel")) {
+            DeviceState s = rig.unit().snapshot();
+            FxParamData &p = s.AllChData[18 + fx].FxParam;
+            p = SimDevice::factoryEffect(words.at(2).toInt());
+            p.WahWah[1] = 99;
+            rig.unit().setState(s);
+            rig.unit().sendEffectBlock(fx);
         }
         // Answered before the next step goes.
         QVERIFY(rig.drain());

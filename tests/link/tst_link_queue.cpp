@@ -193,6 +193,64 @@ private slots:
         QVERIFY(VrSendDatahandle::parameterKey(request(1, hex("f4 fa"))).isEmpty());
         QVERIFY(VrSendDatahandle::parameterKey(request(1, hex("f0 7f"))).startsWith('\0'));
     }
+
+    // The journal keeps what an awaited block needs, however long the show goes on: an effect
+    // recall whose block never comes keeps one frame per field set of its return's record; a
+    // query's claim ends when the query lands, every claim of a unit at a link on or off, a
+    // user-mode recall or the unit let go; a dispatched block leaves nothing behind.
+    void journalKeepsWhatIsAwaited()
+    {
+        SendJournal j;
+        const QString unit = QStringLiteral("127.0.0.2");
+        quint8 seq = 0;
+        auto take = [&](const QByteArray &payload, const QString &to) {
+            seq = seq > 200 ? 1 : quint8(seq + 1);
+            const ComData d = comData(seq, payload);
+            j.landed();
+            j.taken(SendItem{to, d.data, d.ack});
+        };
+        const QByteArray recall = hex("bf 01 01 04 00 07"); // FX1 recalls effect mode 7
+        take(recall, unit);
+        QByteArray wah, type;
+        for (int i = 0; i < 5000; ++i) {
+            const char v = char(i % 128);
+            take(hex("01 01") + char(i % 16) + v, unit); // the faders
+            wah = hex("bf 03 04 00") + QByteArray(5, v);
+            take(wah, unit);
+            take(hex("bf 03 04 01") + QByteArray(5, v), unit); // FX2's wah
+            type = hex("bf 02 04 04 00") + char(i % 4);
+            take(type, unit);
+            take(hex("f6 01 03 00 04 05"), unit); // a copy
+            take(hex("f4 fb 0b 00"), unit);       // a DCA group deleted
+            take(hex("ff f2 00"), unit);          // a state read, answered
+            take(hex("01 01 00 10"), QStringLiteral("127.0.0.3"));
+        }
+        j.landed();
+        QCOMPARE(j.claims.size(), 1);
+        QCOMPARE(j.claims.first().laid.payloads, (QList<QByteArray>{wah, type}));
+
+        // The block comes at last: it gets those two, in their order, and leaves nothing.
+        const QByteArray block = hex("f2 bf 04 00 07") + QByteArray(46, '\x01');
+        j.markArrival(unit, block, QByteArray());
+        QVERIFY(j.claims.isEmpty());
+        QCOMPARE(j.takeMark(unit, block).payloads, (QList<QByteArray>{wah, type}));
+        QVERIFY(j.marks.isEmpty());
+
+        // One claim per return; a link on, a user-mode recall or the unit let go end it.
+        for (const QByteArray &end : {hex("f0 7f"), hex("f0 00"), hex("f3 01 02"), hex("f4 fa")}) {
+            take(recall, unit);
+            take(recall, unit);
+            QCOMPARE(j.claims.size(), 1);
+            take(end, unit);
+            QVERIFY2(j.claims.isEmpty(), end.toHex(' ').constData());
+        }
+        take(recall, unit);
+        j.letGo(unit);
+        QVERIFY(j.claims.isEmpty());
+        take(recall, unit);
+        j.closed();
+        QVERIFY(j.claims.isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLinkQueue)
