@@ -130,13 +130,15 @@ CS_Slider::ScaleLayout CS_Slider::scaleLayout() const
         if (scaleValues.at(i) != homeValue)
             order.append(i);
     // Each label stands on its line, its baseline 2 px above it. It is drawn only where its
-    // glyphs keep a clear pixel from those of the labels placed before and from their lines,
-    // and its own line from their glyphs.
+    // glyphs keep a clear pixel from the groove, from those of the labels placed before and
+    // from their lines, and its own line from their glyphs.
     const QFontMetrics fm(font());
     const QFontMetricsF fmf(font());
     auto crosses = [](int row, const QRect &ink) {
         return row >= ink.top() - 1 && row <= ink.bottom() + 1;
     };
+    // The groove is drawn over the scale: a label that reaches it would read cut.
+    const QRect groove = subRect(opt, QStyle::SC_SliderGroove);
     QVector<QRect> placedInk;
     QVector<int> placedRow;
     int column = 0;
@@ -146,7 +148,7 @@ CS_Slider::ScaleLayout CS_Slider::scaleLayout() const
     for (int i : order) {
         const int row = scaleLineY(opt, i);
         const QRect ink = fm.tightBoundingRect(scaleTexts.at(i)).translated(0, row - 2);
-        bool clear = true;
+        bool clear = !ink.adjusted(-1, -1, 1, 1).intersects(groove);
         for (int k = 0; k < placedInk.size() && clear; ++k)
             clear = !ink.adjusted(-1, -1, 1, 1).intersects(placedInk.at(k)) &&
                     !crosses(placedRow.at(k), ink) && !crosses(row, placedInk.at(k));
@@ -185,6 +187,11 @@ QVector<DrawnLabel> CS_Slider::scaleLabels() const
 QVector<QLineF> CS_Slider::scaleLines() const
 {
     return scaleLayout().lines;
+}
+
+QRect CS_Slider::grooveRect() const
+{
+    return subRect(styleOption(), QStyle::SC_SliderGroove);
 }
 
 QRect CS_Slider::handleRect() const

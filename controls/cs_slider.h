@@ -61,14 +61,17 @@ public:
     QList<int> scaleValues;
     QStringList scaleTexts;
     // The labels drawn at the present height, by index: the one at homeValue first, then the
-    // others in list order, each only where it keeps clear of those already placed and of
-    // their lines. A short fader shows fewer labels rather than a smudge of digits or labels
-    // struck through; every line is drawn, one without a label right of the labels' column.
+    // others in list order, each only where it keeps clear of the groove, of those already
+    // placed and of their lines. A short or narrow fader shows fewer labels rather than a
+    // smudge of digits or labels struck through; every line is drawn, one without a label
+    // right of the labels' column.
     QList<int> legibleScaleLabels() const;
     // Those labels where they are drawn, and every line of the scale (none unless the fader
     // is vertical with ticks on both sides).
     QVector<DrawnLabel> scaleLabels() const;
     QVector<QLineF> scaleLines() const;
+    // The groove where the style draws it, over the scale.
+    QRect grooveRect() const;
     // Target of a long press; -1 makes a long press auto-repeat page steps instead.
     int homeValue = 190;
     // How long a press must be held still to count as long; a press already running keeps

@@ -1,5 +1,6 @@
 #include "controls/dabout.h"
 #include "controls/controlslog.h"
+#include "controls/titledbox.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -27,6 +28,9 @@ DAbout::DAbout(QWidget *parent, const QString &text, const QString &title)
     qCDebug(lcControls) << "DAbout::DAbout" << text << title;
     setWindowTitle(title);
     ui->textBrowser->setText(text);
+    // As wide as its text needs, the box would be narrower than its title bar wants: the
+    // window manager would show the title as "…".
+    setMinimumWidth(TitledBox::widthForTitle(*this));
 }
 
 DAbout::~DAbout()

@@ -31,6 +31,10 @@
 
 namespace {
 
+// The font the forms were laid out for: 9 pt (the default on X11 and on Windows) at 96 dpi.
+constexpr double kFormPoints = 9;
+constexpr double kFormDpi = 96;
+
 // A length of the forms at fonts growth times as large, to the pixel above.
 int grownBy(int length, double growth)
 {
@@ -262,10 +266,14 @@ int DesktopScale::wholeDpi(int widthPixels, int widthMillimetres)
 
 double DesktopScale::fontGrowth()
 {
-    // The DPI the fonts are made at: a 72 pt font is that many pixels high.
-    QFont probe = QGuiApplication::font();
+    // The DPI fonts are made at now: a 72 pt font is that many pixels high.
+    const QFont font = QGuiApplication::font();
+    QFont probe(font.family());
     probe.setPointSizeF(72);
-    return qMax(1.0, QFontInfo(probe).pixelSize() / 96.0);
+    const double dpi = QFontInfo(probe).pixelSize();
+    // The desktop's own font size counts as much: 12 pt at 96 dpi is as large as 9 pt at 128.
+    const double points = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 72 / dpi;
+    return qMax(1.0, dpi / kFormDpi * points / kFormPoints);
 }
 
 int DesktopScale::grown(int length)

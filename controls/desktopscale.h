@@ -31,9 +31,11 @@ public:
     // another DPI.
     static int wholeDpi(int widthPixels, int widthMillimetres);
 
-    // How much larger the fonts are than the 96 dpi the forms were laid out for: 1 while the
-    // scale carries the desktop's DPI, more where a logical DPI above 96 stands at scale 1
-    // (scaling switched off, a font DPI of its own).
+    // How much larger the application's font is than the 9 pt at 96 dpi the forms were laid
+    // out for, size and DPI together: more where the desktop sets a larger font (KDE's 10 pt,
+    // GNOME's 11 pt) and where a logical DPI above 96 stands at scale 1 (scaling switched off,
+    // a font DPI of its own); 1 where the scale carries the desktop's DPI and the font is 9 pt
+    // or smaller.
     static double fontGrowth();
     // A width or height of the forms at the fonts' size.
     static int grown(int length);

@@ -34,7 +34,7 @@ QMessageBox::StandardButton run(QMessageBox &box)
 
 } // namespace
 
-int widthForTitle(const QMessageBox &box)
+int widthForTitle(const QWidget &box)
 {
     if (box.windowTitle().isEmpty())
         return 0;

@@ -21,7 +21,7 @@ QMessageBox::StandardButton question(QWidget *parent, const QString &title, cons
 void about(QWidget *parent, const QString &title, const QString &text);
 
 // The least width of a box whose title is shown whole: the title in a bold face of the box's
-// font and room for the title bar's icon and buttons.
-int widthForTitle(const QMessageBox &box);
+// font and room for the title bar's icon and buttons (any box: the about box keeps it too).
+int widthForTitle(const QWidget &box);
 
 } // namespace TitledBox

@@ -9,8 +9,9 @@ PKGS=(build-essential cmake qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev
       # the demo and the black-box test: a window manager, input, window control,
       # the accessibility bus and its Python client, screenshots
       openbox xdotool wmctrl x11-utils dbus at-spi2-core python3-pyatspi imagemagick
-      # the scale audit sets Xft.dpi as a desktop does
-      x11-xserver-utils
+      # the scale audit sets Xft.dpi as a desktop does, and checks a desktop whose only font
+      # for Chinese is Droid Sans Fallback
+      x11-xserver-utils fonts-droid-fallback
       # the X screen's size and its monitors' names read before Qt starts (the desktop
       # scale), and the start-up benchmark, which watches the display for the window being
       # mapped

@@ -6,8 +6,10 @@
 # "force font DPI"), the same under a window manager with a panel's 44 px margin, and with
 # scaling switched off. Scaled cases whose logical screen is smaller than 1024 x 660 are left
 # out; larger fonts at scale 1 are checked on every screen (the page and the editors grow
-# past a small screen, and the area scrolls to them). Runs in a network namespace of its
-# own; nothing links.
+# past a small screen, and the area scrolls to them). On every screen also the desktop's own
+# font size as KDE sets it (10, 11 and 12 pt, each in a throw-away home), and Droid Sans
+# Fallback as the only font for Chinese, at the forms' 9 pt and at 12 pt. Runs in a network
+# namespace of its own; nothing links.
 #
 #   scripts/scale-audit.sh BUILD_DIR OUT_DIR [SIZE...]     (default sizes: 1366x768 1600x900
 #                                                           1920x1080 2560x1440 3840x2160)
@@ -28,6 +30,7 @@ if [ -z "${SCALE_AUDIT_ISOLATED:-}" ]; then
 fi
 
 status=0
+tests=$(cd "$(dirname "$0")/.." && pwd)/tests/shell
 run_case() { # size percent method
   local size=$1 percent=$2 method=$3 w=${1%x*} h=${1#*x}
   local scale dpi
@@ -62,8 +65,20 @@ run_case() { # size percent method
     env+=(QT_ENABLE_HIGHDPI_SCALING=0)
     growth=$scale
     ;;
+  font[0-9]*) # the forms were laid out for 9 pt
+    wrap=("$tests/desktopfont.sh" "${method#font}")
+    growth=$(awk "BEGIN{printf \"%.4f\", ${method#font}/9}")
+    ;;
+  droid) wrap=("$tests/droidcjk.sh") ;;
+  droid12)
+    wrap=("$tests/droidcjk.sh" "$tests/desktopfont.sh" 12)
+    growth=1.3333
+    ;;
   esac
-  [ "$method" = scale ] || echo "Xft.dpi: $dpi" | DISPLAY="$display" xrdb -merge
+  case $method in
+  scale | font[0-9]* | droid*) ;;
+  *) echo "Xft.dpi: $dpi" | DISPLAY="$display" xrdb -merge ;;
+  esac
   echo "== $tag"
   if ! env "${env[@]}" "${wrap[@]}" "$audit" --shots "$out" --tag "$tag" --growth "$growth" \
     >"$out/$tag.txt" 2>"$out/$tag.err"; then
@@ -85,6 +100,9 @@ for size in "${sizes[@]}"; do
       run_case "$size" "$percent" fontdpi-panel
       run_case "$size" "$percent" unscaled
     fi
+  done
+  for method in font10 font11 font12 droid droid12; do
+    run_case "$size" 100 "$method"
   done
 done
 exit $status

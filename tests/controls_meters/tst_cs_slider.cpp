@@ -134,6 +134,8 @@ private slots:
     void scaleIsDrawnOnlyOnVerticalTicksBothSides_data();
     void scaleIsDrawnOnlyOnVerticalTicksBothSides();
     void shortFaderLeavesOutCrowdedLabels();
+    void labelsKeepClearOfTheGroove_data();
+    void labelsKeepClearOfTheGroove();
     void zeroBarRunsFromHomeToTheHandle_data();
     void zeroBarRunsFromHomeToTheHandle();
     void valueText_data();
@@ -441,12 +443,16 @@ void TestCsSlider::wheelAndKeysEmitSliderMoved()
 
 // A fader too short for all ten labels draws those that keep clear of one another and of the
 // lines, the 0 dB mark among them; every line stays, one without a label right of the labels.
-// At full height every label is drawn on its full line.
+// At full height every label is drawn on its full line. The font is the forms' 9 pt at 96 dpi,
+// whatever the platform's default.
 void TestCsSlider::shortFaderLeavesOutCrowdedLabels()
 {
     QWidget back;
     back.resize(80, 260);
     Fader s(&back);
+    QFont font = s.font();
+    font.setPixelSize(12);
+    s.setFont(font);
     s.setRange(0, 250);
     s.setTickPosition(QSlider::TicksBothSides);
     s.setStyleSheet(FaderStyle);
@@ -485,6 +491,65 @@ void TestCsSlider::shortFaderLeavesOutCrowdedLabels()
     for (const QLineF &line : lines)
         shortLines += line.x1() > 0 ? 1 : 0;
     QCOMPARE(shortLines, 10 - int(shown.size()));
+}
+
+// The groove is drawn over the scale: a label wider than the room left of it ("-120" in a
+// larger font on a fader of the forms' width) is left out, not drawn under the groove.
+// grooveRect() is where the groove's black stands.
+void TestCsSlider::labelsKeepClearOfTheGroove_data()
+{
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<bool>("all");
+    QTest::newRow("the forms' 12 px font") << 12 << true;
+    QTest::newRow("a 16 px font (12 pt)") << 16 << false;
+    QTest::newRow("a 22 px font") << 22 << false;
+}
+
+void TestCsSlider::labelsKeepClearOfTheGroove()
+{
+    QFETCH(int, pixels);
+    QFETCH(bool, all);
+    QWidget back;
+    back.setObjectName("back");
+    back.setStyleSheet("#back{background:rgb(60,60,60);}");
+    back.resize(80, 260);
+    Fader s(&back);
+    QFont font = s.font();
+    font.setPixelSize(pixels);
+    s.setFont(font);
+    s.setRange(0, 250);
+    s.setValue(250); // the handle at the top, clear of the lower labels
+    s.setTickPosition(QSlider::TicksBothSides);
+    s.setStyleSheet(FaderStyle);
+    s.scaleValues = {160, 135, 110, 85, 60, 35, 0, 190, 215, 250};
+    s.scaleTexts = QStringList{"-5", "-10", "-20", "-30", "-40", "-50", "-120", "0", "5", "10"};
+    s.setGeometry(0, 0, 60, 250);
+    back.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&back));
+
+    const QImage img = back.grab().toImage();
+    const QRect groove = s.grooveRect();
+    // Half-way down, below the handle: black exactly across the groove's columns.
+    const int y = groove.center().y() + 40;
+    QVERIFY(groove.height() > 150);
+    for (int x = 0; x < 60; ++x)
+        QVERIFY2((img.pixelColor(x, y) == QColor(0, 0, 0)) ==
+                     (x >= groove.left() && x <= groove.right()),
+                 qPrintable(QString::number(x)));
+
+    const QVector<DrawnLabel> labels = s.scaleLabels();
+    QStringList texts;
+    for (const DrawnLabel &l : labels)
+        texts << l.text;
+    QCOMPARE(texts.size() == 10, all);
+    QCOMPARE(texts.contains("-120"), all);
+    QVERIFY(texts.contains("0"));
+    const QFontMetrics fm(font);
+    for (const DrawnLabel &l : labels) {
+        const QRect ink = fm.tightBoundingRect(l.text).translated(
+            l.box.topLeft().toPoint() + QPoint(0, qRound(QFontMetricsF(l.font).ascent())));
+        QVERIFY2(ink.right() + 1 < groove.left(), qPrintable(l.text));
+    }
 }
 
 void TestCsSlider::scaleIsDrawnOnlyOnVerticalTicksBothSides_data()

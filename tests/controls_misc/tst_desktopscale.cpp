@@ -1,8 +1,11 @@
 // The DPI an X screen means when the server gives its width in whole millimetres: a 96 dpi
 // screen (or twice that) whose millimetres are rounded is taken at the whole DPI; exact
-// millimetres and a screen of another DPI pass through.
+// millimetres and a screen of another DPI pass through. How much the forms grow for the
+// desktop's font size, at 96 dpi.
 #include "controls/desktopscale.h"
 
+#include <QFontInfo>
+#include <QGuiApplication>
 #include <QTest>
 
 class TestDesktopScale : public QObject
@@ -34,7 +37,41 @@ private slots:
         QFETCH(int, dpi);
         QCOMPARE(DesktopScale::wholeDpi(pixels, millimetres), dpi);
     }
+
+    // The forms were laid out for 9 pt: a desktop font of 12 pt grows them as 128 dpi would,
+    // KDE's stock 10 pt by a ninth; a smaller font shrinks nothing.
+    void fontGrowth_data()
+    {
+        QTest::addColumn<double>("points");
+        QTest::addColumn<int>("pixels");
+        QTest::addColumn<double>("growth");
+        QTest::newRow("9 pt") << 9.0 << 0 << 1.0;
+        QTest::newRow("10 pt (KDE)") << 10.0 << 0 << 10 / 9.0;
+        QTest::newRow("11 pt (GNOME)") << 11.0 << 0 << 11 / 9.0;
+        QTest::newRow("12 pt") << 12.0 << 0 << 128 / 96.0;
+        QTest::newRow("10.5 pt") << 10.5 << 0 << 10.5 / 9;
+        QTest::newRow("8 pt") << 8.0 << 0 << 1.0;
+        QTest::newRow("16 px") << 0.0 << 16 << 128 / 96.0;
+    }
+    void fontGrowth()
+    {
+        QFETCH(double, points);
+        QFETCH(int, pixels);
+        QFETCH(double, growth);
+        QFont probe(QGuiApplication::font().family(), 72); // fonts are made at 96 dpi here
+        QCOMPARE(QFontInfo(probe).pixelSize(), 96);
+        const QFont kept = QGuiApplication::font();
+        QFont font = kept;
+        if (pixels > 0)
+            font.setPixelSize(pixels);
+        else
+            font.setPointSizeF(points);
+        QGuiApplication::setFont(font);
+        const double got = DesktopScale::fontGrowth();
+        QGuiApplication::setFont(kept);
+        QVERIFY2(qAbs(got - growth) < 1e-9, qPrintable(QString::number(got, 'g', 12)));
+    }
 };
 
-QTEST_GUILESS_MAIN(TestDesktopScale)
+QTEST_MAIN(TestDesktopScale)
 #include "tst_desktopscale.moc"

@@ -1,5 +1,6 @@
 #include "controls/chargeview.h"
 #include "controls/dabout.h"
+#include "controls/titledbox.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -94,6 +95,7 @@ void TestShellWidgets::aboutBox()
     bool helpButton = true;
     bool modal = false;
     QSize textSize;
+    int width = 0, least = 0;
     QTimer::singleShot(0, this, [&] {
         auto *box = qobject_cast<DAbout *>(QApplication::activeModalWidget());
         if (!box)
@@ -101,6 +103,8 @@ void TestShellWidgets::aboutBox()
         modal = box->isModal();
         seenTitle = box->windowTitle();
         helpButton = box->windowFlags().testFlag(Qt::WindowContextHelpButtonHint);
+        width = box->width();
+        least = TitledBox::widthForTitle(*box);
         auto *label = box->findChild<QLabel *>("textBrowser");
         if (label) {
             seenText = label->text();
@@ -115,6 +119,10 @@ void TestShellWidgets::aboutBox()
     QVERIFY(!helpButton);
     // Three lines with blank lines between them: the box grew to fit.
     QVERIFY(textSize.height() > 3 * QFontMetrics(QFont()).height());
+    // Wide enough for its title beside the title bar's icon and buttons.
+    QVERIFY2(least > QFontMetrics(QFont()).horizontalAdvance(seenTitle),
+             qPrintable(QString::number(least)));
+    QVERIFY2(width >= least, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(least)));
 }
 
 QTEST_MAIN(TestShellWidgets)

@@ -1,8 +1,9 @@
-// The editor at the font DPI its desktop forces with scaling switched off (run once per DPI;
-// at 96 dpi the same checks hold for the forms as drawn for it): the labels the charts and
-// the faders draw themselves stay whole and clear of each other and of the scale's lines, no
-// control of the effects editor runs out of its box, and a click on an overview meter brings
-// the whole strip into view.
+// The editor at the font DPI its desktop forces with scaling switched off, or at the font
+// size it sets (run once per DPI or size; at 96 dpi and 9 pt the same checks hold for the
+// forms as drawn for it): the labels the charts and the faders draw themselves stay whole and
+// clear of each other and of the scale's lines and the faders' grooves, no control of the
+// effects editor runs out of its box, and a click on an overview meter brings the whole strip
+// into view.
 #include "SHOW/chartview.h"
 #include "SHOW/effparam.h"
 #include "SHOW/homewindow.h"
@@ -130,8 +131,8 @@ void TstLargeFonts::faderScalesDrawOnlyClearLabels_data()
 }
 
 // However short the strips, no fader's scale label runs into another, is struck through by a
-// line or runs out of the fader; the 0 dB mark always stands. Where the strips are tall, all
-// ten labels stand, as at 96 dpi.
+// line or the groove or runs out of the fader; the 0 dB mark always stands. Where the strips are
+// tall, all ten labels stand, as at 96 dpi.
 void TstLargeFonts::faderScalesDrawOnlyClearLabels()
 {
     QFETCH(int, height);

@@ -3,26 +3,30 @@
 // each editor whole in width and height and clear of the others, every fader, level field and
 // strip scroll bar within reach (inside the page's sub-window and what the document area
 // scrolls to) with no vertical scroll bar in the strip rows, each editor's title bar in view,
-// the rest within reach, and at least its layout's least size, and the screen's ratio not a
-// hair off a whole number. Prints one line per check and a summary; with
-// --shots DIR it saves the page and each editor as PNG files. Run it on a private X display
-// at each desktop scale (scripts/scale-audit.sh), or on a Wayland display. Only for the network
-// page, which opens with a unit linked, it links at the end to a simulated unit of its own at
-// 127.0.0.2 (run it in a network namespace of its own). --editors a,b checks only the editors named
-// (send, gate, comp, peq, peq-fx, effects-mode, effects-0..4, bass, copy, cut, copy-out, levels;
-// none: the page alone); --growth G is a fault unless the fonts are G times as large as at
-// 96 dpi (DesktopScale::fontGrowth); --ratio R unless the screen's ratio is R, --logical WxH
-// unless the logical screen is WxH; --same-page PNG unless the window with the page shows as
-// that picture does, pixel for pixel.
+// the rest within reach, and at least its layout's least size, the about box wide enough for
+// its title, and the screen's ratio not a hair off a whole number. Prints one line per check
+// and a summary; with --shots DIR it saves the page, each editor and the about box as PNG
+// files. Run it on a private X display at each desktop scale and font size
+// (scripts/scale-audit.sh), or on a Wayland display. Only for the network page, which opens
+// with a unit linked, it links at the end to a simulated unit of its own at 127.0.0.2 (run it
+// in a network namespace of its own). --editors a,b checks only the editors named (send, gate,
+// comp, peq, peq-fx, effects-mode, effects-0..4, bass, copy, cut, copy-out, levels, about,
+// network; none: the page alone); --growth G is a fault unless the fonts are G times as large
+// as the 9 pt at 96 dpi the forms were laid out for (DesktopScale::fontGrowth, to four
+// decimals); --ratio R unless the screen's ratio is R, --logical WxH unless the logical screen
+// is WxH; --same-page PNG unless the window with the page shows as that picture does, pixel
+// for pixel.
 #include "MAIN/mainwindow.h"
 #include "SHOW/channelstrip.h"
 #include "SHOW/homewindow.h"
 #include "communication/linkshutdown.h"
 #include "controls/cs_slider.h"
+#include "controls/dabout.h"
 #include "controls/desktopplatform.h"
 #include "controls/desktopscale.h"
 #include "controls/newvumeter1.h"
 #include "controls/newvumeter2.h"
+#include "controls/titledbox.h"
 #include "messageboxanswerer.h"
 #include "share/alldata.h"
 #include "share/channelkinds.h"
@@ -41,6 +45,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
 
 namespace {
@@ -419,6 +424,45 @@ struct Audit
         return cut;
     }
 
+    // The about box, from its menu entry: its texts whole, and wide enough for its title
+    // beside the title bar's icon and buttons.
+    TextCount checkAbout()
+    {
+        if (!only.isEmpty() && !only.contains(QStringLiteral("about")))
+            return {};
+        TextCount texts;
+        bool seen = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<DAbout *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            poll.stop();
+            seen = true;
+            const int least = TitledBox::widthForTitle(*box);
+            if (box->width() < least)
+                fault(QStringLiteral("about: %1 px wide, its title \"%2\" needs %3")
+                          .arg(box->width())
+                          .arg(box->windowTitle())
+                          .arg(least));
+            texts = checkTexts(QStringLiteral("about"), box);
+            say(QStringLiteral("about box %1x%2, title needs %3: %4")
+                    .arg(box->width())
+                    .arg(box->height())
+                    .arg(least)
+                    .arg(texts.said()));
+            if (!shots.isEmpty())
+                box->grab().save(QStringLiteral("%1/%2-about.png").arg(shots, tag));
+            box->close();
+        });
+        poll.start();
+        window.findChild<QAction *>(QStringLiteral("aboutAction"))->trigger();
+        if (!seen)
+            fault(QStringLiteral("about: no box"));
+        return texts;
+    }
+
     // The network page opens with a unit linked: the simulated one on loopback.
     TextCount checkNetworkPage()
     {
@@ -542,7 +586,7 @@ int main(int argc, char **argv)
                             .arg(logical.width())
                             .arg(logical.height()));
         // A desktop setting that did not take would check the plain case under another name.
-        if (growth > 0 && !qFuzzyCompare(DesktopScale::fontGrowth(), growth))
+        if (growth > 0 && qAbs(DesktopScale::fontGrowth() - growth) > 1e-4)
             audit.fault(QStringLiteral("the fonts grow by %1, not by %2")
                             .arg(DesktopScale::fontGrowth())
                             .arg(growth));
@@ -555,6 +599,7 @@ int main(int argc, char **argv)
                             .arg(window.frameGeometry().height()));
         audit.checkPage();
         Audit::TextCount texts = audit.checkEditors();
+        texts += audit.checkAbout();
         texts += audit.checkNetworkPage();
         say(QStringLiteral("editors: %1").arg(texts.said()));
         faults = audit.faults;

@@ -250,12 +250,20 @@ QVector<DrawnLabel> drawnLabels(const QWidget *w)
     return {};
 }
 
-// The lines a widget draws beside its labels, which must not run through them.
-QVector<QLineF> drawnLines(const QWidget *w)
+// The lines a widget draws beside its labels, which must not run through them, as the pixels
+// they take: a fader's scale lines (a line of one row: the row its pixel centres lie on) and
+// its groove, which the scale lies under.
+QVector<QRect> drawnLines(const QWidget *w)
 {
-    if (auto *fader = qobject_cast<const CS_Slider *>(w))
-        return fader->scaleLines();
-    return {};
+    QVector<QRect> strokes;
+    if (auto *fader = qobject_cast<const CS_Slider *>(w)) {
+        for (const QLineF &line : fader->scaleLines()) {
+            const QRect span = QRectF(line.p1(), line.p2()).normalized().toAlignedRect();
+            strokes << QRect(span.left(), qFloor(qMin(line.y1(), line.y2())), span.width(), 1);
+        }
+        strokes << fader->grooveRect();
+    }
+    return strokes;
 }
 
 } // namespace
@@ -335,17 +343,14 @@ QStringList overlappingTexts(const QWidget *root)
         }
     QStringList overlaps;
     for (const Shown &s : shown)
-        for (const QLineF &line : drawnLines(s.w)) {
-            // A line of one row: the row its pixel centres lie on.
-            const int row = qFloor(qMin(line.y1(), line.y2()));
-            const QRect stroke = QRectF(line.p1(), line.p2()).normalized().toAlignedRect();
-            const QRect ink = s.t.ink;
-            if (row >= ink.top() && row <= ink.bottom() && stroke.right() >= ink.left() &&
-                stroke.left() <= ink.right())
-                overlaps << QStringLiteral("%1 struck through by a line at row %2")
+        for (const QRect &stroke : drawnLines(s.w))
+            if (stroke.intersects(s.t.ink))
+                overlaps << QStringLiteral("%1 struck through by a line at %2,%3 %4x%5")
                                 .arg(describe(s.w, s.t))
-                                .arg(row);
-        }
+                                .arg(stroke.x())
+                                .arg(stroke.y())
+                                .arg(stroke.width())
+                                .arg(stroke.height());
     for (int i = 0; i < shown.size(); ++i)
         for (int j = i + 1; j < shown.size(); ++j) {
             // Glyphs with no clear pixel between them run together.

@@ -28,7 +28,7 @@ QVector<Text> textsOf(const QWidget *w);
 // Every cut text of root and the widgets inside it that are shown.
 QStringList cutTexts(const QWidget *root);
 // Every pair of shown texts inside root whose glyphs, as far as they are shown, touch or cross,
-// and every drawn label a line of its widget runs through (a fader's scale).
+// and every drawn label a line of its widget runs through (a fader's scale lines and its groove).
 QStringList overlappingTexts(const QWidget *root);
 
 } // namespace textfit
