@@ -23,6 +23,7 @@ ConnectSequence::ConnectSequence(Spine &spine, QObject *parent)
     connect(&spine_, &Spine::sigDeviceStatus, this, &ConnectSequence::onDeviceStatus);
     connect(&spine_, &Spine::sigWriteTimeout, this, &ConnectSequence::onWriteTimeout);
     connect(&spine_, &Spine::sigSerialLost, this, &ConnectSequence::onSerialLost);
+    connect(&spine_, &Spine::sigUnitSilent, this, &ConnectSequence::onUnitSilent);
     ReplyDispatcher &d = spine_.dispatcher();
     d.setConnectingUnit([this] { return asking_; });
     connect(&d, &ReplyDispatcher::sigRefreshAll, this, &ConnectSequence::onStateShown);
@@ -33,6 +34,7 @@ ConnectSequence::ConnectSequence(Spine &spine, QObject *parent)
 ConnectSequence::~ConnectSequence()
 {
     spine_.dispatcher().setConnectingUnit(nullptr);
+    spine_.watchUnit(QString());
 }
 
 // ---- the steps and their waits
@@ -246,6 +248,7 @@ void ConnectSequence::onLinked(const QString &address)
     // The wait for the identity is over; the state read has one of its own, so that a unit
     // whose state never comes does not leave the entry disabled for good.
     enter(Step::ReadingState, waits_.stateReadMs);
+    spine_.watchUnit(address);
     emit sigLinked(address);
 }
 
@@ -304,6 +307,17 @@ void ConnectSequence::onSerialLost(const QString &port)
         unlinkUnit(UnlinkReason::LineLost, port);
 }
 
+void ConnectSequence::onUnitSilent(const QString &address)
+{
+    // Only the unit in use, once its connect is over, and only while its meters should come:
+    // a DSP update holds them, and the connect's own state read has a wait of its own.
+    if (address.isEmpty() || address != AllData::CurrentAddress || step_ != Step::Idle ||
+        !spine_.dispatcher().metersRunning())
+        return;
+    qCDebug(lcConnect) << "unit" << address << "silent: its state is read again";
+    spine_.dispatcher().readUnitAgain(address);
+}
+
 // ---- unlinking
 
 bool ConnectSequence::linkedOverNetwork() const
@@ -321,6 +335,7 @@ void ConnectSequence::unlinkUnit(UnlinkReason reason, QString unit)
     // Accepted, its state not shown yet: the unit holds itself linked.
     const bool accepted = !AllData::CurrentAddress.isEmpty() && step_ == Step::ReadingState;
     AllData::CurrentAddress.clear();
+    spine_.watchUnit(QString());
     switch (reason) {
     case UnlinkReason::Disconnect:
         enter(Step::Closing, NoWait);

@@ -97,6 +97,10 @@ public slots:
     void onDeviceStatus(const QString &status);
     void onWriteTimeout(const QString &address, const QByteArray &frame);
     void onSerialLost(const QString &port);
+    // The linked unit has gone silent while its meters should run: it may have restarted
+    // with its power-on state, so it is read again; one that does not answer is let go by the
+    // write time-out of that read.
+    void onUnitSilent(const QString &address);
     // The ends of the waits: a serial port that gave no status, a unit that gave no identity.
     void TimerSerialConnect();
     void TimerNetwrokConnect();

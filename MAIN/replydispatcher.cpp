@@ -46,8 +46,8 @@ ReplyDispatcher::ReplyDispatcher(ChangePath &path, QObject *parent)
     connect(settleTimer_, &QTimer::timeout, this, [this] {
         emit sigHideBusy();
         emit sigConnectActionEnabled(true);
-        if (!dspUpdating_)
-            path_.sendCommand(MT_METER, 0x7F);
+        if (!dspUpdating_ && !path_.sendCommand(MT_METER, 0x7F).isEmpty())
+            metersOn_ = true;
     });
 }
 
@@ -149,11 +149,23 @@ void ReplyDispatcher::deviceInfo(const QString &address, const QByteArray &body)
     if (body.size() < 2 || at(body, 0) != 0 || at(body, 1) != 0)
         return;
     dspUpdating_ = false;
+    metersOn_ = false;
+    askUnitState(address);
+    AllData::CurrentAddress = address;
+    path_.sendCommand(MT_QUERY, AllData::typeToCommand(MT_STATE), CMD_NETWORK);
+}
+
+void ReplyDispatcher::askUnitState(const QString &address)
+{
     path_.sendCommandTo(address, MT_CONNECT, 0x7F);
     path_.sendCommandTo(address, MT_QUERY, AllData::typeToCommand(MT_CHARGE));
     queryFullState(address);
-    AllData::CurrentAddress = address;
-    path_.sendCommand(MT_QUERY, AllData::typeToCommand(MT_STATE), CMD_NETWORK);
+}
+
+void ReplyDispatcher::readUnitAgain(const QString &address)
+{
+    qCDebug(lcReply) << "unit" << address << "read again";
+    askUnitState(address);
 }
 
 void ReplyDispatcher::state(const QByteArray &payload, const VrSendDatahandle::Overlay &overlay)

@@ -46,6 +46,13 @@ public:
     // recall sets it too.
     bool dspUpdating() const { return dspUpdating_; }
     void setDspUpdating(bool updating) { dspUpdating_ = updating; }
+    // The linked unit was asked to send its meters (after its state was read), and no DSP
+    // update holds them: a unit that then says nothing has stopped.
+    bool metersRunning() const { return metersOn_ && !dspUpdating_; }
+    // The linked unit at address is asked for its whole state again, as the connect asks it
+    // (link on, charging, full state); the read ends as the connect's does, with its meters
+    // switched on again. A unit that restarted holds its power-on state, not the page's.
+    void readUnitAgain(const QString &address);
 
     // Asked after an effect block: whether the effect editor's sub-window is open and visible
     // (only then does it get sigRefreshEffectEditor). Unset means closed.
@@ -91,10 +98,14 @@ private:
     void charge(const QByteArray &body);
     void networkInfo(const QByteArray &body);
     void queryFullState(const QString &address);
+    // Link on, the charging state and the full state, to address.
+    void askUnitState(const QString &address);
 
     ChangePath &path_;
     QTimer *settleTimer_;
     std::function<QString()> connectingUnit_;
     bool dspUpdating_ = false;
+    // The meters-on command went to the unit linked now.
+    bool metersOn_ = false;
     std::function<bool()> effectEditorShown_;
 };

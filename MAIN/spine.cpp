@@ -34,6 +34,7 @@ Spine::Spine(QObject *parent) : QObject(parent)
     connect(link, &CommunicationExecute::sigWriteTimeout, this, &Spine::sigWriteTimeout);
     connect(link, &CommunicationExecute::sigSettled, this, &Spine::sigSettled);
     connect(link, &CommunicationExecute::sigSerialLost, this, &Spine::sigSerialLost);
+    connect(link, &CommunicationExecute::sigUnitSilent, this, &Spine::sigUnitSilent);
 }
 
 void Spine::onReadyRead(const QString &address, const QByteArray &payload)
@@ -105,6 +106,13 @@ void Spine::sendOnce(const QString &address, int type, int a, int b, int c)
     CommunicationExecute *link = CommunicationExecute::getInstance();
     const QByteArray bytes = frame.data;
     viaQueue([link, address, bytes] { link->sendOnce(address, bytes); });
+}
+
+void Spine::watchUnit(const QString &address)
+{
+    CommunicationExecute *link = CommunicationExecute::getInstance();
+    QMetaObject::invokeMethod(
+        link, [link, address] { link->watchUnit(address); }, Qt::QueuedConnection);
 }
 
 void Spine::viaQueue(std::function<void()> inLink)

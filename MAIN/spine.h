@@ -50,6 +50,8 @@ public:
     // The command built and written at once, beside the queue: one frame, never re-sent,
     // whatever is queued or in flight.
     void sendOnce(const QString &address, int type, int a = -1, int b = -1, int c = -1);
+    // The link tells each silence of the unit at address (sigUnitSilent); empty: of nobody.
+    void watchUnit(const QString &address);
 
 signals:
     // A checked payload the link delivered, after the dispatcher handled it.
@@ -65,6 +67,8 @@ signals:
     // The serial line at port is gone: the link closed the port and forgot what was queued
     // for it.
     void sigSerialLost(const QString &port);
+    // The watched unit has said nothing for a while, and nothing of ours awaits its answer.
+    void sigUnitSilent(const QString &address);
 
 public slots:
     // What the link delivered: to the dispatcher, then sigDelivered.

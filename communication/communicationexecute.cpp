@@ -3,6 +3,7 @@
 #include "communication/VrSendDatahandle.h"
 #include "communication/receiveparser.h"
 #include "communication/serialline.h"
+#include "share/devicecommand.h"
 #include "share/framing.h"
 
 #include <QLoggingCategory>
@@ -60,6 +61,11 @@ void CommunicationExecute::setResendIntervalMs(int ms)
 void CommunicationExecute::setReportRepeatWindowMs(int ms)
 {
     reportRepeatWindowMs_ = ms;
+}
+
+void CommunicationExecute::setUnitSilenceMs(int ms)
+{
+    unitSilenceMs_ = ms;
 }
 
 CommunicationExecute::~CommunicationExecute()
@@ -385,12 +391,55 @@ void CommunicationExecute::readData()
             // Only units we talk to may feed the parser (and its buffers).
             if (!contactedHosts.contains(address))
                 continue;
+            heard(address);
             parseData(address, datagram.data());
         }
     } else if (serialPort && from == serialPort) {
+        heard(portName);
         while (serialPort->bytesAvailable() > 0)
             parseData(portName, serialPort->readAll());
     }
+}
+
+void CommunicationExecute::watchUnit(const QString &address)
+{
+    watchedUnit_ = address;
+    if (!silenceTimer_) {
+        silenceTimer_ = new QTimer(this);
+        connect(silenceTimer_, &QTimer::timeout, this, &CommunicationExecute::onSilence);
+    }
+    silenceTimer_->stop();
+}
+
+void CommunicationExecute::heard(const QString &address)
+{
+    if (!silenceTimer_ || !silenceTimer_->isActive() || address != watchedUnit_)
+        return;
+    if (unitSilenceMs_ > 0)
+        silenceTimer_->start(unitSilenceMs_);
+    else
+        silenceTimer_->stop();
+}
+
+void CommunicationExecute::noteMeters(const QString &address, const QByteArray &payload)
+{
+    if (!silenceTimer_ || silenceTimer_->isActive() || address.isEmpty() ||
+        address != watchedUnit_ || unitSilenceMs_ <= 0)
+        return;
+    // F2 F5: the unit's meters come; from now on it is never silent for long.
+    if (payload.size() >= 2 && quint8(payload.at(0)) == CMD_STATE &&
+        quint8(payload.at(1)) == CMD_METER)
+        silenceTimer_->start(unitSilenceMs_);
+}
+
+void CommunicationExecute::onSilence()
+{
+    // A frame of ours still waits for the unit: its resends tell whether the unit is there.
+    if (!pendingData.isEmpty() && pendingAddress == watchedUnit_)
+        return;
+    silenceTimer_->stop();
+    qCDebug(lcLink) << "unit" << watchedUnit_ << "silent";
+    emit sigUnitSilent(watchedUnit_);
 }
 
 bool CommunicationExecute::settles(const QString &address, const QByteArray &header) const
@@ -413,10 +462,12 @@ void CommunicationExecute::parseData(const QString &address, const QByteArray &b
                 qCDebug(lcLink) << "report" << frame.seq << "from" << address << "repeated";
                 continue;
             }
+            noteMeters(address, frame.payload);
             deliver(address, frame.payload);
             continue;
         }
         emit sigAnswered(address);
+        forgetReportsOnStateRead(address, frame.payload);
         const bool settling = settles(address, frame.header);
         // A unit that answers late answers each resend too: the frame was settled by the
         // first answer, and the others show the unit as it was before what went since.
@@ -453,6 +504,15 @@ bool CommunicationExecute::isRepeat(const QString &address, const ReceiveParser:
     if (recent.size() > RecentReportsKept)
         recent.removeFirst();
     return false;
+}
+
+void CommunicationExecute::forgetReportsOnStateRead(const QString &address,
+                                                    const QByteArray &payload)
+{
+    // F2 00: the unit's whole state. A report equal to one it sent before this answer is
+    // news (a unit that restarted numbers its reports anew), not a repeat.
+    if (payload.size() >= 2 && quint8(payload.at(0)) == CMD_STATE && payload.at(1) == 0x00)
+        recentRequests.remove(address);
 }
 
 void CommunicationExecute::deliver(const QString &address, const QByteArray &payload,

@@ -42,9 +42,17 @@ public:
     // acknowledgement: its resends lie well inside this. The same report later is news.
     static constexpr int ReportRepeatWindowMs = 5000;
 
+    // How long the watched unit may say nothing before the link tells of its silence: many
+    // meter periods, so that only a unit that stopped (it lost its power, it restarts) is
+    // reported, and well inside the few seconds a restart takes.
+    static constexpr int UnitSilenceMs = 2000;
+
     // The pause between the sends of an unanswered frame (kResendMs unless set); from any
     // thread, taken at the next send.
     void setResendIntervalMs(int ms);
+    // The silence that makes sigUnitSilent (UnitSilenceMs unless set; 0: never told); from
+    // any thread, taken when the watch starts again.
+    void setUnitSilenceMs(int ms);
     // How long a report that comes again (same number, same bytes) counts as a repeat
     // (ReportRepeatWindowMs unless set); from any thread, taken at the next report.
     void setReportRepeatWindowMs(int ms);
@@ -93,6 +101,10 @@ signals:
     // The open serial port's line is gone (the adapter was pulled): the port is closed and
     // nothing is left queued or in flight for it. Said once per loss.
     void sigSerialLost(const QString &port);
+    // The watched unit, which was sending its meters, said nothing for the silence time, and
+    // no frame of ours to it was waiting for its answer (that one's resends watch it). Said
+    // once; its next meter block starts the watch again.
+    void sigUnitSilent(const QString &address);
 
 public slots:
     void onUpdateWrite();
@@ -110,6 +122,9 @@ public slots:
     // it, so that another program (the firmware update) can open it; the network side and
     // the other units' frames stay. Nothing when port is not the port in use.
     void releasePort(const QString &port);
+    // From the unit's next meter block on, a silence of the unit at address is told
+    // (sigUnitSilent); an empty address watches nobody.
+    void watchUnit(const QString &address);
 
 private:
     static constexpr int RecentReportsKept = 16;
@@ -128,8 +143,17 @@ private:
     // unit is let go: the journal awaits no block from it.
     QList<QByteArray> removeQueued(const QString &address);
     // True for a report of the unit that was delivered already within the repeat window (the
-    // unit did not hear our acknowledgement); remembers the others.
+    // unit did not hear our acknowledgement) and since the unit last answered a state read;
+    // remembers the others.
     bool isRepeat(const QString &address, const ReceiveParser::Frame &frame);
+    // An answer of the unit's: one with its full state starts its memory of reports afresh,
+    // as a unit that restarted numbers its reports from the start again.
+    void forgetReportsOnStateRead(const QString &address, const QByteArray &payload);
+    // Bytes came from address: its silence is counted from now.
+    void heard(const QString &address);
+    // A report of the unit's: a meter block of the watched unit starts the watch.
+    void noteMeters(const QString &address, const QByteArray &payload);
+    void onSilence();
     // sigReadyRead, after a state block's arrival was marked in the journal; answerHeader is
     // the header of a reply (empty for the unit's own requests).
     void deliver(const QString &address, const QByteArray &payload,
@@ -167,6 +191,11 @@ private:
     QString portName;
     std::atomic<int> maxResends_{kMaxResends};
     QList<QByteArray> droppedAtTimeout_;
+    // The unit whose silence is told, and the time it has been silent for, running once its
+    // meters came (link thread). A unit that sends no meters is never taken for silent.
+    QString watchedUnit_;
+    QTimer *silenceTimer_ = nullptr;
+    std::atomic<int> unitSilenceMs_{UnitSilenceMs};
 };
 
 } // namespace communication

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMetaEnum>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -56,8 +57,9 @@ bool UpdateThread::isSendableFile(const QString &path)
 void UpdateThread::init(const QString &fileName, const QString &portName, int baud)
 {
     // A new start begins afresh whatever the state, with a port of its own: the last one may
-    // hold a line that is gone.
-    releasePort();
+    // hold a line that is gone. The last one is closed first: while it holds the device (its
+    // lock), the same device does not open again.
+    closeSerial();
     frameSeq = 0;
     if (!openSerial(portName, baud)) {
         emit error(UpdateNoResponse);
@@ -85,10 +87,14 @@ void UpdateThread::init(const QString &fileName, const QString &portName, int ba
 
 void UpdateThread::closeSerial()
 {
-    // Closed at once: the dialog asks from outside any signal of the port.
+    // Closed at once: the dialog and a new start ask from outside any signal of the port. So
+    // are the ports let go inside their own signals whose deletion has not come yet.
     QSerialPort *port = serialPort;
     releasePort();
     delete port;
+    for (const QPointer<QSerialPort> &released : qAsConst(releasedPorts_))
+        delete released.data();
+    releasedPorts_.clear();
 }
 
 void UpdateThread::onRewrite()
@@ -152,6 +158,7 @@ void UpdateThread::releasePort()
     serialPort = nullptr;
     port->disconnect(this);
     port->deleteLater();
+    releasedPorts_.append(port);
 }
 
 QByteArray UpdateThread::buildDataFrame(const QByteArray &remainingBytes, int seq,

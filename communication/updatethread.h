@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSerialPort>
 #include <QString>
 
@@ -71,6 +73,8 @@ private:
     QByteArray lastFrame;
     int chunkSize = 0;
     QSerialPort *serialPort = nullptr;
+    // Ports let go and not deleted yet (their deletion waits for their own signal to return).
+    QList<QPointer<QSerialPort>> releasedPorts_;
     QTimer *rewriteTimer = nullptr;
     // Runs while the unit gets ready for data; what it says meanwhile is not an answer.
     QTimer *readyPauseTimer = nullptr;

@@ -139,6 +139,8 @@ QString SimConsole::help()
                "                       (decimal or 0x hex), e.g. corrupt-header 0xffff\n"
                "  faults [name=value]  show or change fault switches: %1\n"
                "  meters HZ            meter blocks per second while on (0 = none)\n"
+               "  restart MS           lose the power for MS ms, then come back in the power-on\n"
+               "                       state, meters off (the serial line and address stay)\n"
                "  info                 counters, current user mode, meters on or off\n"
                "  help                 this text")
         .arg(faultNames().join(QStringLiteral(", ")));
@@ -191,6 +193,14 @@ QString SimConsole::execute(const QString &line)
             return QStringLiteral("usage: meters HZ (0..1000)");
         unit_.setMeterRate(hz);
         return QStringLiteral("meter rate %1 per second").arg(hz);
+    }
+    if (command == QLatin1String("restart")) {
+        bool ok = false;
+        const int ms = words.value(1).toInt(&ok);
+        if (words.size() != 2 || !ok || ms < 0)
+            return QStringLiteral("usage: restart MS (milliseconds without power)");
+        unit_.restart(ms);
+        return QStringLiteral("power off for %1 ms").arg(ms);
     }
     if (command == QLatin1String("info")) {
         return QStringLiteral("user mode %1, meters %2; %3")

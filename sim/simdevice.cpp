@@ -57,6 +57,23 @@ DeviceState SimDevice::factoryState()
     return s;
 }
 
+DeviceState SimDevice::factoryStateKeeping(const DeviceState &kept)
+{
+    DeviceState s = factoryState();
+    s.DeviceIp = kept.DeviceIp;
+    s.NetMask = kept.NetMask;
+    s.Gateway = kept.Gateway;
+    s.ChargeState = kept.ChargeState;
+    return s;
+}
+
+void SimDevice::powerOn()
+{
+    // The mixer comes up as from the factory; its stored modes and address settings stay.
+    state_ = factoryStateKeeping(state_);
+    meterTick_ = 0;
+}
+
 FxParamData SimDevice::factoryEffect(int mode)
 {
     // A fixed, mode-dependent pattern: every mode recalls something recognisably its own.
@@ -246,12 +263,7 @@ SimDevice::Answer SimDevice::reset(const QByteArray &p)
     Answer a;
     if (at(p, 1) == 0xFA && p.size() == 2) {
         // Factory setting back; the unit's address settings and its user modes stay.
-        const DeviceState keep = state_;
-        state_ = factoryState();
-        state_.DeviceIp = keep.DeviceIp;
-        state_.NetMask = keep.NetMask;
-        state_.Gateway = keep.Gateway;
-        state_.ChargeState = keep.ChargeState;
+        state_ = factoryStateKeeping(state_);
         return updating(DataUpdate, QStringLiteral("factory reset"));
     }
     if (at(p, 1) == 0xFB && p.size() >= 4) {

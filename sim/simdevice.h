@@ -43,6 +43,8 @@ public:
     Answer handle(const QByteArray &payload);
     // Pause between the unit's "update in progress" and "update done" reports.
     void setUpdateDelayMs(int ms) { updateDelayMs_ = ms; }
+    // The unit's power came back: its power-on state, with what it keeps in its memory.
+    void powerOn();
 
     DeviceState &state() { return state_; }
     const DeviceState &state() const { return state_; }
@@ -59,6 +61,9 @@ public:
     QByteArray networkSettings() const;
 
     static DeviceState factoryState();
+    // The factory setting with what the unit keeps of kept: its address settings and its
+    // charging switch (its user modes are not part of a state).
+    static DeviceState factoryStateKeeping(const DeviceState &kept);
     static FxParamData factoryEffect(int mode);
 
 private:

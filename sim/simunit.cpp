@@ -122,6 +122,7 @@ bool SimUnit::isRunning() const
 bool SimUnit::openTransports(QString *error)
 {
     ++generation_;
+    poweredOff_ = false;
     clock_.start();
     lastDue_ = 0;
     outTimer_ = new QTimer(this);
@@ -179,7 +180,6 @@ bool SimUnit::openTransports(QString *error)
 
 void SimUnit::closeTransports()
 {
-    ++generation_;
     delete socket_;
     socket_ = nullptr;
     addressLock_.reset();
@@ -189,16 +189,61 @@ void SimUnit::closeTransports()
     meterTimer_ = nullptr;
     delete outTimer_;
     outTimer_ = nullptr;
+    forgetPeers();
+}
+
+void SimUnit::forgetPeers()
+{
+    // Timers of reports still to come or to go again see another generation and do nothing.
+    ++generation_;
     outbox_.clear();
+    lastDue_ = 0;
     readers_.clear();
     lastRequests_.clear();
     meterPeers_.clear();
     pendingReports_.clear();
     delayedReports_ = 0;
     havePeer_ = false;
+    reportSeq_ = 0;
+    if (meterTimer_)
+        meterTimer_->stop();
     QMutexLocker lock(&mutex_);
     metersOn_ = false;
     outstanding_ = 0;
+}
+
+void SimUnit::powerOff()
+{
+    poweredOff_ = true;
+    runInThread([this] {
+        log([] { return QStringLiteral("power off"); });
+        forgetPeers();
+    });
+}
+
+void SimUnit::powerOn()
+{
+    runInThread([this] {
+        {
+            QMutexLocker lock(&mutex_);
+            device_.powerOn();
+        }
+        forgetPeers();
+        poweredOff_ = false;
+        log([] { return QStringLiteral("power on"); });
+    });
+}
+
+void SimUnit::restart(int downMs)
+{
+    powerOff();
+    runInThread([this, downMs] {
+        const int generation = generation_;
+        QTimer::singleShot(qMax(0, downMs), this, [this, generation] {
+            if (generation == generation_)
+                powerOn();
+        });
+    });
 }
 
 quint16 SimUnit::port() const
@@ -394,7 +439,7 @@ void SimUnit::readDatagrams()
 {
     while (socket_ && socket_->hasPendingDatagrams()) {
         const QNetworkDatagram d = socket_->receiveDatagram();
-        if (!d.isValid())
+        if (!d.isValid() || poweredOff_)
             continue;
         Peer peer;
         // A sender in IPv4-mapped form answers to the same plain IPv4 address.
@@ -406,6 +451,9 @@ void SimUnit::readDatagrams()
 
 void SimUnit::readSerial(const QByteArray &chunk)
 {
+    // What the PC writes while the unit has no power is lost on the line.
+    if (poweredOff_)
+        return;
     SerialInterceptor interceptor;
     {
         QMutexLocker lock(&mutex_);
@@ -806,6 +854,8 @@ void SimUnit::flushOutbox()
 
 void SimUnit::write(const Peer &peer, const QByteArray &bytes)
 {
+    if (poweredOff_)
+        return;
     if (options_.logSent)
         log([&] { return QStringLiteral("tx %1 %2").arg(peer.key(), SimFrames::hex(bytes)); });
     if (peer.serial) {

@@ -105,6 +105,17 @@ public:
     // gets it.
     void giveUpReports();
 
+    // The unit's power goes: from now on it hears and says nothing, and forgets the PCs it
+    // talked to. Its transports stay, as a serial adapter powered by the PC stays while the
+    // unit behind it restarts.
+    void powerOff();
+    // The power is back: the unit's power-on state (SimDevice::powerOn), its meters off, its
+    // reports numbered from the start, no PC known until one writes (the serial line aside).
+    void powerOn();
+    // powerOff, then powerOn after downMs.
+    void restart(int downMs);
+    bool isPoweredOff() const { return poweredOff_; }
+
     void setLogHook(LogHook hook);
     void setPayloadHook(PayloadHook hook);
     void setSerialInterceptor(SerialInterceptor interceptor);
@@ -165,6 +176,8 @@ private:
     void enqueue(const Peer &peer, const QByteArray &frame, int delayMs);
     void flushOutbox();
     void write(const Peer &peer, const QByteArray &bytes);
+    // Forgets every PC and every report, and stops the meters.
+    void forgetPeers();
     void log(const std::function<QString()> &line);
     void runInThread(std::function<void()> f);
 
@@ -176,6 +189,7 @@ private:
     LogHook logHook_;
     PayloadHook payloadHook_;
     std::atomic<bool> logging_{false};
+    std::atomic<bool> poweredOff_{false};
     SerialInterceptor interceptor_;
     bool metersOn_ = false;
     int outstanding_ = 0;

@@ -220,21 +220,28 @@ void TestFaultsLink::repeatedReportIsDeliveredOnce()
 
 // A unit that gives its reports one number sends the same bytes under the same number
 // whenever the same thing happens anew ("DSP update done" after each user mode recalled on its
-// panel). Only within the repeat window may that be the unit repeating the report: an hour
-// holds the second report inside it, none puts it after it.
+// panel), and a unit that restarted numbers its reports from the start again. Only within the
+// repeat window, and only until the unit answers a state read, may that be the unit repeating
+// the report: an hour holds the second report inside the window, none puts it after it; "done"
+// has its state read between the two, "in progress" none.
 void TestFaultsLink::sameReportLaterIsNoRepeat_data()
 {
+    QTest::addColumn<QByteArray>("report");
     QTest::addColumn<int>("windowMs");
-    QTest::addColumn<int>("reads");
-    QTest::newRow("inside the window") << 3600 * 1000 << 1;
-    QTest::newRow("after the window") << 0 << 2;
+    QTest::addColumn<int>("delivered");
+    QTest::newRow("done, inside the window") << hex("F1 00 7F") << 3600 * 1000 << 2;
+    QTest::newRow("done, after the window") << hex("F1 00 7F") << 0 << 2;
+    QTest::newRow("in progress, inside the window") << hex("F1 F2 7E") << 3600 * 1000 << 1;
+    QTest::newRow("in progress, after the window") << hex("F1 F2 7E") << 0 << 2;
 }
 
 void TestFaultsLink::sameReportLaterIsNoRepeat()
 {
+    QFETCH(QByteArray, report);
     QFETCH(int, windowMs);
-    QFETCH(int, reads);
+    QFETCH(int, delivered);
     const ReportRepeatWindow window(windowMs);
+    const bool done = report == hex("F1 00 7F");
     SimOptions options = SpineRig::unitOptions();
     options.reportSeq = 9;
     SpineRig rig(options);
@@ -250,7 +257,7 @@ void TestFaultsLink::sameReportLaterIsNoRepeat()
         s.AllChData[n].Vol = quint8(was[n] + 1);
         rig.unit().setState(s);
         const quint64 acks = rig.unit().counters().acks;
-        rig.unit().sendDeviceStatus(0x00, 0x7F);
+        rig.unit().sendDeviceStatus(quint8(report.at(1)), quint8(report.at(2)));
         QVERIFY(QTest::qWaitFor([&] { return rig.unit().counters().acks == acks + 1; }, 10000));
         // The link took the report before this word of the unit's (sequence 0) reached it:
         // once the word is delivered, the report was delivered or dropped.
@@ -258,17 +265,18 @@ void TestFaultsLink::sameReportLaterIsNoRepeat()
         QVERIFY(rig.drain());
     }
 
-    int delivered = 0;
+    int seen = 0;
     for (int i = from; i < rig.delivered().size(); ++i)
-        delivered += rig.delivered().at(i).payload == hex("F1 00 7F") ? 1 : 0;
-    QCOMPARE(delivered, reads);
-    QCOMPARE(count(rig.payloads().payloads(), hex("FF F2 00")), reads);
+        seen += rig.delivered().at(i).payload == report ? 1 : 0;
+    QCOMPARE(seen, delivered);
+    QCOMPARE(count(rig.payloads().payloads(), hex("FF F2 00")), done ? delivered : 0);
     QCOMPARE(rig.unit().counters().reportResends, quint64(0));
-    QCOMPARE(AllData::AllChData[0].Vol, quint8(was[0] + 1));
-    if (reads == 2)
+    if (done) {
         VERIFY_AGREE(rig);
-    else
-        QCOMPARE(AllData::AllChData[1].Vol, was[1]); // taken for the unit repeating itself
+    } else {
+        QCOMPARE(AllData::AllChData[0].Vol, was[0]);
+        QCOMPARE(AllData::AllChData[1].Vol, was[1]);
+    }
     QCOMPARE(rig.writeTimeouts(), 0);
 }
 

@@ -86,6 +86,7 @@ private slots:
     void faults_data();
     void faults();
     void consoleCommands();
+    void powerLossAndReturn();
     void refusesNonLoopback();
     void serialLine();
     void serialTakeover();
@@ -445,6 +446,47 @@ void TestSimUnit::consoleCommands()
     QCOMPARE(unit.faults().dropIncoming, 0.0);
     // Four requests and the acknowledgements of the two reports.
     QVERIFY(console.execute(QStringLiteral("info")).contains(QStringLiteral("received 6")));
+}
+
+// The unit's power goes and comes back behind its transports: meanwhile it says nothing; it
+// comes back with its power-on state (its address settings kept), its meters off and its
+// reports numbered from the start. The console's restart does the same.
+void TestSimUnit::powerLossAndReturn()
+{
+    SimOptions o = loopbackOptions();
+    o.meterRateHz = 50;
+    SimUnit unit(o);
+    QVERIFY(unit.start());
+    SimTestPc pc(unit.address(), unit.port());
+    DeviceState s = unit.snapshot();
+    s.AllChData[0].Vol = 230;
+    s.DeviceIp = QStringLiteral("127.9.8.7");
+    unit.setState(s);
+    pc.send(1, hex("F57F"));
+    QVERIFY(pc.waitFor(hex("FD32E2010000")) >= 0);
+    unit.sendDeviceStatus(0x00, 0x7F);
+    const QByteArray firstReport = requestFrame(1, hex("F1007F"));
+    QVERIFY(pc.waitFor(firstReport) >= 0);
+
+    unit.powerOff();
+    QVERIFY(unit.isPoweredOff());
+    QTRY_VERIFY(!unit.metersOn());
+    unit.sendDeviceStatus(0xAB, 0xCD); // to nobody: the unit knows no PC any more
+    unit.powerOn();
+    QTRY_VERIFY(!unit.isPoweredOff());
+    pc.clear();
+    QCOMPARE(requestSentinel(pc, 2), 0);
+    QCOMPARE(pc.frames.size(), 1); // no meters, no report
+    QCOMPARE(unit.snapshot().AllChData[0].Vol, SimDevice::factoryState().AllChData[0].Vol);
+    QCOMPARE(unit.snapshot().DeviceIp, QString("127.9.8.7"));
+    QVERIFY(!unit.metersOn());
+    unit.sendDeviceStatus(0x00, 0x7F);
+    QVERIFY(pc.waitFor(firstReport) >= 0); // number 1 again
+
+    SimConsole console(unit);
+    QCOMPARE(console.execute(QStringLiteral("restart 0")), QString("power off for 0 ms"));
+    QTRY_VERIFY(!unit.isPoweredOff());
+    QVERIFY(!console.execute(QStringLiteral("restart -1")).startsWith(QStringLiteral("power")));
 }
 
 void TestSimUnit::refusesNonLoopback()

@@ -34,8 +34,14 @@ SpineLink::SpineLink()
     connect(&changePath(), &ChangePath::sigDisposeData, this, [this](const QString &a, ComData &d) {
         queued_.append({a, d.data});
     });
+    // The end of the state read of the unit being linked; a wait a state read started before
+    // (the unit let go just after it) may end meanwhile and says nothing of this one.
+    connect(&dispatcher(), &ReplyDispatcher::sigRefreshAll, this, [this] {
+        if (!linking_.isEmpty() && AllData::CurrentAddress == linking_)
+            stateShown_ = true;
+    });
     connect(&dispatcher(), &ReplyDispatcher::sigConnectActionEnabled, this,
-            [this](bool on) { settled_ = on; });
+            [this](bool on) { settled_ = on && stateShown_; });
 }
 
 SpineLink::~SpineLink()
@@ -53,10 +59,13 @@ bool SpineLink::link(const QString &address, int timeoutMs)
 {
     bindSocket();
     settled_ = false;
+    stateShown_ = false;
+    linking_ = address;
     dispatcher().setConnectingUnit([address] { return address; });
     changePath().sendCommandTo(address, MT_QUERY, 0xF7);
     const bool ok = QTest::qWaitFor([this] { return settled_; }, timeoutMs);
     dispatcher().setConnectingUnit(nullptr);
+    linking_.clear();
     return ok && AllData::CurrentAddress == address;
 }
 

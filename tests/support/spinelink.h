@@ -62,4 +62,7 @@ private:
     QList<Frame> settledFrames_;
     int writeTimeouts_ = 0;
     bool settled_ = false;
+    // The unit link() is linking, and whether its full state was shown since it began.
+    QString linking_;
+    bool stateShown_ = false;
 };

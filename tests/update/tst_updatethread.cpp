@@ -248,6 +248,7 @@ private slots:
     void fileWithNothingToSend();
     void readOnlyFileUploads();
     void restartAfterError();
+    void newStartWhileThePortIsOpen();
     void lostLineIsOneDeviceError();
     void givingUpLetsThePortGo();
     void simProgramTakesUpload();
@@ -592,6 +593,35 @@ void TestUpdateThread::restartAfterError()
     QCOMPARE(rig.sim.received().at(before).kind, Kind::Opening);
     QCOMPARE(rig.sim.image(), content);
     QCOMPARE(rig.errors.size(), 1);
+}
+
+// A start while the last one still holds the device open (the unit stopped answering, the
+// worker waits on): the old port lets the device go before the new one opens it, and the
+// new start uploads the whole file.
+void TestUpdateThread::newStartWhileThePortIsOpen()
+{
+    WorkerRig rig;
+    QVERIFY(rig.ptyOpen);
+    const QString line = rig.sim.slavePath();
+    const QByteArray content = firmwareBytes(1000);
+    const QString path = writeFirmware(dir, "fw.bin", content);
+    rig.sim.setSilentAfterFrames(3);
+    rig.start(path);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.progress, (QList<int>{0, 12, 25}), 20000);
+    rig.settle();
+    QCOMPARE(rig.of(Kind::Data).size(), 4); // the fourth waits for its answer
+    QCOMPARE(openDescriptorsOf(line), 2);   // the worker's port, and the unit's own end
+
+    rig.sim.setSilentAfterFrames(-1);
+    rig.progress.clear();
+    const int before = rig.sim.received().size();
+    rig.start(path);
+    QVERIFY(rig.awaitComplete());
+    QTRY_COMPARE(rig.progress, (QList<int>{0, 12, 25, 38, 51, 64, 76, 89, 100}));
+    QCOMPARE(rig.sim.received().at(before).kind, Kind::Opening);
+    QCOMPARE(rig.sim.image(), content);
+    QVERIFY(rig.errors.isEmpty());
+    QCOMPARE(openDescriptorsOf(line), 2); // one port of the worker's, not two
 }
 
 void TestUpdateThread::lostLineIsOneDeviceError()
