@@ -87,11 +87,9 @@ void UpdateThread::init(const QString &fileName, const QString &portName, int ba
 
 void UpdateThread::closeSerial()
 {
-    // Closed at once: the dialog and a new start ask from outside any signal of the port. So
-    // are the ports let go inside their own signals whose deletion has not come yet.
-    QSerialPort *port = serialPort;
+    // Closed at once: the dialog and a new start ask from outside any signal of a port. So
+    // are the ports let go before, inside their own signals, whose deletion has not come yet.
     releasePort();
-    delete port;
     for (const QPointer<QSerialPort> &released : qAsConst(releasedPorts_))
         delete released.data();
     releasedPorts_.clear();

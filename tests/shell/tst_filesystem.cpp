@@ -24,6 +24,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <sched.h>
 #include <sys/mount.h>
@@ -153,6 +154,7 @@ private slots:
     void nameWithoutSuffixInADottedFolderAsksBeforeReplacing();
     void loadReadsOnlyARegularFileAndOnlyAnImage_data();
     void loadReadsOnlyARegularFileAndOnlyAnImage();
+    void targetThatCannotBeSavedIsSaidSo_data();
     void targetThatCannotBeSavedIsSaidSo();
     void targetThatIsNoAddressIsRefusedAtTheConnect_data();
     void targetThatIsNoAddressIsRefusedAtTheConnect();
@@ -343,29 +345,48 @@ void TestFileSystem::loadReadsOnlyARegularFileAndOnlyAnImage()
     }
 }
 
-// A target chosen with "&目标IP" in a folder that cannot be written serves the session, and
-// the user is told it will not be there at the next start.
+// A target chosen with "&目标IP" where the settings file cannot be saved (a folder that cannot
+// be written, a full disk, a named pipe in place of the file) serves the session, the user is
+// told it will not be there at the next start, and what was there stays as it was.
+void TestFileSystem::targetThatCannotBeSavedIsSaidSo_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::newRow("read-only folder") << "read-only folder";
+    QTest::newRow("full disk") << "full disk";
+    QTest::newRow("named pipe") << "named pipe";
+}
+
 void TestFileSystem::targetThatCannotBeSavedIsSaidSo()
 {
+    QFETCH(QString, place);
     ShellDir dir;
     const QString folder = dir.path() + "/translations";
     const QString ini = QString::fromLatin1(kSettingsPath);
-    const QByteArray before = readFile(ini);
+    const bool pipe = place == "named pipe";
+    if (pipe) {
+        QVERIFY(QFile::remove(ini));
+        QCOMPARE(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
+    }
+    const QByteArray before = pipe ? QByteArray() : readFile(ini);
     bool mounted = false;
-    if (isRoot()) {
-        // Root writes through permissions: the folder is mounted read-only instead.
-        if (!privateMounts())
-            QSKIP("no mount namespace of its own");
-        const QByteArray f = QFile::encodeName(folder);
-        QCOMPARE(::mount(f.constData(), f.constData(), nullptr, MS_BIND, nullptr), 0);
-        QCOMPARE(
-            ::mount(nullptr, f.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
-        mounted = true;
-    } else {
-        QVERIFY(QFile::setPermissions(ini, QFileDevice::ReadOwner));
-        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    if (place == "read-only folder") {
+        if (isRoot()) {
+            // Root writes through permissions: the folder is mounted read-only instead.
+            if (!privateMounts())
+                QSKIP("no mount namespace of its own");
+            const QByteArray f = QFile::encodeName(folder);
+            QCOMPARE(::mount(f.constData(), f.constData(), nullptr, MS_BIND, nullptr), 0);
+            QCOMPARE(
+                ::mount(nullptr, f.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr),
+                0);
+            mounted = true;
+        } else {
+            QVERIFY(QFile::setPermissions(ini, QFileDevice::ReadOwner));
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        }
     }
     {
+        PipeWatchdog watchdog(ini);
         MainWindow w;
         MessageBoxAnswerer answerer;
         DialogAnswerer dialogs;
@@ -373,18 +394,34 @@ void TestFileSystem::targetThatCannotBeSavedIsSaidSo()
             d->findChild<QLineEditIP *>("lineEdit_net")->setText("127.0.0.3");
             d->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
         };
-        action(w, "targetIpAction")->trigger();
+        {
+            // A size limit makes every write beyond it fail as a full disk does.
+            std::unique_ptr<FileSizeLimit> limit;
+            if (place == "full disk") {
+                limit = std::make_unique<FileSizeLimit>(0);
+                QVERIFY(limit->ok());
+            }
+            action(w, "targetIpAction")->trigger();
+        }
+        QVERIFY2(!watchdog.stop(), "the window waited on the pipe");
         QCOMPARE(answerer.texts(), QStringList({"设置文件无法写入，目标IP仅本次有效!"}));
         QCOMPARE(answerer.seen()[0].title, QString("网络设置"));
         QCOMPARE(w.target(), QString("127.0.0.3"));
-        QCOMPARE(readFile(ini), before);
-        QString ip;
-        readIni(ini, "IP", ip);
-        QCOMPARE(ip, QString("127.0.0.2"));
+        if (pipe) {
+            QVERIFY(QFileInfo(ini).exists() && !QFileInfo(ini).isFile());
+        } else {
+            QCOMPARE(readFile(ini), before);
+            QString ip;
+            readIni(ini, "IP", ip);
+            QCOMPARE(ip, QString("127.0.0.2"));
+        }
+        // Nothing of the failed save is left beside it.
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden),
+                 QStringList({"user.ini"}));
     }
     if (mounted)
         QCOMPARE(::umount2(QFile::encodeName(folder).constData(), MNT_DETACH), 0);
-    else
+    else if (place == "read-only folder")
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                           QFileDevice::ExeOwner);
 }
