@@ -28,7 +28,7 @@ QValidator::State DDoubleSpinBox::validate(QString &input, int &pos) const
 {
     // The base class also takes exponents ("1e1"); it still checks the range. It judges a
     // copy, so that the box keeps showing what was typed.
-    QString typed = TypedNumber::withDecimalPoint(input);
+    QString typed = TypedNumber::normalised(input);
     if (!PlainNumberValidator::isPlainNumber(typed, decimals()))
         return QValidator::Intermediate;
     const QValidator::State state = QDoubleSpinBox::validate(typed, pos);
@@ -37,7 +37,7 @@ QValidator::State DDoubleSpinBox::validate(QString &input, int &pos) const
 
 double DDoubleSpinBox::valueFromText(const QString &text) const
 {
-    return QDoubleSpinBox::valueFromText(TypedNumber::withDecimalPoint(text));
+    return QDoubleSpinBox::valueFromText(TypedNumber::normalised(text));
 }
 
 void DDoubleSpinBox::wheelEvent(QWheelEvent *event)

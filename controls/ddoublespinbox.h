@@ -5,9 +5,9 @@
 // Q box of the EQ bands: the wheel never changes it, and every arrow step ends an edit, so the
 // owner hears each change through editingFinished(). A typed value ends an edit only when it
 // is one plain number in range with no more places than the box shows (its decimal point a '.',
-// or a ',' where the user's locale writes decimals with one): every key stays in the box (a
-// stray ',' or 'e' is shown, not dropped), Return on any other text does nothing, and leaving
-// the box then shows the value it held, without ending an edit.
+// or a ',' where the user's locale writes decimals with one; full-width forms as ASCII): every
+// key stays in the box (a stray ',' or 'e' is shown, not dropped), Return on any other text
+// does nothing, and leaving the box then shows the value it held, without ending an edit.
 class DDoubleSpinBox : public QDoubleSpinBox
 {
     Q_OBJECT

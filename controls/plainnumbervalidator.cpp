@@ -2,11 +2,9 @@
 
 #include "share/typednumber.h"
 
-#include <QLocale>
-
 bool PlainNumberValidator::isPlainNumber(const QString &text, int decimals)
 {
-    return TypedNumber::isPlainDecimal(TypedNumber::withDecimalPoint(text), qMax(0, decimals));
+    return TypedNumber::isPlainDecimal(TypedNumber::normalised(text), qMax(0, decimals));
 }
 
 PlainNumberValidator::PlainNumberValidator(double bottom, double top, int decimals, QObject *parent)
@@ -19,9 +17,9 @@ bool PlainNumberValidator::read(const QString &text, double *value) const
     *value = 0;
     if (!isPlainNumber(text, decimals_))
         return false;
-    bool ok = false;
-    const double v = QLocale::c().toDouble(TypedNumber::withDecimalPoint(text), &ok);
-    if (!ok || v < bottom_ || v > top_)
+    // However many digits: one too large to hold is beyond the range as well.
+    const double v = TypedNumber::value(TypedNumber::normalised(text));
+    if (v < bottom_ || v > top_)
         return false;
     *value = v;
     return true;

@@ -4,10 +4,10 @@
 
 // A typed number for a box that stores it: one plain decimal number (optional sign, digits, at
 // most `decimals` places after a '.', or after a ',' where the user's locale writes decimals
-// with one: TypedNumber::withDecimalPoint) within [bottom, top]. Anything else is Intermediate,
-// never Invalid: every key the user typed stays in the box, so a stray ',' or 'e' shows and the
-// edit cannot end (Return does nothing) instead of the other digits silently meaning a
-// different number.
+// with one; full-width forms as ASCII: TypedNumber::normalised) within [bottom, top], however
+// many digits it has. Anything else is Intermediate, never Invalid: every key the user typed
+// stays in the box, so a stray ',' or 'e' shows and the edit cannot end (Return does nothing)
+// instead of the other digits silently meaning a different number.
 class PlainNumberValidator : public QValidator
 {
     Q_OBJECT

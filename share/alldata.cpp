@@ -162,10 +162,13 @@ int AllData::dbTextToFader(const QString &text)
     if (text == QStringLiteral("- ∞"))
         return 0;
     bool ok = false;
-    double a = text.toDouble(&ok);
-    if (!ok || std::isnan(a))
-        a = 0; // not a number: 0 dB
-    a = qBound(-120.0, a, 10.0);
+    const double a = text.toDouble(&ok);
+    return dbToFader(ok ? a : 0); // not a number: 0 dB
+}
+
+int AllData::dbToFader(double db)
+{
+    const double a = std::isnan(db) ? 0 : qBound(-120.0, db, 10.0);
     // Qt's fuzzy comparison in single precision: difference x 100000 not above the smaller
     // magnitude.
     if (std::abs(a + 120.0) * 100000.0 <= std::min(std::abs(a), 120.0))

@@ -150,6 +150,7 @@ public:
     // Fader law: FaderPos 0..250 <-> dB text; 190 = "0", 0 = -120.0 (shown as "- ∞").
     static QString faderToDbText(int pos);
     static int dbTextToFader(const QString &text);
+    static int dbToFader(double db); // the inverse law of a level as read
     static void setFaderText(QLineEdit *edit, int pos);
     static void setFaderText(QLabel *label, int pos); // the second, identical setter
     static QString numericFilter(const QString &text);

@@ -4,11 +4,12 @@
 
 // What a user types into a level or a delay field. A text counts only when, with blanks and an
 // optional unit trimmed off, it is one plain decimal number: an optional sign, digits and at
-// most one '.'. Full-width digits, the full-width minus and U+2212 read as their ASCII forms,
-// and where the user's locale writes decimals with a comma, a ',' is the decimal point too.
-// Anything else (a comma elsewhere, an exponent, a second sign or point, a sign after the
-// digits, letters) holds no number: the field refuses it rather than read some other value
-// out of it.
+// most one '.'. Full-width forms (what an input method types in full-width mode: "－６．５") and
+// U+2212 read as their ASCII forms, and where the user's locale writes decimals with a comma, a
+// ',' (or '，') is the decimal point too. Anything else (a comma elsewhere, an exponent, a second
+// sign or point, a sign after the digits, letters) holds no number: the field refuses it rather
+// than read some other value out of it. A number stands for its value however many digits it
+// has: one too large for a double is still beyond the range at its end, never "no number".
 class TypedNumber
 {
 public:
@@ -18,9 +19,10 @@ public:
     // "1,000" may mean a thousand there.
     static bool commaIsDecimalPoint();
 
-    // The text with a typed ',' as '.' where the comma is the decimal point, as it is
-    // elsewhere. Every field that takes a typed number reads its text through this.
-    static QString withDecimalPoint(const QString &text);
+    // The text as every field that takes a typed number reads it: full-width forms and U+2212
+    // as ASCII, then a ',' as '.' where the comma is the decimal point. One character for each,
+    // so a position in the text stays where it was.
+    static QString normalised(const QString &text);
 
     // The number as plain ASCII ("-6" for " －６ dB" with the unit "dB"), or an empty string
     // when the text holds no number. The unit is matched without regard to case.
@@ -31,8 +33,12 @@ public:
     // the '.' (0: no '.'); with a negative decimals, any number of them.
     static bool isPlainDecimal(const QString &text, int decimals = -1);
 
+    // The value of a plain decimal (isPlainDecimal): one too large for a double is an infinity
+    // of its sign, one too near to 0 a zero of its sign.
+    static double value(const QString &plainDecimal);
+
     // A typed level in dB: "-∞" (also written "- ∞") is off, position 0; a number goes by the
-    // fader law. False, and pos untouched, when the text holds no number.
+    // fader law, held to -120..+10 dB. False, and pos untouched, when the text holds no number.
     static bool level(const QString &text, int &pos);
 
     // A typed delay in milliseconds, in samples at 48 kHz, held to 0..4800 (0..100 ms), the

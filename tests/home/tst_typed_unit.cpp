@@ -1,11 +1,13 @@
-// Texts typed into the level and delay fields of every strip kind and of the level page, with
-// Return, against the simulated unit over real UDP: what the unit receives for each, or that
-// it receives nothing and the field shows the stored value again; in a locale that writes
-// decimals with a point (C) and in one that writes them with a comma (de_DE).
+// Texts typed or pasted into the level and delay fields of every strip kind and of the level
+// page, with Return, against the simulated unit over real UDP: what the unit receives for each,
+// or that it receives nothing and the field shows the stored value again; in a locale that
+// writes decimals with a point (C) and in one that writes them with a comma (de_DE).
 #include "SHOW/dcaitem.h"
 #include "SHOW/maxvolview.h"
 #include "unitpage.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLocale>
 
 #include <memory>
@@ -54,47 +56,93 @@ const QList<Field> &fields()
     return f;
 }
 
-// A typed text and what it stands for: a fader position, delay samples, or -1 (refused).
+// A typed text and what it stands for: a fader position, delay samples, or -1 (refused). A
+// text with a label is pasted, and its row is named by the label.
 struct Typed
 {
-    const char *text;
+    QString text;
     int level;
     int delay;
+    const char *label = nullptr;
 };
 
+QString u(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// Numbers too long for a double still stand beyond the range at one end of it; texts that hold
+// no number stay refused, however long.
+QList<Typed> longTexts()
+{
+    const QString nines(10000, QLatin1Char('9'));
+    return {
+        {nines, 250, 4800, "10,000 nines"},
+        {"-" + nines, 0, 0, "10,000 nines after a minus"},
+        {"-1" + QString(400, QLatin1Char('0')), 0, 0, "-1 and 400 zeros"},
+        {"-1" + QString(308, QLatin1Char('0')), 0, 0, "-1 and 308 zeros"},
+        {"1" + QString(400, QLatin1Char('0')) + " dB", 250, -1, "1 and 400 zeros dB"},
+        // Nearer to 0 than a double holds: 0 dB, no delay.
+        {"-0." + QString(400, QLatin1Char('0')) + "1", 190, 0, "-0. 400 zeros 1"},
+        {"-6.5" + QString(10000, QLatin1Char('0')), 152, 0, "-6.5 and 10,000 zeros"},
+        {QString(10000, QLatin1Char('a')), -1, -1, "10,000 letters"},
+        {nines + "e1", -1, -1, "10,000 nines e1"},
+    };
+}
+
 // clang-format off
-const Typed kTexts[] = {
-    {"-6", 155, 0}, // a negative delay is no delay
-    {" -6 dB", 155, -1},
-    {"－6", 155, 0}, // full-width minus
-    {"－６", 155, 0}, // full-width minus and digit
-    {"−6", 155, 0}, // U+2212
-    {"1.5", 198, 72},
-    {" １.５ ms", -1, 72}, // full-width digits; "ms" is no level unit
-    {"-∞", 0, -1},
-    {"1,5", -1, -1}, // "1,000" may mean a thousand here: no comma is a decimal point
-    {"-6,5", -1, -1},
-    {"1e3", -1, -1},
-    {"--6", -1, -1},
-    {"6-", -1, -1},
-    {"1.2.3", -1, -1},
-    {"", -1, -1},
-    {"abc", -1, -1},
-};
+QList<Typed> texts()
+{
+    QList<Typed> t = {
+        {"-6", 155, 0}, // a negative delay is no delay
+        {" -6 dB", 155, -1},
+        {u("－6"), 155, 0}, // full-width minus
+        {u("－６"), 155, 0}, // full-width minus and digit
+        {u("−6"), 155, 0}, // U+2212
+        {"1.5", 198, 72},
+        {u(" １.５ ms"), -1, 72}, // full-width digits; "ms" is no level unit
+        {u("－６．５"), 152, 0}, // a Chinese input method in full-width mode
+        {u("＋１．５ｄＢ"), 198, -1},
+        {u("１．５ｍｓ"), -1, 72},
+        {u("-∞"), 0, -1},
+        {"1,5", -1, -1}, // "1,000" may mean a thousand here: no comma is a decimal point
+        {"-6,5", -1, -1},
+        {u("１，５"), -1, -1},
+        {"1e3", -1, -1},
+        {u("１ｅ３"), -1, -1},
+        {"nan", -1, -1},
+        {"inf", -1, -1},
+        {"0x10", -1, -1},
+        {"--6", -1, -1},
+        {"6-", -1, -1},
+        {"1.2.3", -1, -1},
+        {u("１．２．３"), -1, -1},
+        {"", -1, -1},
+        {"abc", -1, -1},
+    };
+    return t + longTexts();
+}
 
 // The same fields where the locale writes decimals with a comma, typed on the keypad, whose
 // decimal key types ',' there: the comma is the decimal point, the point still is one.
-const Typed kCommaTexts[] = {
-    {"1,5", 198, 72},
-    {"-6,5", 152, 0},
-    {" -6,5 dB", 152, -1},
-    {"2,5 ms", -1, 120},
-    {",5", 193, 24},
-    {"1,000", 195, 48}, // one, as the user's locale writes it
-    {"1.5", 198, 72},
-    {"1.000,5", -1, -1}, // group separators stay refused
-    {"1,5,0", -1, -1},
-};
+QList<Typed> commaTexts()
+{
+    QList<Typed> t = {
+        {"1,5", 198, 72},
+        {"-6,5", 152, 0},
+        {" -6,5 dB", 152, -1},
+        {"2,5 ms", -1, 120},
+        {",5", 193, 24},
+        {"1,000", 195, 48}, // one, as the user's locale writes it
+        {"1.5", 198, 72},
+        {u("－６，５"), 152, 0}, // the full-width comma where the comma is the decimal point
+        {u("－６．５"), 152, 0},
+        {"1.000,5", -1, -1}, // group separators stay refused
+        {"1,5,0", -1, -1},
+        {u("１，５，０"), -1, -1},
+    };
+    return t + longTexts();
+}
 // clang-format on
 
 // Typed key by key, ',' from the keypad.
@@ -107,8 +155,18 @@ void typeKeys(QLineEdit *e, const QString &text)
         if (c == QLatin1Char(','))
             QTest::keyClick(e, Qt::Key_Comma, Qt::KeypadModifier);
         else
-            QTest::keyClick(e, c.toLatin1());
+            typeText(e, QString(c));
     }
+    QTest::keyClick(e, Qt::Key_Return);
+}
+
+// Put on the clipboard and pasted over the field's text with the keyboard.
+void pasteReturn(QLineEdit *e, const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    QTest::mouseClick(e, Qt::LeftButton);
+    e->selectAll();
+    QTest::keySequence(e, QKeySequence::Paste);
     QTest::keyClick(e, Qt::Key_Return);
 }
 
@@ -230,29 +288,33 @@ void TstTypedUnit::typed_data()
     QTest::addColumn<int>("field");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("value");
+    QTest::addColumn<bool>("pasted");
     auto add = [](const char *locale, int f, const Typed &t) {
-        QTest::newRow(qPrintable(QStringLiteral("%1 %2 \"%3\"")
-                                     .arg(locale, fields()[f].name, QString::fromUtf8(t.text))))
-            << locale << f << QString::fromUtf8(t.text)
-            << (fields()[f].kind == Kind::Level ? t.level : t.delay);
+        const QString name = t.label ? QStringLiteral("pasted %1").arg(t.label)
+                                     : QStringLiteral("\"%1\"").arg(t.text);
+        QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3").arg(locale, fields()[f].name, name)))
+            << locale << f << t.text << (fields()[f].kind == Kind::Level ? t.level : t.delay)
+            << bool(t.label);
     };
+    const QList<Typed> c = texts(), comma = commaTexts();
     for (int f = 0; f < fields().size(); ++f) {
-        for (const Typed &t : kTexts)
+        for (const Typed &t : c)
             add("C", f, t);
-        for (const Typed &t : kCommaTexts)
+        for (const Typed &t : comma)
             add("de_DE", f, t);
     }
 }
 
-// A plain number (sign, digits, one point; full-width digits and minus signs read as ASCII;
-// the field's own unit) goes out as that value; anything else sends nothing, changes nothing,
-// and the field shows the stored value again.
+// A plain number (sign, digits, one point; full-width forms read as ASCII; the field's own
+// unit) goes out as that value, held to the field's range however many digits it has;
+// anything else sends nothing, changes nothing, and the field shows the stored value again.
 void TstTypedUnit::typed()
 {
     QFETCH(QString, locale);
     QFETCH(int, field);
     QFETCH(QString, text);
     QFETCH(int, value);
+    QFETCH(bool, pasted);
     // The fields follow the default locale, which is the system's unless the program sets one.
     QLocale::setDefault(QLocale(locale));
     QCOMPARE(QLocale().decimalPoint(), locale == "C" ? QChar('.') : QChar(','));
@@ -265,7 +327,9 @@ void TstTypedUnit::typed()
     const QByteArray model = AllData::fullState();
     QLineEdit *edit = r.edit(f);
 
-    if (locale == "C")
+    if (pasted)
+        pasteReturn(edit, text);
+    else if (locale == "C")
         typeReturn(edit, text);
     else
         typeKeys(edit, text);

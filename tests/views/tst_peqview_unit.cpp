@@ -8,7 +8,9 @@
 #include "spinerig.h"
 #include "widgetdriver.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
@@ -152,44 +154,60 @@ void TstPeqViewUnit::eachEditOneFrame()
     QVERIFY(r.unitHolds(2, 8));
 }
 
-// CH1's band 1 typed key by key: refused text reaches the unit as nothing at all, even after
-// the focus left the box (which then shows the stored value); text taken is one 04 07 frame
-// with the typed value, which the unit then holds. Where the locale writes decimals with a
-// comma (de_DE), a ',' typed on the keypad is the decimal point; elsewhere it is refused.
+// CH1's band 1 typed key by key (a long text pasted): refused text reaches the unit as nothing
+// at all, even after the focus left the box (which then shows the stored value); text taken is
+// one 04 07 frame with the typed value, which the unit then holds. Where the locale writes
+// decimals with a comma (de_DE), a ',' typed on the keypad is the decimal point; elsewhere it
+// is refused. Full-width forms, as an input method types them, read as ASCII.
 void TstPeqViewUnit::typedTextOnTheWire()
 {
     struct Case
     {
         const char *locale;
         const char *box;
-        const char *typed;
+        QString typed;
         int stored; // raw field value taken, or -1: refused
     };
+    const auto u = [](const char *utf8) { return QString::fromUtf8(utf8); };
+    const QString nines(10000, QLatin1Char('9'));
+    const QString minusHuge = "-1" + QString(400, QLatin1Char('0'));
     const Case cases[] = {
         // A stray ',' or 'e' or a second '.' no longer drops out to leave the other digits,
-        // and a value outside the range is not clamped into it.
+        // and a value outside the range is not clamped into it, however many digits it has.
         {"C", "lineEdit_Gain", "3,5", -1},
         {"C", "lineEdit_Gain", "1,000", -1},
         {"C", "lineEdit_Gain", "1e3", -1},
         {"C", "lineEdit_Gain", "35", -1},
+        {"C", "lineEdit_Gain", u("３，５"), -1},
+        {"C", "lineEdit_Gain", nines, -1},
+        {"C", "lineEdit_Gain", minusHuge, -1},
         {"C", "lineEdit_F", "1e3", -1},
         {"C", "lineEdit_F", "2.55", -1},
         {"C", "lineEdit_F", "25000", -1},
+        {"C", "lineEdit_F", nines, -1},
         {"C", "doubleSpinBox_Q", "1,5", -1},
         {"C", "doubleSpinBox_Q", "1e1", -1},
+        {"C", "doubleSpinBox_Q", u("１，５"), -1},
+        {"C", "doubleSpinBox_Q", nines, -1},
         // Taken as typed.
         {"C", "lineEdit_Gain", "3.5", 215},
         {"C", "lineEdit_Gain", "-18", 0},
+        {"C", "lineEdit_Gain", u("－３．５"), 145},
         {"C", "lineEdit_F", "255", 255},
         {"C", "lineEdit_F", "20000", 20000},
+        {"C", "lineEdit_F", u("２５５"), 255},
         {"C", "doubleSpinBox_Q", "1.5", 15},
+        {"C", "doubleSpinBox_Q", u("１．２"), 12},
         // The decimal comma.
         {"de_DE", "lineEdit_Gain", "-3,5", 145},
+        {"de_DE", "lineEdit_Gain", u("－２，５"), 155},
         {"de_DE", "doubleSpinBox_Q", "2,5", 25},
+        {"de_DE", "doubleSpinBox_Q", u("２，２"), 22},
         {"de_DE", "doubleSpinBox_Q", "1.5", 15},
         {"de_DE", "lineEdit_Gain", "1,25", -1}, // one place at most
         {"de_DE", "lineEdit_F", "1,000", -1},   // whole hertz: no decimals, no thousands
         {"de_DE", "doubleSpinBox_Q", "1,5,0", -1},
+        {"de_DE", "lineEdit_Gain", nines, -1},
     };
     Rig r;
     r.view.activateWindow();
@@ -197,7 +215,9 @@ void TstPeqViewUnit::typedTextOnTheWire()
     QVERIFY(r.linkAndShow(channelWord(CH_INPUT, 0), 15));
     ChData &m = AllData::AllChData[0];
     for (const Case &c : cases) {
-        const QString name = QString("%1 %2 \"%3\"").arg(c.locale, c.box, c.typed);
+        const bool pasted = c.typed.size() > 80;
+        const QString name = QString("%1 %2 \"%3\"")
+                                 .arg(c.locale, c.box, pasted ? c.typed.left(12) + "..." : c.typed);
         QLocale::setDefault(QLocale(c.locale));
         QWidget *w = child<QWidget>(r.view, QString(c.box) + "1");
         auto *line = qobject_cast<QLineEdit *>(w);
@@ -213,11 +233,17 @@ void TstPeqViewUnit::typedTextOnTheWire()
         const QByteArray unchanged = bandPayload(0, 0);
         QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(w, Qt::Key_Backspace);
-        for (const char *k = c.typed; *k; ++k) {
-            if (*k == ',')
+        if (pasted) {
+            QGuiApplication::clipboard()->setText(c.typed);
+            QTest::keySequence(w, QKeySequence::Paste);
+        }
+        for (const QChar k : pasted ? QString() : c.typed) {
+            if (k == QLatin1Char(','))
                 QTest::keyClick(w, Qt::Key_Comma, Qt::KeypadModifier);
-            else
-                QTest::keyClick(w, *k);
+            else if (k.unicode() < 0x80)
+                QTest::keyClick(w, k.toLatin1());
+            else // as an input method delivers it: a text without a key
+                QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(k), Qt::NoModifier);
         }
         QTest::keyClick(w, Qt::Key_Return);
         if (c.stored < 0) {
@@ -232,7 +258,7 @@ void TstPeqViewUnit::typedTextOnTheWire()
         const int field = box == "lineEdit_Gain" ? m.EqGain[0]
                           : box == "lineEdit_F"  ? m.EqFreq[0]
                                                  : m.EqQ[0];
-        QVERIFY2(field == c.stored, qPrintable(name));
+        QVERIFY2(field == c.stored, qPrintable(name + ": " + QString::number(field)));
         QVERIFY2(r.sent({bandPayload(0, 0)}), qPrintable(name));
         QVERIFY2(r.unitHolds(0, 0), qPrintable(name));
         // Shown in the box's own form, with its point.
