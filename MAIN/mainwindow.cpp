@@ -101,6 +101,13 @@ void setUpOverlayFont(QWidget *w)
     w->setFont(font);
 }
 
+// The target serves this session, but the settings file does not hold it for the next start.
+void tellTargetNotSaved(QWidget *parent)
+{
+    TitledBox::information(parent, MainWindow::tr("网络设置"),
+                           MainWindow::tr("设置文件无法写入，目标IP仅本次有效!"), QMessageBox::Ok);
+}
+
 } // namespace
 
 MainWindow::MainWindow()
@@ -185,14 +192,20 @@ MainWindow::~MainWindow()
 
 void MainWindow::loadSettings()
 {
+    const QString path = QString::fromLatin1(kSettingsPath);
+    const QString key = QString::fromLatin1(kSettingsKeyIp);
     QString value;
-    if (readIni(QString::fromLatin1(kSettingsPath), QString::fromLatin1(kSettingsKeyIp), value) &&
-        !value.isEmpty()) {
+    const IniRead read = readIniEntry(path, key, value);
+    if (read == IniRead::Read && !value.isEmpty()) {
         connect_.setTarget(value);
     } else {
         connect_.setTarget(QStringLiteral("192.168.1.1"));
-        writeIni(QString::fromLatin1(kSettingsPath), QString::fromLatin1(kSettingsKeyIp),
-                 connect_.target());
+        // A file that could not be read, or cannot take the default without damage, stays as
+        // it is; the user hears that the default serves this session only, as after a failed
+        // save. Where no file was, nothing of the user's is lost and nothing is said.
+        const bool saved = read != IniRead::Unreadable && writeIni(path, key, connect_.target());
+        if (!saved && read != IniRead::Missing)
+            QTimer::singleShot(0, this, [this] { tellTargetNotSaved(this); });
     }
     AllData::applyStartupDefaults();
 }
@@ -669,8 +682,7 @@ void MainWindow::onNetworkConfigure()
     // The new target serves this session either way; that it will not be there at the next
     // start (a read-only folder) must not pass as saved.
     if (!writeIni(QString::fromLatin1(kSettingsPath), QString::fromLatin1(kSettingsKeyIp), target))
-        TitledBox::information(this, tr("网络设置"), tr("设置文件无法写入，目标IP仅本次有效!"),
-                               QMessageBox::Ok);
+        tellTargetNotSaved(this);
 }
 
 // ---- editor windows

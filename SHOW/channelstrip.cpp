@@ -245,7 +245,7 @@ bool ChannelStrip::eventFilter(QObject *obj, QEvent *event)
     if (panels.isEmpty())
         return false;
     if (t == QEvent::MouseButtonPress) {
-        tolerance.press();
+        tolerance.press(static_cast<QWidget *>(obj));
     } else if (t == QEvent::MouseButtonRelease) {
         if (!tolerance.releaseIsClick())
             return true;

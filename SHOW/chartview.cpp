@@ -780,7 +780,7 @@ void Chartview::extendRect(const QRect &r)
 
 void Chartview::mousePressEvent(QMouseEvent *event)
 {
-    pressed_ = true;
+    hold_.take(this);
     pressPos_ = event->localPos().toPoint();
     int sel;
     if (!candidates_.isEmpty() && candidateRect_.contains(pressPos_))
@@ -806,7 +806,7 @@ void Chartview::mouseMoveEvent(QMouseEvent *event)
 {
     const int sel = selection();
     const Qt::MouseButtons buttons = event->buttons();
-    if (!pressed_ || !hit_ || sel == POINT_NONE || geo_.w <= 0 || geo_.sy <= 0)
+    if (!hold_.isHeld() || !hit_ || sel == POINT_NONE || geo_.w <= 0 || geo_.sy <= 0)
         return;
     if (buttons != Qt::LeftButton && buttons != Qt::RightButton)
         return;
@@ -841,5 +841,5 @@ void Chartview::mouseMoveEvent(QMouseEvent *event)
 
 void Chartview::mouseReleaseEvent(QMouseEvent *)
 {
-    pressed_ = false;
+    hold_.release();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/drawnlabel.h"
+#include "controls/handhold.h"
 #include "share/chartmath.h"
 
 #include <QList>
@@ -234,7 +235,9 @@ private:
     QList<int> candidates_;
     QRect candidateRect_;
     QPoint pressPos_;
-    bool pressed_ = false;
+    // A point is dragged only while the press that took it holds: not after the chart lost
+    // the mouse to a box or another window.
+    HandHold hold_;
     bool hit_ = false;
     float pressQ_ = 0;
 };

@@ -3,14 +3,17 @@
 #include <QCursor>
 #include <QRect>
 
-void ClickTolerance::press()
+void ClickTolerance::press(QWidget *widget)
 {
     pressPos = QCursor::pos();
+    hold_.take(widget);
 }
 
-bool ClickTolerance::releaseIsClick() const
+bool ClickTolerance::releaseIsClick()
 {
+    const bool held = hold_.isHeld();
+    hold_.release();
     const QRect box(QPoint(pressPos.x() - 4, pressPos.y() - 4),
                     QPoint(pressPos.x() + 5, pressPos.y() + 5));
-    return box.contains(QCursor::pos());
+    return held && box.contains(QCursor::pos());
 }

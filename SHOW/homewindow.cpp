@@ -422,7 +422,7 @@ bool HomeWindow::eventFilter(QObject *watched, QEvent *event)
     if (f < 0)
         return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::MouseButtonPress) {
-        tolerance.press();
+        tolerance.press(static_cast<QWidget *>(watched));
         return true; // the meter never sees the press
     }
     if (event->type() == QEvent::MouseButtonRelease) {

@@ -124,6 +124,7 @@ void TransferCurveView::mousePressEvent(QMouseEvent *e)
 {
     pressX_ = nearestPixel(e->localPos().x());
     pressY_ = nearestPixel(e->localPos().y());
+    hold_.take(this);
     e->accept();
 }
 
@@ -132,7 +133,9 @@ void TransferCurveView::mouseReleaseEvent(QMouseEvent *e)
     const int x = nearestPixel(e->localPos().x());
     const int y = nearestPixel(e->localPos().y());
     e->accept();
-    if (x >= pressX_ - 9 && x <= pressX_ + 10 && y >= pressY_ - 9 && y <= pressY_ + 10)
+    const bool held = hold_.isHeld();
+    hold_.release();
+    if (held && x >= pressX_ - 9 && x <= pressX_ + 10 && y >= pressY_ - 9 && y <= pressY_ + 10)
         emit clicked();
 }
 

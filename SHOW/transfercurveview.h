@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/drawnlabel.h"
+#include "controls/handhold.h"
 
 #include <QColor>
 #include <QFont>
@@ -87,6 +88,8 @@ protected:
     bool labelsShown_ = true;
     int top_ = 0, bottom_ = 0, left_ = 0, right_ = 0;
     int pressX_ = 0, pressY_ = 0;
+    // A release is a click only for a press that still holds.
+    HandHold hold_;
     QPixmap grid_;
     QPixmap shown_;
     QVector<Label> labels_;

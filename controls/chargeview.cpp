@@ -98,11 +98,14 @@ void ChargeView::paintEvent(QPaintEvent *)
 void ChargeView::mousePressEvent(QMouseEvent *event)
 {
     pressPos = event->localPos().toPoint();
+    hold_.take(this);
 }
 
 void ChargeView::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (!isClick(pressPos, event->localPos().toPoint()))
+    const bool held = hold_.isHeld();
+    hold_.release();
+    if (!held || !isClick(pressPos, event->localPos().toPoint()))
         return;
     qCDebug(lcControls) << "ui->toolButton->isChecked()" << ui->toolButton->isChecked();
     ui->toolButton->setChecked(!ui->toolButton->isChecked());

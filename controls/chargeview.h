@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/handhold.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -7,7 +9,8 @@ class QToolButton;
 class QVBoxLayout;
 
 // Rounded, translucent on/off switch for the unit's charging output: a label above an image
-// button. The whole widget takes the clicks; a click is a release close to the press.
+// button. The whole widget takes the clicks; a click is a release close to a press that still
+// holds.
 class ChargeView : public QWidget
 {
     Q_OBJECT
@@ -37,4 +40,5 @@ private:
     };
     Ui *ui;
     QPoint pressPos;
+    HandHold hold_;
 };

@@ -1,5 +1,7 @@
 #include "controls/cs_slider.h"
 
+#include "controls/handhold.h"
+
 #include <QCursor>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -39,7 +41,9 @@ bool isSliderKey(int key)
 }
 } // namespace
 
-CS_Slider::CS_Slider(QWidget *parent) : QSlider(parent), longPressTimer(new QTimer(this))
+CS_Slider::CS_Slider(QWidget *parent)
+    : QSlider(parent), longPressTimer(new QTimer(this)),
+      hold_(new HandHold([this] { letGo(); }, this))
 {
     longPressTimer->setSingleShot(true);
     connect(longPressTimer, &QTimer::timeout, this, &CS_Slider::onTimerLPress);
@@ -224,6 +228,11 @@ bool CS_Slider::beyondHandleTowardMinimum(const QPoint &p) const
     return along(p) < (horizontal ? h.left() : h.top());
 }
 
+bool CS_Slider::isHeld() const
+{
+    return hold_->isHeld();
+}
+
 bool CS_Slider::heldByUser(const QAbstractSlider *slider)
 {
     const auto *fader = qobject_cast<const CS_Slider *>(slider);
@@ -240,7 +249,7 @@ void CS_Slider::setAndReport(int v)
 
 void CS_Slider::setModelValue(int v)
 {
-    if (held && !reporting_) {
+    if (isHeld() && !reporting_) {
         modelValue_ = v;
         modelPending_ = true;
         return;
@@ -293,7 +302,7 @@ void CS_Slider::showModelValue(QAbstractSlider *slider, int v)
 void CS_Slider::mousePressEvent(QMouseEvent *e)
 {
     longPressed = false;
-    held = true;
+    hold_->take(this);
     pressPos = e->pos();
     stepDir = sideOfHandleCentre(pressPos);
     const QRect h = handleRect();
@@ -304,9 +313,10 @@ void CS_Slider::mousePressEvent(QMouseEvent *e)
 
 void CS_Slider::mouseMoveEvent(QMouseEvent *e)
 {
-    // Only a press in progress drags: with mouse tracking on, moves also arrive while idle.
-    // After a long press the handle stays put until the next press.
-    if (e->buttons() == Qt::NoButton || longPressed || e->pos() == pressPos)
+    // Only a press in progress drags: with mouse tracking on, moves also arrive while idle,
+    // and after the fader lost the mouse the button may still be down. After a long press the
+    // handle stays put until the next press.
+    if (!isHeld() || e->buttons() == Qt::NoButton || longPressed || e->pos() == pressPos)
         return;
     longPressTimer->stop();
     const int v = pixelPosToValue(along(e->pos()) - pressOffset);
@@ -318,16 +328,21 @@ void CS_Slider::mouseReleaseEvent(QMouseEvent *e)
 {
     // A click steps from the knob the press aimed at; a value the model gave during the press
     // has moved it since, so the release shows that value and does not step.
-    const bool shortClick =
-        !modelPending_ && !longPressed && e->pos() == pressPos && longPressTimer->isActive();
+    const bool shortClick = isHeld() && !modelPending_ && !longPressed && e->pos() == pressPos &&
+                            longPressTimer->isActive();
     if (shortClick) {
         // One unit whatever the single or page step: fine adjustment by clicking.
         setAndReport(qBound(minimum(), value() + stepDir, maximum()));
     }
-    longPressTimer->stop();
-    held = false;
-    showPendingModelValue();
+    hold_->release();
+    letGo();
     QSlider::mouseReleaseEvent(e);
+}
+
+void CS_Slider::letGo()
+{
+    longPressTimer->stop();
+    showPendingModelValue();
 }
 
 void CS_Slider::onTimerLPress()
@@ -387,18 +402,6 @@ void CS_Slider::keyReleaseEvent(QKeyEvent *e)
     QWidget::keyReleaseEvent(e);
     if (isSliderKey(e->key()))
         userChange([&] { emit sliderMoved(sliderPosition()); });
-}
-
-void CS_Slider::changeEvent(QEvent *e)
-{
-    // A disabled slider gets no release: it lets go now, as QAbstractSlider does with its own
-    // slider-down state.
-    if (e->type() == QEvent::EnabledChange && !isEnabled()) {
-        held = false;
-        longPressTimer->stop();
-        showPendingModelValue();
-    }
-    QSlider::changeEvent(e);
 }
 
 void CS_Slider::paintEvent(QPaintEvent *)

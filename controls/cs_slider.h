@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QVector>
 
+class HandHold;
 class QTimer;
 class QStyleOptionSlider;
 
@@ -30,9 +31,11 @@ public:
     int valueToPixelPos(const QStyleOptionSlider &opt, int value) const;
     // The value as a dB text, by the fader law chosen by maximum() (250 or 240).
     QString valueText(int value) const;
-    // True between a mouse press and its release. The base class never sees the press, so
-    // isSliderDown() stays false; refreshes ask this before moving a fader under the hand.
-    bool isHeld() const { return held; }
+    // True between a mouse press and its release, or until the fader lost the mouse (a box,
+    // a window or a pop-up took it): then it lets go as on a release, without a step or a
+    // signal. The base class never sees the press, so isSliderDown() stays false; refreshes
+    // ask this before moving a fader under the hand.
+    bool isHeld() const;
     // Whether the user's hand is on any slider: isHeld() for a fader, isSliderDown() otherwise.
     static bool heldByUser(const QAbstractSlider *slider);
     // Shows a value the model holds. While the hand holds the fader, the value waits and is
@@ -46,10 +49,10 @@ public:
 
 private:
     QTimer *longPressTimer;
+    HandHold *hold_;
     int stepDir = 0;
     QPoint pressPos;
     bool longPressed = false;
-    bool held = false;
     // Inside a user change: what the owner sets now answers the fader's own move.
     bool reporting_ = false;
     // A model value that waits for the release.
@@ -97,7 +100,6 @@ protected:
     void wheelEvent(QWheelEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void keyReleaseEvent(QKeyEvent *e) override;
-    void changeEvent(QEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
 
 private slots:
@@ -135,4 +137,6 @@ private:
         reporting_ = outer;
     }
     void showPendingModelValue();
+    // The hold ends without the release: as a release that neither steps nor reports.
+    void letGo();
 };

@@ -1,12 +1,38 @@
 #include "controls/dslider.h"
 
+#include "controls/handhold.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionSlider>
 #include <QTimer>
 #include <QWheelEvent>
 
-DSlider::DSlider(QWidget *parent) : QSlider(parent) {}
+DSlider::DSlider(QWidget *parent) : QSlider(parent), hold_(new HandHold([this] { letGo(); }, this))
+{
+}
+
+void DSlider::mousePressEvent(QMouseEvent *event)
+{
+    QSlider::mousePressEvent(event);
+    if (isSliderDown() || repeatAction() != SliderNoAction)
+        hold_->take(this);
+}
+
+void DSlider::mouseReleaseEvent(QMouseEvent *event)
+{
+    hold_->release();
+    QSlider::mouseReleaseEvent(event);
+}
+
+void DSlider::letGo()
+{
+    // What QSlider holds (the handle, a groove's repeating page steps) is private to it: only
+    // a release ends it, and one with the handle where it stands moves nothing.
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QSlider::mouseReleaseEvent(&release);
+}
 
 void DSlider::setLimitValue(int limit)
 {

@@ -2,8 +2,12 @@
 
 #include <QSlider>
 
+class HandHold;
+
 // Slider of the effect parameters: one unit per wheel notch, reported like a drag, a double
 // click to the preset position, and an optional scale of grey lines (ticks on both sides).
+// A press it holds (the handle dragged, the groove stepping) ends when the slider loses the
+// mouse, as on a release.
 class DSlider : public QSlider
 {
     Q_OBJECT
@@ -17,6 +21,8 @@ public:
     static constexpr int DoubleClickPosition = 120;
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -25,6 +31,8 @@ protected:
 private:
     bool aboveLimit() const { return limitValue != -1 && limitValue < value(); }
     void drawScale();
+    void letGo();
 
     int limitValue = -1;
+    HandHold *hold_;
 };

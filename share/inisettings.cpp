@@ -4,190 +4,445 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QVector>
 
-#include <cstring>
+#include <memory>
 
-// The file is Qt's INI format in UTF-8, read and written here line by line rather than through
-// QSettings: QSettings rewrites the whole file on a save (comments dropped, keys and sections
-// with other letters than ASCII turned into %-escapes, values into \x escapes without a codec)
-// and its per-file cache can hand back an old value after the file changed on disk. A save
-// replaces the value of the one entry and keeps every other byte as it was.
+#ifdef Q_OS_LINUX
+#include <cerrno>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+// Every earlier version read and wrote the file through QSettings, and users edit it by hand,
+// so an entry is read by QSettings itself: its INI reader has rules no second parser keeps
+// in step with (a section it never looks into once a later one sorts before the key, '%'
+// escapes in names, lines continued by a backslash or a quote, '@ByteArray(...)' and
+// '@Variant(...)' values). It reads a private copy of the bytes, never the file itself: the
+// file may be a pipe or a device (QSettings would wait on it for good), huge, or changed on
+// disk within the same millisecond at the same size (QSettings would hand back its cached
+// parse), and a QSettings that writes rewrites the whole file. A save edits the bytes in
+// place and has the result read the same way before it replaces the file.
 namespace {
 
 const QByteArray kGroup = QByteArrayLiteral("config");
 // Far more than a settings file holds (a line of megabytes still reads, and the target dialog
 // can mend it); a longer file is left alone rather than cut.
-constexpr qint64 kMaxBytes = 16 << 20;
+constexpr qint64 kMaxBytes = 64 << 20;
 const QByteArray kUtf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
+// How many of the key's entries a save tries, from the last, before it gives up on the file.
+constexpr int kMaxTries = 8;
 
-// Section and key names match as Qt's INI reader matches them on each platform.
 #ifdef Q_OS_WIN
-constexpr Qt::CaseSensitivity kNameCase = Qt::CaseInsensitive;
 const QByteArray kNewLine = QByteArrayLiteral("\r\n");
 #else
-constexpr Qt::CaseSensitivity kNameCase = Qt::CaseSensitive;
 const QByteArray kNewLine = QByteArrayLiteral("\n");
 #endif
 
-bool sameName(const QByteArray &a, const QByteArray &b)
-{
-    return QString::fromUtf8(a).compare(QString::fromUtf8(b), kNameCase) == 0;
-}
+bool copiesInMemory = true;
 
-// The controls Qt writes as a backslash and a letter, and those letters.
-const char kEscapedControls[] = "\a\b\f\n\r\t\v";
-const char kEscapeLetters[] = "abfnrtv";
-
-bool isBlank(char c)
+// The bytes in a file that nothing else names, for QSettings to read.
+class PrivateCopy
 {
-    return c == ' ' || c == '\t';
-}
+public:
+    explicit PrivateCopy(const QByteArray &bytes)
+    {
+#ifdef Q_OS_LINUX
+        if (copiesInMemory && inMemory(bytes))
+            return;
+#endif
+        folder_ = std::make_unique<QTemporaryDir>();
+        if (!folder_->isValid())
+            return;
+        const QString path = folder_->filePath(QStringLiteral("user.ini"));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush())
+            path_ = path;
+    }
+    ~PrivateCopy()
+    {
+#ifdef Q_OS_LINUX
+        if (fd_ >= 0)
+            ::close(fd_);
+#endif
+    }
+    PrivateCopy(const PrivateCopy &) = delete;
+    PrivateCopy &operator=(const PrivateCopy &) = delete;
 
-// Where the entry of key in the group stands in the file's text, and where a new one would go.
-struct Place
-{
-    int valueStart = -1; // the last such entry's value (blanks after '=' skipped), or -1
-    int valueEnd = -1;   // its end: the end of the line, before "\r\n" or "\n"
-    int insertAt = -1;   // after the group's last entry (or its header); -1: no such group
-    QByteArray newLine = kNewLine; // the file's own line ending
+    bool ok() const
+    {
+        return !path_.isEmpty();
+    }
+    QString path() const
+    {
+        return path_;
+    }
+    // Empty, the copy leaves nothing in the cache of a settings object that syncs it now.
+    void empty()
+    {
+#ifdef Q_OS_LINUX
+        if (fd_ >= 0) {
+            while (::ftruncate(fd_, 0) != 0 && errno == EINTR) {
+            }
+            return;
+        }
+#endif
+        if (ok())
+            QFile::remove(path_);
+    }
+
+private:
+#ifdef Q_OS_LINUX
+    // A memory file: nothing on a disk that may be full, nothing left behind by a crash.
+    bool inMemory(const QByteArray &bytes)
+    {
+        fd_ = ::memfd_create("tq40-settings", MFD_CLOEXEC);
+        if (fd_ < 0)
+            return false;
+        qint64 done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd_, bytes.constData() + done, size_t(bytes.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        const QString path = QStringLiteral("/proc/self/fd/%1").arg(fd_);
+        // Without /proc the name leads nowhere: the folder serves instead.
+        if (done == bytes.size() && QFileInfo(path).size() == bytes.size()) {
+            path_ = path;
+            return true;
+        }
+        ::close(fd_);
+        fd_ = -1;
+        return false;
+    }
+    int fd_ = -1;
+#endif
+    std::unique_ptr<QTemporaryDir> folder_;
+    QString path_;
 };
 
-Place find(const QByteArray &text, const QByteArray &key)
+// "config/<key>" as a read-only QSettings reads it from a file holding these bytes; false
+// when no private copy could be made.
+bool readAsQSettings(const QByteArray &bytes, const QString &key, QString &value)
 {
-    Place place;
-    if (text.contains("\r\n"))
-        place.newLine = QByteArrayLiteral("\r\n");
-    else if (text.contains('\n'))
-        place.newLine = QByteArrayLiteral("\n");
-    bool inGroup = false;
-    int pos = text.startsWith(kUtf8Bom) ? kUtf8Bom.size() : 0;
-    while (pos < text.size()) {
-        const int lf = text.indexOf('\n', pos);
-        const int next = lf < 0 ? text.size() : lf + 1;
-        int end = lf < 0 ? text.size() : lf;
-        if (end > pos && text.at(end - 1) == '\r')
-            --end;
-        const QByteArray line = text.mid(pos, end - pos).trimmed();
-        if (line.startsWith('[')) {
-            const int close = line.indexOf(']');
-            inGroup = close > 0 && sameName(line.mid(1, close - 1).trimmed(), kGroup);
-            if (inGroup)
-                place.insertAt = next;
-        } else if (inGroup && !line.startsWith(';')) {
-            const int eq = text.indexOf('=', pos);
-            if (eq >= 0 && eq < end) {
-                place.insertAt = next;
-                if (sameName(text.mid(pos, eq - pos).trimmed(), key)) {
-                    int v = eq + 1;
-                    while (v < end && isBlank(text.at(v)))
-                        ++v;
-                    place.valueStart = v;
-                    place.valueEnd = end;
+    PrivateCopy copy(bytes);
+    if (!copy.ok())
+        return false;
+    QSettings settings(copy.path(), QSettings::IniFormat);
+    value = settings.value(QString::fromLatin1(kGroup) + QLatin1Char('/') + key).toString();
+    copy.empty();
+    settings.sync();
+    return true;
+}
+
+// UTF-16 or UTF-32 text (Notepad's "Unicode"): QSettings reads none of its entries, and bytes
+// put into it would show as other characters.
+bool isWideText(const QByteArray &text)
+{
+    if (text.startsWith("\xFF\xFE") || text.startsWith("\xFE\xFF") ||
+        text.startsWith(QByteArray("\0\0\xFE\xFF", 4)))
+        return true;
+    // Without a byte-order mark: a NUL in the same byte of many pairs, as text of ASCII
+    // letters in UTF-16 has. A stray NUL or two in a key is no such file.
+    const int n = qMin(text.size(), 4096) & ~1;
+    int nuls[2] = {0, 0};
+    for (int i = 0; i < n; ++i)
+        if (text.at(i) == 0)
+            ++nuls[i & 1];
+    return n >= 8 && qMax(nuls[0], nuls[1]) * 4 >= n;
+}
+
+// ---- where QSettings finds lines, groups and keys
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool isSpecial(char c)
+{
+    return c == '\n' || c == '\r' || c == '"' || c == ';' || c == '=' || c == '\\';
+}
+
+// One line as QSettings' INI reader takes it: blank lines, leading blanks and comment lines
+// skipped; a quoted part and the character after a backslash (a line end too) belong to it;
+// it ends at a line end or a ';' outside quotes. end is where it stopped (at that line end or
+// ';'), equals the first '=' outside quotes or -1.
+struct Line
+{
+    int start = 0;
+    int end = 0;
+    int equals = -1;
+};
+
+bool nextLine(const QByteArray &data, int &pos, Line &line)
+{
+    const int size = data.size();
+    bool quoted = false;
+    line.equals = -1;
+    int start = pos;
+    while (start < size && isSpace(data.at(start)))
+        ++start;
+    int i = start;
+    while (i < size) {
+        char ch = data.at(i);
+        if (!isSpecial(ch)) {
+            ++i;
+            continue;
+        }
+        ++i;
+        if (ch == '=') {
+            if (!quoted && line.equals == -1)
+                line.equals = i - 1;
+        } else if (ch == '\n' || ch == '\r') {
+            if (i == start + 1) {
+                ++start;
+            } else if (!quoted) {
+                --i;
+                break;
+            }
+        } else if (ch == '\\') {
+            if (i < size) {
+                const char escaped = data.at(i++);
+                if (i < size) {
+                    const char next = data.at(i);
+                    if ((escaped == '\n' && next == '\r') || (escaped == '\r' && next == '\n'))
+                        ++i;
                 }
             }
+        } else if (ch == '"') {
+            quoted = !quoted;
+        } else if (i == start + 1) { // ';' opening a comment line
+            while (i < size && data.at(i) != '\n' && data.at(i) != '\r')
+                ++i;
+            while (i < size && isSpace(data.at(i)))
+                ++i;
+            start = i;
+        } else if (!quoted) { // ';' after an entry: its comment is a line of its own
+            --i;
+            break;
         }
-        pos = next;
     }
-    return place;
+    pos = i;
+    line.start = start;
+    line.end = i;
+    return i > start;
 }
 
-int digitValue(char c, int base)
+int hexValue(char c)
 {
-    const int d = c >= '0' && c <= '9'   ? c - '0'
-                  : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                  : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                         : -1;
-    return d < base ? d : -1;
+    return c >= '0' && c <= '9'   ? c - '0'
+           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+           : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                  : -1;
 }
 
-// A value (blanks around it trimmed) as Qt's INI reader takes one text: quotes hold text
-// together, the backslash escapes are Qt's, ';' outside quotes starts a comment, and a leading
-// "@@" stands for "@". A ',' outside quotes makes a list, which is no single text: Qt reads it
-// as empty, and so does this.
-QString unescaped(const QByteArray &raw)
+// A group or key name as QSettings reads it: '\' stands for '/', "%XX" and "%UXXXX" for the
+// character of that code.
+QString unescapedName(const QByteArray &raw)
 {
     QString out;
-    QByteArray run; // bytes since the last quote or escape, decoded together
-    bool quoted = false;
-    auto flush = [&] {
-        out += QString::fromUtf8(run);
-        run.clear();
-    };
-    for (int i = 0; i < raw.size(); ++i) {
+    for (int i = 0; i < raw.size();) {
         const char c = raw.at(i);
-        if (c == '"') {
-            flush();
-            quoted = !quoted;
-        } else if (!quoted && c == ';') {
-            while (!run.isEmpty() && isBlank(run.back()))
-                run.chop(1);
-            break;
-        } else if (!quoted && c == ',') {
-            return QString();
-        } else if (c != '\\' || i + 1 == raw.size()) {
-            run += c;
-        } else {
-            flush();
-            const char e = raw.at(++i);
-            const char *letter = strchr(kEscapeLetters, e);
-            if (e != 0 && letter) {
-                out += QLatin1Char(kEscapedControls[letter - kEscapeLetters]);
-            } else if (e == 'x' || digitValue(e, 8) >= 0) {
-                // "\x" and hex digits, or octal digits: one character of that code.
-                const int base = e == 'x' ? 16 : 8;
-                int j = e == 'x' ? i + 1 : i;
-                uint code = 0;
-                for (; j < raw.size() && digitValue(raw.at(j), base) >= 0; ++j)
-                    code = code * uint(base) + uint(digitValue(raw.at(j), base));
-                out += QChar(ushort(code));
-                i = j - 1;
-            } else if (e == '"' || e == '\'' || e == '\\' || e == '?') {
-                out += QLatin1Char(e);
-            } // any other escape stands for nothing, as in Qt
+        if (c == '\\') {
+            out += QLatin1Char('/');
+            ++i;
+            continue;
         }
+        if (c == '%' && i + 1 < raw.size()) {
+            const bool wide = raw.at(i + 1) == 'U';
+            const int first = i + (wide ? 2 : 1);
+            const int digits = wide ? 4 : 2;
+            int code = 0;
+            bool ok = first + digits <= raw.size();
+            for (int k = 0; ok && k < digits; ++k) {
+                const int d = hexValue(raw.at(first + k));
+                ok = d >= 0;
+                code = code * 16 + d;
+            }
+            if (ok) {
+                out += QChar(ushort(code));
+                i = first + digits;
+                continue;
+            }
+        }
+        out += QLatin1Char(c);
+        ++i;
     }
-    flush();
-    return out.startsWith(QLatin1String("@@")) ? out.mid(1) : out;
+    return out;
 }
 
-// A text as Qt's INI writer puts it with the UTF-8 codec, so that QSettings reads it back.
+// A key path with empty parts ("a//b", "/a/") dropped, as QSettings normalises it.
+QString normalised(const QString &path)
+{
+    return path.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
+}
+
+// Past the end of the physical line that pos stands in; eol gets that line's end (empty at
+// the end of the file).
+int pastLineEnd(const QByteArray &text, int pos, QByteArray &eol)
+{
+    while (pos < text.size() && text.at(pos) != '\n' && text.at(pos) != '\r')
+        ++pos;
+    if (pos == text.size()) {
+        eol.clear();
+        return pos;
+    }
+    const int len =
+        text.at(pos) == '\r' && pos + 1 < text.size() && text.at(pos + 1) == '\n' ? 2 : 1;
+    eol = text.mid(pos, len);
+    return pos + len;
+}
+
+// The key's entries in the file and the end of the group, as the lines fall. Names are
+// matched without regard to case, so that no entry that QSettings may read is missed; which
+// one it reads is left to it.
+struct Layout
+{
+    struct Entry
+    {
+        int valueStart;
+        int valueEnd;
+    };
+    QVector<Entry> entries;
+    int groupEnd = -1;             // past the last line (entry or header) of the last such group
+    QByteArray groupEol;           // that line's end, empty at the end of the file
+    QByteArray newLine = kNewLine; // the file's own line end
+};
+
+Layout layoutOf(const QByteArray &text, const QString &key)
+{
+    Layout layout;
+    {
+        QByteArray eol;
+        pastLineEnd(text, 0, eol);
+        if (!eol.isEmpty())
+            layout.newLine = eol;
+    }
+    const QString wanted = QString::fromLatin1(kGroup) + QLatin1Char('/') + key;
+    QString prefix; // the group's name and '/', empty before the first group
+    bool inGroup = false;
+    int pos = text.startsWith(kUtf8Bom) ? kUtf8Bom.size() : 0;
+    Line line;
+    while (nextLine(text, pos, line)) {
+        if (text.at(line.start) == '[') {
+            const int close = text.indexOf(']', line.start);
+            const int nameEnd = close < 0 || close >= line.end ? line.end : close;
+            const QByteArray name = text.mid(line.start + 1, nameEnd - line.start - 1).trimmed();
+            if (name.compare("general", Qt::CaseInsensitive) == 0)
+                prefix.clear();
+            else if (name.compare("%general", Qt::CaseInsensitive) == 0)
+                prefix = QString::fromLatin1(name.mid(1)) + QLatin1Char('/');
+            else
+                prefix = unescapedName(name) + QLatin1Char('/');
+            inGroup =
+                normalised(prefix).compare(QString::fromLatin1(kGroup), Qt::CaseInsensitive) == 0;
+        } else if (line.equals >= 0) {
+            int keyEnd = line.equals;
+            while (keyEnd > line.start &&
+                   (text.at(keyEnd - 1) == ' ' || text.at(keyEnd - 1) == '\t'))
+                --keyEnd;
+            const QString name =
+                normalised(prefix + unescapedName(text.mid(line.start, keyEnd - line.start)));
+            if (name.compare(wanted, Qt::CaseInsensitive) == 0) {
+                int start = line.equals + 1;
+                while (start < line.end && (text.at(start) == ' ' || text.at(start) == '\t'))
+                    ++start;
+                int end = line.end;
+                while (end > start && (text.at(end - 1) == ' ' || text.at(end - 1) == '\t'))
+                    --end;
+                // A line end that a backslash continues into is no part of the address.
+                if (end > start + 1 && (text.at(end - 1) == '\n' || text.at(end - 1) == '\r')) {
+                    const bool pair = end > start + 2 && text.at(end - 3) == '\\' &&
+                                      text.at(end - 2) != text.at(end - 1) &&
+                                      (text.at(end - 2) == '\n' || text.at(end - 2) == '\r');
+                    if (pair)
+                        end -= 2;
+                    else if (text.at(end - 2) == '\\')
+                        end -= 1;
+                }
+                // An empty value is filled in right after '=', before any blank.
+                if (start == end)
+                    start = end = line.equals + 1;
+                layout.entries.append({start, end});
+            }
+        } else {
+            continue; // no entry: QSettings skips it
+        }
+        if (inGroup)
+            layout.groupEnd = pastLineEnd(text, line.end, layout.groupEol);
+    }
+    return layout;
+}
+
+// A text as QSettings' INI writer puts it without a codec, so that QSettings reads it back
+// whatever the file's own encoding: controls and every character beyond ASCII as escapes.
 QByteArray escaped(const QString &value)
 {
     const QString text = value.startsWith(QLatin1Char('@')) ? QLatin1Char('@') + value : value;
-    QString out;
+    QByteArray out;
     bool quote = false;
     bool afterNumber = false; // a hex digit right after "\x.." or "\0" would join its number
     for (const QChar ch : text) {
         const ushort u = ch.unicode();
         if (u == ';' || u == ',' || u == '=')
             quote = true;
-        const char a = u < 0x80 ? char(u) : 0;
-        if (afterNumber && a && digitValue(a, 16) >= 0) {
-            out += QStringLiteral("\\x") + QString::number(u, 16);
+        if (afterNumber && u < 0x80 && hexValue(char(u)) >= 0) {
+            out += "\\x" + QByteArray::number(u, 16);
             continue;
         }
         afterNumber = false;
-        const char *control = a ? strchr(kEscapedControls, a) : nullptr;
-        if (u == 0) {
-            out += QStringLiteral("\\0");
+        switch (u) {
+        case 0:
+            out += "\\0";
             afterNumber = true;
-        } else if (control) {
-            out += QLatin1Char('\\');
-            out += QLatin1Char(kEscapeLetters[control - kEscapedControls]);
-        } else if (u == '"' || u == '\\') {
-            out += QLatin1Char('\\') + ch;
-        } else if (u < 0x20) {
-            out += QStringLiteral("\\x") + QString::number(u, 16);
-            afterNumber = true;
-        } else {
-            out += ch;
+            break;
+        case '\a':
+            out += "\\a";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\v':
+            out += "\\v";
+            break;
+        case '"':
+        case '\\':
+            out += '\\';
+            out += char(u);
+            break;
+        default:
+            if (u <= 0x1F || u >= 0x7F) {
+                out += "\\x" + QByteArray::number(u, 16);
+                afterNumber = true;
+            } else {
+                out += char(u);
+            }
         }
     }
-    if (quote || out.startsWith(QLatin1Char(' ')) || out.endsWith(QLatin1Char(' ')))
-        out = QLatin1Char('"') + out + QLatin1Char('"');
-    return out.toUtf8();
+    if (quote || out.startsWith(' ') || out.endsWith(' '))
+        out = '"' + out + '"';
+    return out;
 }
 
 // The key as Qt writes it: plain where it is letters, digits, '_', '-' and '.'.
@@ -203,21 +458,75 @@ bool isPlainKey(const QString &key)
     return true;
 }
 
+// The text with the key's value changed in place, or the entry added, such that QSettings
+// reads value from it; false where no such change was found.
+bool editedText(const QByteArray &text, const QString &key, const QString &value, QByteArray &out)
+{
+    const Layout layout = layoutOf(text, key);
+    const QByteArray entry = escaped(value);
+    auto readsValue = [&](const QByteArray &candidate) {
+        QString read;
+        if (!readAsQSettings(candidate, key, read) || read != value)
+            return false;
+        out = candidate;
+        return true;
+    };
+    // QSettings takes the last entry of the group it reads.
+    for (int i = layout.entries.size() - 1, tries = 0; i >= 0 && tries < kMaxTries; --i, ++tries) {
+        const Layout::Entry &e = layout.entries.at(i);
+        QByteArray candidate = text;
+        candidate.replace(e.valueStart, e.valueEnd - e.valueStart, entry);
+        if (readsValue(candidate))
+            return true;
+    }
+    const QByteArray line = key.toUtf8() + '=' + entry;
+    if (layout.groupEnd >= 0) {
+        // After the group's last entry, ended as the line before it is.
+        QByteArray candidate = text;
+        if (layout.groupEol.isEmpty())
+            candidate.insert(layout.groupEnd, layout.newLine + line + layout.newLine);
+        else
+            candidate.insert(layout.groupEnd, line + layout.groupEol);
+        if (readsValue(candidate))
+            return true;
+    }
+    // A new group at the end, after a blank line as Qt sets groups apart.
+    const QByteArray content = text.startsWith(kUtf8Bom) ? text.mid(kUtf8Bom.size()) : text;
+    QByteArray added;
+    if (!content.isEmpty() && !content.endsWith('\n') && !content.endsWith('\r'))
+        added += layout.newLine;
+    if (!content.trimmed().isEmpty())
+        added += layout.newLine;
+    added += '[' + kGroup + ']' + layout.newLine + line + layout.newLine;
+    return readsValue(text + added);
+}
+
 } // namespace
+
+void setIniCopiesInMemory(bool inMemory)
+{
+    copiesInMemory = inMemory;
+}
+
+IniRead readIniEntry(const QString &path, const QString &key, QString &value)
+{
+    value.clear();
+    if (path.isEmpty() || key.isEmpty())
+        return IniRead::Unreadable;
+    const SafeFile::ReadResult file = SafeFile::readRegular(path, kMaxBytes);
+    if (!file.ok)
+        return QFileInfo::exists(path) ? IniRead::Unreadable : IniRead::Missing;
+    if (file.tooLong || !readAsQSettings(file.bytes, key, value))
+        return IniRead::Unreadable;
+    return IniRead::Read;
+}
 
 bool readIni(const QString &path, const QString &key, QString &value)
 {
     value.clear();
     if (path.isEmpty() || key.isEmpty())
         return false;
-    // A missing, unreadable or outsized file holds no value.
-    const SafeFile::ReadResult file = SafeFile::readRegular(path, kMaxBytes);
-    if (!file.ok || file.tooLong)
-        return true;
-    const Place place = find(file.bytes, key.toUtf8());
-    if (place.valueStart >= 0)
-        value = unescaped(
-            file.bytes.mid(place.valueStart, place.valueEnd - place.valueStart).trimmed());
+    readIniEntry(path, key, value);
     return true;
 }
 
@@ -233,30 +542,10 @@ bool writeIni(const QString &path, const QString &key, const QString &value)
         return false; // what is there cannot be kept as it is
     else if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-
-    const Place place = find(text, key.toUtf8());
-    const QByteArray entry = escaped(value);
-    if (place.valueStart >= 0) {
-        text.replace(place.valueStart, place.valueEnd - place.valueStart, entry);
-    } else {
-        QByteArray lines = key.toUtf8() + '=' + entry + place.newLine;
-        int at = place.insertAt;
-        if (at < 0) {
-            // A new group at the end, after a blank line as Qt sets groups apart.
-            at = text.size();
-            const QByteArray content = text.startsWith(kUtf8Bom) ? text.mid(kUtf8Bom.size()) : text;
-            QByteArray before;
-            if (!content.isEmpty() && !content.endsWith('\n'))
-                before += place.newLine;
-            if (!content.trimmed().isEmpty())
-                before += place.newLine;
-            lines = before + '[' + kGroup + ']' + place.newLine + lines;
-        } else if (at == text.size() && !text.endsWith('\n')) {
-            lines.prepend(place.newLine);
-        }
-        text.insert(at, lines);
-    }
-    return SafeFile::writeDurably(path, text);
+    QByteArray edited;
+    if (isWideText(text) || !editedText(text, key, value, edited))
+        return false;
+    return SafeFile::writeDurably(path, edited);
 }
 
 QString buildDateText(const QString &compilerDate)

@@ -56,7 +56,11 @@ struct UnitPage
             !rig.payloads().waitFor(QByteArray::fromHex("f57f"), 5000, from) || !rig.drain())
             return false;
         rig.payloads().clear();
+        // Active before the test goes on: an activation still pending would take the window
+        // from a control the test holds.
         home.activateWindow();
+        if (!QTest::qWaitForWindowActive(&home))
+            return false;
         return AllData::fullState() == AllData::fullState(s);
     }
 

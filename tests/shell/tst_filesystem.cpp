@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -158,6 +159,8 @@ private slots:
     void targetThatCannotBeSavedIsSaidSo();
     void targetThatIsNoAddressIsRefusedAtTheConnect_data();
     void targetThatIsNoAddressIsRefusedAtTheConnect();
+    void handEditedSettingsFile_data();
+    void handEditedSettingsFile();
 };
 
 void TestFileSystem::init()
@@ -404,7 +407,9 @@ void TestFileSystem::targetThatCannotBeSavedIsSaidSo()
             action(w, "targetIpAction")->trigger();
         }
         QVERIFY2(!watchdog.stop(), "the window waited on the pipe");
-        QCOMPARE(answerer.texts(), QStringList({"设置文件无法写入，目标IP仅本次有效!"}));
+        // A pipe at the start is no file the default could go into: the user heard so then.
+        const QString told = "设置文件无法写入，目标IP仅本次有效!";
+        QCOMPARE(answerer.texts(), pipe ? QStringList({told, told}) : QStringList({told}));
         QCOMPARE(answerer.seen()[0].title, QString("网络设置"));
         QCOMPARE(w.target(), QString("127.0.0.3"));
         if (pipe) {
@@ -458,6 +463,68 @@ void TestFileSystem::targetThatIsNoAddressIsRefusedAtTheConnect()
     QCOMPARE(connect->text(), QString("&连接"));
     QCOMPARE(w.connectSequence().step(), ConnectSequence::Step::Idle);
     QVERIFY(AllData::CurrentAddress.isEmpty());
+}
+
+void TestFileSystem::handEditedSettingsFile_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("target");   // the window's target at the start
+    QTest::addColumn<QByteArray>("after"); // once "&目标IP" chose 127.0.0.3; empty: kept
+    QTest::newRow("CR line ends") << QByteArray("; my unit\r[config]\rIP=127.0.0.9\r")
+                                  << "127.0.0.9"
+                                  << QByteArray("; my unit\r[config]\rIP=127.0.0.3\r");
+    QTest::newRow("comment after the address")
+        << QByteArray("; the rack\n[config]\nIP=127.0.0.9 ; the rack unit, second shelf\n")
+        << "127.0.0.9"
+        << QByteArray("; the rack\n[config]\nIP=127.0.0.3 ; the rack unit, second shelf\n");
+    QByteArray notepad("\xFF\xFE");
+    for (const char c : QByteArray("[config]\r\nIP=127.0.0.9\r\n"))
+        notepad.append(c).append('\0');
+    QTest::newRow("Notepad's Unicode") << notepad << "192.168.1.1" << QByteArray();
+}
+
+// A settings file edited by hand, through the real window: the start reads the address as
+// every earlier version read it and adds nothing; "&目标IP" changes the address alone. A file
+// that cannot take an address without damage stays as it is, and the user hears at the start
+// and at the save that the address serves this session only.
+void TestFileSystem::handEditedSettingsFile()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, target);
+    QFETCH(QByteArray, after);
+    ShellDir dir{QString()};
+    QVERIFY(QDir().mkdir("translations"));
+    const QString ini = QString::fromLatin1(kSettingsPath);
+    QVERIFY(writeFile(ini, before));
+    MessageBoxAnswerer answerer;
+    MainWindow w;
+    QSignalSpy frames(&w, &MainWindow::sigDisposeData);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QString told = "设置文件无法写入，目标IP仅本次有效!";
+    if (after.isEmpty())
+        QTRY_COMPARE(answerer.texts(), QStringList{told});
+    QCOMPARE(w.target(), target);
+    QCOMPARE(readFile(ini), before);
+
+    DialogAnswerer dialogs;
+    dialogs.handler = [](QDialog *d) {
+        d->findChild<QLineEditIP *>("lineEdit_net")->setText("127.0.0.3");
+        d->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    };
+    action(w, "targetIpAction")->trigger();
+    QCOMPARE(w.target(), QString("127.0.0.3"));
+    if (after.isEmpty()) {
+        QCOMPARE(answerer.texts(), QStringList({told, told}));
+        QCOMPARE(answerer.seen()[1].title, QString("网络设置"));
+        QCOMPARE(readFile(ini), before);
+    } else {
+        QVERIFY(answerer.seen().isEmpty());
+        QCOMPARE(readFile(ini), after);
+        QCOMPARE(QSettings(ini, QSettings::IniFormat).value("config/IP").toString(),
+                 QString("127.0.0.3"));
+    }
+    QCOMPARE(frames.count(), 0);
 }
 
 QTEST_MAIN(TestFileSystem)

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStyleOptionTitleBar>
 #include <QToolButton>
@@ -103,6 +104,7 @@ private slots:
     void pageAtStart();
     void pageShowsTheUnit();
     void fadersReachTheUnit();
+    void faderHeldWhileTheTimeOutBoxOpens();
     void metersArriveAndDrop();
     void levelLimitPullsTheStripDown();
     void stripOpensTheEditor();
@@ -184,6 +186,58 @@ void TestShellHome::fadersReachTheUnit()
     drag(fader(shell, 0), 30);
     QVERIFY(int(AllData::AllChData[0].Vol) != ch1);
     QVERIFY(shell.nothingSentSince(0));
+}
+
+// The unit restarts while the hand drags CH3's fader: the write time-out's box opens under
+// the hand, and the button's release goes to the box's window system, not to the fader (Qt
+// drops it for the blocked window). After "连接" the knob, the value box and the unit show
+// the unit's 0 dB, and nothing went out for the release the user did not make.
+void TestShellHome::faderHeldWhileTheTimeOutBoxOpens()
+{
+    using communication::CommunicationExecute;
+    Shell shell;
+    CommunicationExecute::getInstance()->setResendIntervalMs(20);
+    const auto resendBack = qScopeGuard([] {
+        CommunicationExecute::getInstance()->setResendIntervalMs(CommunicationExecute::kResendMs);
+    });
+    QVERIFY(shell.connect());
+    CS_Slider *ch3 = fader(shell, 2);
+    auto *valueBox = home(shell)->strip(2)->findChild<QLineEdit *>("lineEdit");
+    QVERIFY(valueBox);
+    QCOMPARE(ch3->value(), 190);
+    reveal(ch3);
+
+    const QPoint from(ch3->width() / 2, ch3->height() / 2);
+    QTest::mousePress(ch3, Qt::LeftButton, {}, from);
+    shell.unit.powerOff();
+    for (int d = 4; d <= 40; d += 4)
+        QTest::mouseMove(ch3, from - QPoint(0, d));
+    const int byHand = ch3->value();
+    QVERIFY(byHand > 200);
+    bool heldUnderTheBox = true;
+    shell.boxes.setOnShown([&](QMessageBox *) {
+        heldUnderTheBox = ch3->isHeld();
+        QTest::mouseRelease(ch3, Qt::LeftButton, {}, from - QPoint(0, 40));
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(shell.boxes.texts(), QStringList{"通信超时!"}, 20000);
+    shell.boxes.setOnShown({});
+    QVERIFY(!heldUnderTheBox);
+    QVERIFY(!ch3->isHeld());
+    QCOMPARE(ch3->value(), byHand); // the model's value, which the unit never took
+
+    shell.unit.powerOn();
+    QVERIFY(shell.connect());
+    const int unit = shell.unit.snapshot().AllChData[2].Vol;
+    QCOMPARE(unit, 190);
+    QCOMPARE(int(AllData::AllChData[2].Vol), unit);
+    QCOMPARE(ch3->value(), unit);
+    QCOMPARE(valueBox->text(), ChannelStrip::volumeText(unit));
+    QVERIFY(shell.payloads.startingWith(hex("010102")).isEmpty());
+
+    // The next move of the hand starts from what the page shows.
+    QTest::mouseClick(ch3, Qt::LeftButton, {}, QPoint(ch3->width() / 2, 2));
+    QCOMPARE(ch3->value(), unit + 1);
+    QVERIFY(shell.payloads.waitFor(hex("010102") + char(unit + 1)));
 }
 
 void TestShellHome::metersArriveAndDrop()
