@@ -121,6 +121,12 @@ void ReplyDispatcher::onReadyRead(const QString &address, const QByteArray &payl
     }
 }
 
+void ReplyDispatcher::onBlockLost(const QString &address)
+{
+    if (fromUnit(address))
+        queryFullState(address);
+}
+
 void ReplyDispatcher::queryFullState(const QString &address)
 {
     path_.sendCommandTo(address, MT_QUERY, AllData::typeToCommand(MT_STATE), kFullState);

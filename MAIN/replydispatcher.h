@@ -83,6 +83,10 @@ signals:
 
 public slots:
     void onReadyRead(const QString &address, const QByteArray &payload);
+    // A block the unit at address owed can no longer come (its resends given up, the link made
+    // anew, a write timed out): its state is read again instead of waiting, which shows all of
+    // the block a state read carries.
+    void onBlockLost(const QString &address);
 
 private:
     bool fromUnit(const QString &address) const;

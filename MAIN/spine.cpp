@@ -35,6 +35,7 @@ Spine::Spine(QObject *parent) : QObject(parent)
     connect(link, &CommunicationExecute::sigSettled, this, &Spine::sigSettled);
     connect(link, &CommunicationExecute::sigSerialLost, this, &Spine::sigSerialLost);
     connect(link, &CommunicationExecute::sigUnitSilent, this, &Spine::sigUnitSilent);
+    connect(link, &CommunicationExecute::sigBlockLost, &dispatcher_, &ReplyDispatcher::onBlockLost);
 }
 
 void Spine::onReadyRead(const QString &address, const QByteArray &payload)
