@@ -29,10 +29,13 @@ public:
     static constexpr int MetersOnDelayMs = 500;
     // The wait from a full state to the meters switched on (MetersOnDelayMs unless set).
     void setMetersOnDelayMs(int ms);
-    // How long the busy texts the unit's reports bring stay up at the most.
+    // How long the busy texts the unit's reports bring stay up at the most: as long as the unit
+    // may be busy.
     static constexpr int DspUpdateWaitMs = 8000;
     static constexpr int DataUpdateWaitMs = 20000;
     static constexpr int StateDoneShowMs = 4000;
+    // The waits of a DSP and a data update (DspUpdateWaitMs and DataUpdateWaitMs unless set).
+    void setUpdateWaitsMs(int dspMs, int dataMs);
 
     // Who tells the unit being asked for its identity (the connect sequence): its F7 00 00
     // links it. It names the unit as the link names its sender; empty, or unset, for none.
@@ -109,6 +112,8 @@ private:
     QTimer *settleTimer_;
     std::function<QString()> connectingUnit_;
     bool dspUpdating_ = false;
+    int dspUpdateWaitMs_ = DspUpdateWaitMs;
+    int dataUpdateWaitMs_ = DataUpdateWaitMs;
     // The meters-on command went to the unit linked now.
     bool metersOn_ = false;
     std::function<bool()> effectEditorShown_;

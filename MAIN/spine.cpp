@@ -116,6 +116,13 @@ void Spine::watchUnit(const QString &address)
         link, [link, address] { link->watchUnit(address); }, Qt::QueuedConnection);
 }
 
+void Spine::holdWatch(int ms)
+{
+    CommunicationExecute *link = CommunicationExecute::getInstance();
+    QMetaObject::invokeMethod(
+        link, [link, ms] { link->holdWatch(ms); }, Qt::QueuedConnection);
+}
+
 void Spine::viaQueue(std::function<void()> inLink)
 {
     // The queue's thread first: frames handed to the queue before have landed by then, and

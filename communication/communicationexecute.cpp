@@ -421,40 +421,70 @@ void CommunicationExecute::readData()
 void CommunicationExecute::watchUnit(const QString &address)
 {
     watchedUnit_ = address;
+    watching_ = false;
+    holdUntil_ = 0;
     if (!silenceTimer_) {
         silenceTimer_ = new QTimer(this);
+        silenceTimer_->setSingleShot(true);
+        // A coarse timer may run out 5 % early; the silence is measured when it does, all the
+        // same.
+        silenceTimer_->setTimerType(Qt::PreciseTimer);
         connect(silenceTimer_, &QTimer::timeout, this, &CommunicationExecute::onSilence);
     }
     silenceTimer_->stop();
 }
 
+void CommunicationExecute::holdWatch(int ms)
+{
+    holdUntil_ = repeatClock_.elapsed() + qMax(0, ms);
+    if (watching_)
+        armSilence();
+}
+
 void CommunicationExecute::heard(const QString &address)
 {
-    if (!silenceTimer_ || !silenceTimer_->isActive() || address != watchedUnit_)
-        return;
-    if (unitSilenceMs_ > 0)
-        silenceTimer_->start(unitSilenceMs_);
-    else
-        silenceTimer_->stop();
+    if (address == watchedUnit_)
+        lastHeard_ = repeatClock_.elapsed();
 }
 
 void CommunicationExecute::noteMeters(const QString &address, const QByteArray &payload)
 {
-    if (!silenceTimer_ || silenceTimer_->isActive() || address.isEmpty() ||
-        address != watchedUnit_ || unitSilenceMs_ <= 0)
+    if (!silenceTimer_ || watching_ || address.isEmpty() || address != watchedUnit_ ||
+        unitSilenceMs_ <= 0)
         return;
     // F2 F5: the unit's meters come; from now on it is never silent for long.
     if (payload.size() >= 2 && quint8(payload.at(0)) == CMD_STATE &&
-        quint8(payload.at(1)) == CMD_METER)
-        silenceTimer_->start(unitSilenceMs_);
+        quint8(payload.at(1)) == CMD_METER) {
+        watching_ = true;
+        armSilence();
+    }
+}
+
+void CommunicationExecute::armSilence()
+{
+    const qint64 due = qMax(lastHeard_, holdUntil_) + unitSilenceMs_;
+    silenceTimer_->start(int(qMax<qint64>(0, due - repeatClock_.elapsed())));
 }
 
 void CommunicationExecute::onSilence()
 {
-    // A frame of ours still waits for the unit: its resends tell whether the unit is there.
-    if (!pendingData.isEmpty() && pendingAddress == watchedUnit_)
+    if (!watching_)
         return;
-    silenceTimer_->stop();
+    if (unitSilenceMs_ <= 0) {
+        watching_ = false;
+        return;
+    }
+    // Heard since, or busy: the silence is counted anew.
+    if (repeatClock_.elapsed() < qMax(lastHeard_, holdUntil_) + unitSilenceMs_) {
+        armSilence();
+        return;
+    }
+    // A frame of ours still waits for the unit: its resends tell whether the unit is there.
+    if (!pendingData.isEmpty() && pendingAddress == watchedUnit_) {
+        silenceTimer_->start(unitSilenceMs_);
+        return;
+    }
+    watching_ = false;
     qCDebug(lcLink) << "unit" << watchedUnit_ << "silent";
     // A unit that stopped and comes back numbers its reports from the start again.
     recentRequests.remove(watchedUnit_);

@@ -105,9 +105,9 @@ signals:
     // nothing is left queued or in flight for it. Said once per loss.
     void sigSerialLost(const QString &port);
     // The watched unit, which was sending its meters, said nothing for the silence time, and
-    // no frame of ours to it was waiting for its answer (that one's resends watch it). Said
-    // once; its next meter block starts the watch again. The unit is taken to have started
-    // afresh: its reports are news again.
+    // no frame of ours to it was waiting for its answer (that one's resends watch it), nor was
+    // it busy (holdWatch). Said once; its next meter block starts the watch again. The unit is
+    // taken to have started afresh: its reports are news again.
     void sigUnitSilent(const QString &address);
     // A block the unit at address owed can no longer come (it gave up repeating it): what it
     // would have shown is to be asked for again.
@@ -132,6 +132,10 @@ public slots:
     // From the unit's next meter block on, a silence of the unit at address is told
     // (sigUnitSilent); an empty address watches nobody.
     void watchUnit(const QString &address);
+    // The watched unit is busy for up to ms (an update it reported, a command that makes it
+    // busy): it may say nothing meanwhile, and its silence is counted from the end of that
+    // time. A new hold replaces the one running; 0 ends it now.
+    void holdWatch(int ms);
 
 private:
     static constexpr int RecentReportsKept = 16;
@@ -156,6 +160,9 @@ private:
     void heard(const QString &address);
     // A report of the unit's: a meter block of the watched unit starts the watch.
     void noteMeters(const QString &address, const QByteArray &payload);
+    // The silence timer runs out when the watched unit will have been silent for the silence
+    // time, counted from the last bytes it sent or the end of its hold.
+    void armSilence();
     void onSilence();
     // The journal's next block wait is timed; when one runs out, sigBlockLost.
     void armBlockWait();
@@ -196,9 +203,13 @@ private:
     QString portName;
     std::atomic<int> maxResends_{kMaxResends};
     QList<QByteArray> droppedAtTimeout_;
-    // The unit whose silence is told, and the time it has been silent for, running once its
-    // meters came (link thread). A unit that sends no meters is never taken for silent.
+    // The unit whose silence is told, watched once its meters came (link thread): when it last
+    // sent anything, and until when it is busy (repeatClock_). A unit that sends no meters is
+    // never taken for silent.
     QString watchedUnit_;
+    bool watching_ = false;
+    qint64 lastHeard_ = 0;
+    qint64 holdUntil_ = 0;
     QTimer *silenceTimer_ = nullptr;
     std::atomic<int> unitSilenceMs_{UnitSilenceMs};
     QTimer *blockTimer_ = nullptr;
