@@ -318,6 +318,11 @@ void ConnectSequence::onUnitSilent(const QString &address)
     spine_.dispatcher().readUnitAgain(address);
 }
 
+void ConnectSequence::unitBusy(int ms)
+{
+    spine_.holdWatch(ms);
+}
+
 // ---- unlinking
 
 bool ConnectSequence::linkedOverNetwork() const

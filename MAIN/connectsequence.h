@@ -74,6 +74,10 @@ public:
     // Lets the linked unit go (nothing when none is linked but a write time-out of the unit
     // being asked).
     void unlink(UnlinkReason reason);
+    // The linked unit is busy for up to ms, a wait the window shows (an update it reported, a
+    // user mode recalled, the factory reset); 0: no longer. A busy unit may say nothing: its
+    // silence meanwhile is no sign that it stopped.
+    void unitBusy(int ms);
 
 signals:
     // The busy overlay with text, until hidden or replaced: every wait of a connect ends in a

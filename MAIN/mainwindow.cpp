@@ -396,10 +396,12 @@ void MainWindow::showBusy(int ms, const QString &text)
         busyIndicator->startAnimation();
         inputBlocker_->setActive(true);
     }
-    if (ms > 0)
+    if (ms > 0) {
         busyTimer->start(ms);
-    else
+        connect_.unitBusy(ms);
+    } else {
         busyTimer->stop();
+    }
 }
 
 void MainWindow::hideBusy()
@@ -408,6 +410,7 @@ void MainWindow::hideBusy()
     busyIndicator->hide();
     busyTimer->stop();
     inputBlocker_->setActive(false);
+    connect_.unitBusy(0);
 }
 
 void MainWindow::onTimeoutTips()

@@ -56,6 +56,12 @@ void ReplyDispatcher::setMetersOnDelayMs(int ms)
     settleTimer_->setInterval(ms);
 }
 
+void ReplyDispatcher::setUpdateWaitsMs(int dspMs, int dataMs)
+{
+    dspUpdateWaitMs_ = dspMs;
+    dataUpdateWaitMs_ = dataMs;
+}
+
 void ReplyDispatcher::setConnectingUnit(std::function<QString()> unit)
 {
     connectingUnit_ = std::move(unit);
@@ -121,6 +127,12 @@ void ReplyDispatcher::onReadyRead(const QString &address, const QByteArray &payl
     }
 }
 
+void ReplyDispatcher::onBlockLost(const QString &address)
+{
+    if (fromUnit(address))
+        queryFullState(address);
+}
+
 void ReplyDispatcher::queryFullState(const QString &address)
 {
     path_.sendCommandTo(address, MT_QUERY, AllData::typeToCommand(MT_STATE), kFullState);
@@ -132,13 +144,13 @@ void ReplyDispatcher::deviceStatus(const QString &address, const QByteArray &bod
         return;
     const quint8 what = at(body, 0), how = at(body, 1);
     if (what == kDspUpdate && how == kInProgress) {
-        emit sigShowBusy(DspUpdateWaitMs, tr("正在更新DSP"));
+        emit sigShowBusy(dspUpdateWaitMs_, tr("正在更新DSP"));
         dspUpdating_ = true;
     } else if (what == kDspUpdate && how == kDone) {
         dspUpdating_ = false;
         queryFullState(address);
     } else if (what == kDataUpdate && how == kInProgress) {
-        emit sigShowBusy(DataUpdateWaitMs, tr("正在更新数据"));
+        emit sigShowBusy(dataUpdateWaitMs_, tr("正在更新数据"));
     } else if (what == kDataUpdate && how == kDone) {
         queryFullState(address);
     }

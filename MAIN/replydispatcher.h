@@ -29,10 +29,13 @@ public:
     static constexpr int MetersOnDelayMs = 500;
     // The wait from a full state to the meters switched on (MetersOnDelayMs unless set).
     void setMetersOnDelayMs(int ms);
-    // How long the busy texts the unit's reports bring stay up at the most.
+    // How long the busy texts the unit's reports bring stay up at the most: as long as the unit
+    // may be busy.
     static constexpr int DspUpdateWaitMs = 8000;
     static constexpr int DataUpdateWaitMs = 20000;
     static constexpr int StateDoneShowMs = 4000;
+    // The waits of a DSP and a data update (DspUpdateWaitMs and DataUpdateWaitMs unless set).
+    void setUpdateWaitsMs(int dspMs, int dataMs);
 
     // Who tells the unit being asked for its identity (the connect sequence): its F7 00 00
     // links it. It names the unit as the link names its sender; empty, or unset, for none.
@@ -83,6 +86,10 @@ signals:
 
 public slots:
     void onReadyRead(const QString &address, const QByteArray &payload);
+    // A block the unit at address owed can no longer come (its resends given up, the link made
+    // anew, a write timed out): its state is read again instead of waiting, which shows all of
+    // the block a state read carries.
+    void onBlockLost(const QString &address);
 
 private:
     bool fromUnit(const QString &address) const;
@@ -105,6 +112,8 @@ private:
     QTimer *settleTimer_;
     std::function<QString()> connectingUnit_;
     bool dspUpdating_ = false;
+    int dspUpdateWaitMs_ = DspUpdateWaitMs;
+    int dataUpdateWaitMs_ = DataUpdateWaitMs;
     // The meters-on command went to the unit linked now.
     bool metersOn_ = false;
     std::function<bool()> effectEditorShown_;

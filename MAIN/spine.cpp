@@ -35,6 +35,7 @@ Spine::Spine(QObject *parent) : QObject(parent)
     connect(link, &CommunicationExecute::sigSettled, this, &Spine::sigSettled);
     connect(link, &CommunicationExecute::sigSerialLost, this, &Spine::sigSerialLost);
     connect(link, &CommunicationExecute::sigUnitSilent, this, &Spine::sigUnitSilent);
+    connect(link, &CommunicationExecute::sigBlockLost, &dispatcher_, &ReplyDispatcher::onBlockLost);
 }
 
 void Spine::onReadyRead(const QString &address, const QByteArray &payload)
@@ -113,6 +114,13 @@ void Spine::watchUnit(const QString &address)
     CommunicationExecute *link = CommunicationExecute::getInstance();
     QMetaObject::invokeMethod(
         link, [link, address] { link->watchUnit(address); }, Qt::QueuedConnection);
+}
+
+void Spine::holdWatch(int ms)
+{
+    CommunicationExecute *link = CommunicationExecute::getInstance();
+    QMetaObject::invokeMethod(
+        link, [link, ms] { link->holdWatch(ms); }, Qt::QueuedConnection);
 }
 
 void Spine::viaQueue(std::function<void()> inLink)

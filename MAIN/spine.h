@@ -52,6 +52,8 @@ public:
     void sendOnce(const QString &address, int type, int a = -1, int b = -1, int c = -1);
     // The link tells each silence of the unit at address (sigUnitSilent); empty: of nobody.
     void watchUnit(const QString &address);
+    // The watched unit is busy for up to ms: its silence meanwhile is none (0: no longer).
+    void holdWatch(int ms);
 
 signals:
     // A checked payload the link delivered, after the dispatcher handled it.

@@ -4,9 +4,12 @@
 #include "share/commandapplier.h"
 #include "share/commandcatalogue.h"
 #include "share/devicecommand.h"
+#include "share/framing.h"
 
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QMutexLocker>
+#include <QSet>
 #include <QThread>
 
 #include <atomic>
@@ -68,11 +71,11 @@ int blockRecord(const QByteArray &block)
 }
 
 // The claim a request opens: the head of the block the unit owes for it.
-bool claimOf(const QByteArray &p, QByteArray *block, bool *byReport)
+bool claimOf(const QByteArray &p, QByteArray *block, SendJournal::Claim::Kind *kind)
 {
     if (p == bytes({CMD_QUERY, CMD_STATE, kFullState})) {
         *block = bytes({CMD_STATE, kFullState});
-        *byReport = false;
+        *kind = SendJournal::Claim::Query;
         return true;
     }
     // An effect-mode recall into effect return fx: the unit sends that return's block.
@@ -80,7 +83,7 @@ bool claimOf(const QByteArray &p, QByteArray *block, bool *byReport)
         at(p, 2) == kFxRecallOp && at(p, 3) == CH_FX &&
         CommandApplier::recordOf(CH_FX, at(p, 4)) >= 0) {
         *block = bytes({CMD_STATE, CMD_FX, kEffectBlock, at(p, 4), at(p, 5)});
-        *byReport = true;
+        *kind = SendJournal::Claim::Recall;
         return true;
     }
     return false;
@@ -166,9 +169,7 @@ void SendJournal::Laid::add(const QByteArray &payload, const QByteArray &block)
     if (stale)
         return;
     if (CommandApplier::replacesAllOf(payload, block)) {
-        stale = true;
-        payloads.clear();
-        keys.clear();
+        makeStale();
         return;
     }
     const CommandApplier::Footprint f = CommandApplier::footprint(payload);
@@ -189,26 +190,37 @@ void SendJournal::Laid::add(const QByteArray &payload, const QByteArray &block)
     payloads.append(payload);
 }
 
+void SendJournal::Laid::makeStale()
+{
+    stale = true;
+    payloads.clear();
+    keys.clear();
+}
+
+qint64 SendJournal::clock()
+{
+    static QElapsedTimer started = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return started.elapsed();
+}
+
 void SendJournal::taken(const SendItem &item)
 {
     const QByteArray p = payloadOf(item.data);
     // A link on or off: whatever the unit owed belongs to the conversation before.
     if (!p.isEmpty() && at(p, 0) == CMD_CONNECT)
         letGo(item.address);
-    for (int i = claims.size() - 1; i >= 0; --i) {
-        Claim &c = claims[i];
-        if (c.address != item.address)
-            continue;
-        c.laid.add(p, c.block);
-        // Replaced: the unit no longer sends that block.
-        if (c.laid.stale)
-            claims.removeAt(i);
-    }
+    for (Claim &c : claims)
+        if (c.address == item.address)
+            c.laid.add(p, c.block);
     for (Mark &m : marks)
         if (m.address == item.address)
             m.laid.add(p, m.payload);
-    Claim claim{item.address, item.ack, {}, false, {}};
-    if (claimOf(p, &claim.block, &claim.byReport)) {
+    Claim claim{Claim::Query, item.address, item.ack, {}, -1, {}};
+    if (claimOf(p, &claim.block, &claim.kind)) {
         claim.laid.record = blockRecord(claim.block);
         claims.append(claim);
     }
@@ -221,11 +233,17 @@ void SendJournal::landed()
     if (!inFlight)
         return;
     inFlight = false;
-    // A query's block is its reply: once the query is answered or given up it comes no more
-    // (an echo of the answer is dropped by the link).
+    const qint64 now = clock();
     for (int i = claims.size() - 1; i >= 0; --i) {
-        const Claim &c = claims.at(i);
-        if (!c.byReport && c.address == flying.address && c.header == flying.ack)
+        Claim &c = claims[i];
+        if (c.kind == Claim::Repeat || c.address != flying.address || c.header != flying.ack ||
+            c.landedAt >= 0)
+            continue;
+        // A query's block is its reply: once the query is answered or given up it comes no more
+        // (an echo of the answer is dropped by the link). A recall's block follows its answer.
+        if (c.kind == Claim::Recall)
+            c.landedAt = now;
+        else
             claims.removeAt(i);
     }
 }
@@ -235,13 +253,20 @@ void SendJournal::markArrival(const QString &address, const QByteArray &payload,
 {
     Mark mark{address, payload, {}};
     mark.laid.record = blockRecord(payload);
+    const bool reply = header.startsWith(framing::replyMarker());
     int answered = -1;
-    for (int i = claims.size() - 1; i >= 0 && answered < 0; --i) {
+    // A reply answers the request whose number it carries; a report the oldest recall whose
+    // block it is, the unit answering in order, else the spoiled copy it repeats.
+    for (int i = 0; i < claims.size() && answered < 0; ++i) {
         const Claim &c = claims.at(i);
-        if (c.address != address || !payload.startsWith(c.block))
-            continue;
-        // A reply answers the request whose number it carries; a report only a recall.
-        if (header.isEmpty() ? c.byReport : c.header == header)
+        if (c.address == address && payload.startsWith(c.block) &&
+            (reply ? c.kind == Claim::Query && c.header == header : c.kind == Claim::Recall))
+            answered = i;
+    }
+    for (int i = 0; i < claims.size() && answered < 0 && !reply; ++i) {
+        const Claim &c = claims.at(i);
+        if (c.kind == Claim::Repeat && c.address == address && c.header == header &&
+            c.block == payload)
             answered = i;
     }
     if (answered >= 0) {
@@ -253,17 +278,69 @@ void SendJournal::markArrival(const QString &address, const QByteArray &payload,
     marks.append(mark);
 }
 
+void SendJournal::spoiledReport(const QString &address, const QByteArray &header,
+                                const QByteArray &payload)
+{
+    for (const Claim &c : claims) {
+        if (c.address != address)
+            continue;
+        // A recall's block: its claim awaits it already. Spoiled again: awaited since the first.
+        if ((c.kind == Claim::Recall && payload.startsWith(c.block)) ||
+            (c.kind == Claim::Repeat && c.header == header && c.block == payload))
+            return;
+    }
+    Claim claim{Claim::Repeat, address, header, payload, clock(), {}};
+    claim.laid.record = blockRecord(payload);
+    // The unit made the block before the frame then in flight reached it, or after.
+    if (inFlight && flying.address == address)
+        claim.laid.add(payloadOf(flying.data), payload);
+    claims.append(claim);
+}
+
 void SendJournal::letGo(const QString &address)
 {
-    for (int i = claims.size() - 1; i >= 0; --i)
-        if (claims.at(i).address == address)
-            claims.removeAt(i);
+    const qint64 now = clock();
+    for (Claim &c : claims) {
+        if (c.address != address)
+            continue;
+        c.laid.makeStale();
+        if (c.landedAt < 0)
+            c.landedAt = now;
+    }
 }
 
 void SendJournal::closed()
 {
-    claims.clear();
+    QSet<QString> units;
+    for (const Claim &c : claims)
+        units.insert(c.address);
+    for (const QString &unit : units)
+        letGo(unit);
     inFlight = false;
+}
+
+QStringList SendJournal::expire()
+{
+    const qint64 now = clock();
+    QStringList lost;
+    for (int i = claims.size() - 1; i >= 0; --i) {
+        const Claim &c = claims.at(i);
+        if (c.landedAt < 0 || now - c.landedAt < blockWaitMs)
+            continue;
+        if (!c.laid.stale && !lost.contains(c.address))
+            lost.prepend(c.address);
+        claims.removeAt(i);
+    }
+    return lost;
+}
+
+qint64 SendJournal::nextExpiry() const
+{
+    qint64 next = -1;
+    for (const Claim &c : claims)
+        if (c.landedAt >= 0 && (next < 0 || c.landedAt + blockWaitMs < next))
+            next = c.landedAt + blockWaitMs;
+    return next;
 }
 
 SendJournal::Laid SendJournal::takeMark(const QString &address, const QByteArray &report)

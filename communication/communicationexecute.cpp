@@ -14,6 +14,7 @@
 #include <QUdpSocket>
 
 #include <atomic>
+#include <climits>
 
 Q_LOGGING_CATEGORY(lcLink, "tq.link", QtInfoMsg)
 
@@ -50,6 +51,10 @@ CommunicationExecute::CommunicationExecute(QObject *parent)
     resendTimer->setTimerType(Qt::PreciseTimer);
     resendTimer->moveToThread(thread);
     connect(resendTimer, &QTimer::timeout, this, &CommunicationExecute::reWrite);
+    blockTimer_ = new QTimer;
+    blockTimer_->setSingleShot(true);
+    blockTimer_->moveToThread(thread);
+    connect(blockTimer_, &QTimer::timeout, this, &CommunicationExecute::onBlockWaitOver);
     thread->start(QThread::InheritPriority);
 }
 
@@ -61,6 +66,8 @@ void CommunicationExecute::setResendIntervalMs(int ms)
 void CommunicationExecute::setReportRepeatWindowMs(int ms)
 {
     reportRepeatWindowMs_ = ms;
+    QMutexLocker lock(&sendQueueMutex);
+    sendJournal.blockWaitMs = ms;
 }
 
 void CommunicationExecute::setUnitSilenceMs(int ms)
@@ -261,6 +268,7 @@ SendItem CommunicationExecute::takeNextItem()
 void CommunicationExecute::startNextItem()
 {
     const SendItem item = takeNextItem();
+    armBlockWait();
     if (item.address == QLatin1String("NULL"))
         return;
     resendCount = 0;
@@ -271,6 +279,11 @@ void CommunicationExecute::startNextItem()
     // The number is in use again: its answers are awaited anew.
     if (pendingAck.size() == 4)
         settledSeqs[pendingSource].remove(quint8(pendingAck.at(3)));
+    // A link on or off starts a new conversation: a unit linked anew may number its reports
+    // from the start again.
+    if (pendingData.size() > framing::HeaderSize &&
+        quint8(pendingData.at(framing::HeaderSize)) == CMD_CONNECT)
+        recentRequests.remove(pendingSource);
     startWrite(pendingAddress, pendingData);
 }
 
@@ -331,6 +344,7 @@ void CommunicationExecute::Close()
         sendQueueKeys.clear();
         sendJournal.closed();
     }
+    armBlockWait();
     // A new link is a new conversation: the unit may number its reports afresh.
     recentRequests.clear();
     portName.clear();
@@ -358,16 +372,19 @@ bool CommunicationExecute::isSending() const
 QList<QByteArray> CommunicationExecute::removeQueued(const QString &address)
 {
     QList<QByteArray> removed;
-    QMutexLocker lock(&sendQueueMutex);
-    // The unit is let go: the blocks it owed are awaited no more.
-    sendJournal.letGo(address);
-    for (int i = sendQueue.size() - 1; i >= 0; --i) {
-        if (sendQueue.at(i).address == address) {
-            removed.prepend(sendQueue.at(i).data);
-            sendQueue.removeAt(i);
-            sendQueueKeys.removeAt(i);
+    {
+        QMutexLocker lock(&sendQueueMutex);
+        // The unit is let go: the blocks it owed are awaited no more.
+        sendJournal.letGo(address);
+        for (int i = sendQueue.size() - 1; i >= 0; --i) {
+            if (sendQueue.at(i).address == address) {
+                removed.prepend(sendQueue.at(i).data);
+                sendQueue.removeAt(i);
+                sendQueueKeys.removeAt(i);
+            }
         }
     }
+    armBlockWait();
     return removed;
 }
 
@@ -404,42 +421,102 @@ void CommunicationExecute::readData()
 void CommunicationExecute::watchUnit(const QString &address)
 {
     watchedUnit_ = address;
+    watching_ = false;
+    holdUntil_ = 0;
     if (!silenceTimer_) {
         silenceTimer_ = new QTimer(this);
+        silenceTimer_->setSingleShot(true);
+        // A coarse timer may run out 5 % early; the silence is measured when it does, all the
+        // same.
+        silenceTimer_->setTimerType(Qt::PreciseTimer);
         connect(silenceTimer_, &QTimer::timeout, this, &CommunicationExecute::onSilence);
     }
     silenceTimer_->stop();
 }
 
+void CommunicationExecute::holdWatch(int ms)
+{
+    holdUntil_ = repeatClock_.elapsed() + qMax(0, ms);
+    if (watching_)
+        armSilence();
+}
+
 void CommunicationExecute::heard(const QString &address)
 {
-    if (!silenceTimer_ || !silenceTimer_->isActive() || address != watchedUnit_)
-        return;
-    if (unitSilenceMs_ > 0)
-        silenceTimer_->start(unitSilenceMs_);
-    else
-        silenceTimer_->stop();
+    if (address == watchedUnit_)
+        lastHeard_ = repeatClock_.elapsed();
 }
 
 void CommunicationExecute::noteMeters(const QString &address, const QByteArray &payload)
 {
-    if (!silenceTimer_ || silenceTimer_->isActive() || address.isEmpty() ||
-        address != watchedUnit_ || unitSilenceMs_ <= 0)
+    if (!silenceTimer_ || watching_ || address.isEmpty() || address != watchedUnit_ ||
+        unitSilenceMs_ <= 0)
         return;
     // F2 F5: the unit's meters come; from now on it is never silent for long.
     if (payload.size() >= 2 && quint8(payload.at(0)) == CMD_STATE &&
-        quint8(payload.at(1)) == CMD_METER)
-        silenceTimer_->start(unitSilenceMs_);
+        quint8(payload.at(1)) == CMD_METER) {
+        watching_ = true;
+        armSilence();
+    }
+}
+
+void CommunicationExecute::armSilence()
+{
+    const qint64 due = qMax(lastHeard_, holdUntil_) + unitSilenceMs_;
+    silenceTimer_->start(int(qMax<qint64>(0, due - repeatClock_.elapsed())));
 }
 
 void CommunicationExecute::onSilence()
 {
-    // A frame of ours still waits for the unit: its resends tell whether the unit is there.
-    if (!pendingData.isEmpty() && pendingAddress == watchedUnit_)
+    if (!watching_)
         return;
-    silenceTimer_->stop();
+    if (unitSilenceMs_ <= 0) {
+        watching_ = false;
+        return;
+    }
+    // Heard since, or busy: the silence is counted anew.
+    if (repeatClock_.elapsed() < qMax(lastHeard_, holdUntil_) + unitSilenceMs_) {
+        armSilence();
+        return;
+    }
+    // A frame of ours still waits for the unit: its resends tell whether the unit is there.
+    if (!pendingData.isEmpty() && pendingAddress == watchedUnit_) {
+        silenceTimer_->start(unitSilenceMs_);
+        return;
+    }
+    watching_ = false;
     qCDebug(lcLink) << "unit" << watchedUnit_ << "silent";
+    // A unit that stopped and comes back numbers its reports from the start again.
+    recentRequests.remove(watchedUnit_);
     emit sigUnitSilent(watchedUnit_);
+}
+
+void CommunicationExecute::armBlockWait()
+{
+    qint64 next;
+    {
+        QMutexLocker lock(&sendQueueMutex);
+        next = sendJournal.nextExpiry();
+    }
+    if (next < 0) {
+        blockTimer_->stop();
+        return;
+    }
+    blockTimer_->start(int(qBound<qint64>(0, next - SendJournal::clock(), INT_MAX)));
+}
+
+void CommunicationExecute::onBlockWaitOver()
+{
+    QStringList lost;
+    {
+        QMutexLocker lock(&sendQueueMutex);
+        lost = sendJournal.expire();
+    }
+    armBlockWait();
+    for (const QString &address : lost) {
+        qCDebug(lcLink) << "a block" << address << "owed can no longer come";
+        emit sigBlockLost(address);
+    }
 }
 
 bool CommunicationExecute::settles(const QString &address, const QByteArray &header) const
@@ -451,8 +528,19 @@ void CommunicationExecute::parseData(const QString &address, const QByteArray &b
 {
     if (bytes.isEmpty())
         return;
+    QVector<ReceiveParser::Frame> spoiled;
     const QVector<ReceiveParser::Frame> frames =
-        ReceiveParser::parse(receiveBuffers[address], bytes);
+        ReceiveParser::parse(receiveBuffers[address], bytes, &spoiled);
+    for (const ReceiveParser::Frame &frame : spoiled) {
+        // A block of the unit's that we could not read: its repeat is as old as this copy.
+        if (frame.seq == 0 || !VrSendDatahandle::carriesState(frame.payload))
+            continue;
+        {
+            QMutexLocker lock(&sendQueueMutex);
+            sendJournal.spoiledReport(address, frame.header, frame.payload);
+        }
+        armBlockWait();
+    }
     for (const ReceiveParser::Frame &frame : frames) {
         if (frame.kind == ReceiveParser::Frame::Request) {
             // The unit's own report: acknowledged at once, outside the queue and its timer.
@@ -463,11 +551,10 @@ void CommunicationExecute::parseData(const QString &address, const QByteArray &b
                 continue;
             }
             noteMeters(address, frame.payload);
-            deliver(address, frame.payload);
+            deliver(address, frame.payload, frame.header);
             continue;
         }
         emit sigAnswered(address);
-        forgetReportsOnStateRead(address, frame.payload);
         const bool settling = settles(address, frame.header);
         // A unit that answers late answers each resend too: the frame was settled by the
         // first answer, and the others show the unit as it was before what went since.
@@ -506,17 +593,8 @@ bool CommunicationExecute::isRepeat(const QString &address, const ReceiveParser:
     return false;
 }
 
-void CommunicationExecute::forgetReportsOnStateRead(const QString &address,
-                                                    const QByteArray &payload)
-{
-    // F2 00: the unit's whole state. A report equal to one it sent before this answer is
-    // news (a unit that restarted numbers its reports anew), not a repeat.
-    if (payload.size() >= 2 && quint8(payload.at(0)) == CMD_STATE && payload.at(1) == 0x00)
-        recentRequests.remove(address);
-}
-
 void CommunicationExecute::deliver(const QString &address, const QByteArray &payload,
-                                   const QByteArray &answerHeader)
+                                   const QByteArray &header)
 {
     if (payload.isEmpty())
         return;
@@ -524,7 +602,7 @@ void CommunicationExecute::deliver(const QString &address, const QByteArray &pay
         // A block repeated after a lost copy is as old as the request it answers: the unit may
         // have applied and answered many frames since it made it.
         QMutexLocker lock(&sendQueueMutex);
-        sendJournal.markArrival(address, payload, answerHeader);
+        sendJournal.markArrival(address, payload, header);
     }
     emit sigReadyRead(address, payload);
 }

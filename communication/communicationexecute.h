@@ -39,7 +39,9 @@ public:
     static constexpr int kMaxResends = 5;
     static constexpr int kMaxDatagram = 1000;
     // How long after a report the unit may still be repeating it for want of our
-    // acknowledgement: its resends lie well inside this. The same report later is news.
+    // acknowledgement: its resends lie well inside this. The same report later is news, and a
+    // block the unit owes that has not come this long after its request was answered never
+    // comes (the unit gave up its resends).
     static constexpr int ReportRepeatWindowMs = 5000;
 
     // How long the watched unit may say nothing before the link tells of its silence: many
@@ -53,8 +55,9 @@ public:
     // The silence that makes sigUnitSilent (UnitSilenceMs unless set; 0: never told); from
     // any thread, taken when the watch starts again.
     void setUnitSilenceMs(int ms);
-    // How long a report that comes again (same number, same bytes) counts as a repeat
-    // (ReportRepeatWindowMs unless set); from any thread, taken at the next report.
+    // How long a report that comes again (same number, same bytes) counts as a repeat, and how
+    // long a block owed is awaited after its request was answered (ReportRepeatWindowMs unless
+    // set); from any thread, taken at the next report and the next request answered.
     void setReportRepeatWindowMs(int ms);
 
     // Link-thread operations.
@@ -102,9 +105,13 @@ signals:
     // nothing is left queued or in flight for it. Said once per loss.
     void sigSerialLost(const QString &port);
     // The watched unit, which was sending its meters, said nothing for the silence time, and
-    // no frame of ours to it was waiting for its answer (that one's resends watch it). Said
-    // once; its next meter block starts the watch again.
+    // no frame of ours to it was waiting for its answer (that one's resends watch it), nor was
+    // it busy (holdWatch). Said once; its next meter block starts the watch again. The unit is
+    // taken to have started afresh: its reports are news again.
     void sigUnitSilent(const QString &address);
+    // A block the unit at address owed can no longer come (it gave up repeating it): what it
+    // would have shown is to be asked for again.
+    void sigBlockLost(const QString &address);
 
 public slots:
     void onUpdateWrite();
@@ -125,6 +132,10 @@ public slots:
     // From the unit's next meter block on, a silence of the unit at address is told
     // (sigUnitSilent); an empty address watches nobody.
     void watchUnit(const QString &address);
+    // The watched unit is busy for up to ms (an update it reported, a command that makes it
+    // busy): it may say nothing meanwhile, and its silence is counted from the end of that
+    // time. A new hold replaces the one running; 0 ends it now.
+    void holdWatch(int ms);
 
 private:
     static constexpr int RecentReportsKept = 16;
@@ -143,21 +154,22 @@ private:
     // unit is let go: the journal awaits no block from it.
     QList<QByteArray> removeQueued(const QString &address);
     // True for a report of the unit that was delivered already within the repeat window (the
-    // unit did not hear our acknowledgement) and since the unit last answered a state read;
-    // remembers the others.
+    // unit did not hear our acknowledgement), whatever came between; remembers the others.
     bool isRepeat(const QString &address, const ReceiveParser::Frame &frame);
-    // An answer of the unit's: one with its full state starts its memory of reports afresh,
-    // as a unit that restarted numbers its reports from the start again.
-    void forgetReportsOnStateRead(const QString &address, const QByteArray &payload);
     // Bytes came from address: its silence is counted from now.
     void heard(const QString &address);
     // A report of the unit's: a meter block of the watched unit starts the watch.
     void noteMeters(const QString &address, const QByteArray &payload);
+    // The silence timer runs out when the watched unit will have been silent for the silence
+    // time, counted from the last bytes it sent or the end of its hold.
+    void armSilence();
     void onSilence();
-    // sigReadyRead, after a state block's arrival was marked in the journal; answerHeader is
-    // the header of a reply (empty for the unit's own requests).
-    void deliver(const QString &address, const QByteArray &payload,
-                 const QByteArray &answerHeader = QByteArray());
+    // The journal's next block wait is timed; when one runs out, sigBlockLost.
+    void armBlockWait();
+    void onBlockWaitOver();
+    // sigReadyRead, after a state block's arrival was marked in the journal; header is the
+    // frame's (a reply's or a request's of the unit).
+    void deliver(const QString &address, const QByteArray &payload, const QByteArray &header);
     // The address text an answer to the frame in flight must arrive under.
     QString replySource(const QString &address) const;
     bool settles(const QString &address, const QByteArray &header) const;
@@ -191,11 +203,16 @@ private:
     QString portName;
     std::atomic<int> maxResends_{kMaxResends};
     QList<QByteArray> droppedAtTimeout_;
-    // The unit whose silence is told, and the time it has been silent for, running once its
-    // meters came (link thread). A unit that sends no meters is never taken for silent.
+    // The unit whose silence is told, watched once its meters came (link thread): when it last
+    // sent anything, and until when it is busy (repeatClock_). A unit that sends no meters is
+    // never taken for silent.
     QString watchedUnit_;
+    bool watching_ = false;
+    qint64 lastHeard_ = 0;
+    qint64 holdUntil_ = 0;
     QTimer *silenceTimer_ = nullptr;
     std::atomic<int> unitSilenceMs_{UnitSilenceMs};
+    QTimer *blockTimer_ = nullptr;
 };
 
 } // namespace communication

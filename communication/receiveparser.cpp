@@ -65,25 +65,34 @@ enum class Step
     Wait   // the frame at hand needs more bytes
 };
 
-// Takes the frame of the given kind at pos, length already known to be plausible and its payload
-// and sum present, or drops its marker when the sum is wrong.
-void takeWhole(QByteArray &b, int pos, int length, Frame::Kind kind, QVector<Frame> &frames)
+Frame frameAt(const QByteArray &b, int pos, int length, Frame::Kind kind)
 {
-    if (!checkedAt(b, pos + HeaderSize, length)) {
-        b.remove(pos, framing::MarkerSize);
-        return;
-    }
     Frame f;
     f.kind = kind;
     f.header = b.mid(pos, 4);
     f.seq = quint8(b.at(pos + 3));
     f.payload = b.mid(pos + HeaderSize, length);
+    return f;
+}
+
+// Takes the frame of the given kind at pos, length already known to be plausible and its payload
+// and sum present, or drops its marker when the sum is wrong (a request then goes to spoiled).
+void takeWhole(QByteArray &b, int pos, int length, Frame::Kind kind, QVector<Frame> &frames,
+               QVector<Frame> *spoiled)
+{
+    if (!checkedAt(b, pos + HeaderSize, length)) {
+        if (spoiled && kind == Frame::Request)
+            spoiled->append(frameAt(b, pos, length, kind));
+        b.remove(pos, framing::MarkerSize);
+        return;
+    }
+    frames.append(frameAt(b, pos, length, kind));
     b.remove(pos, length + HeaderSize + 1);
-    frames.append(f);
 }
 
 // The frame at pos, of either kind, with everything behind it in the buffer.
-Step takeAt(QByteArray &b, int pos, Frame::Kind kind, QVector<Frame> &frames)
+Step takeAt(QByteArray &b, int pos, Frame::Kind kind, QVector<Frame> &frames,
+            QVector<Frame> *spoiled)
 {
     if (b.size() - pos < HeaderSize)
         return Step::Wait;
@@ -104,7 +113,7 @@ Step takeAt(QByteArray &b, int pos, Frame::Kind kind, QVector<Frame> &frames)
         return Step::Again;
     }
     if (n > length) {
-        takeWhole(b, pos, length, kind, frames);
+        takeWhole(b, pos, length, kind, frames, spoiled);
         return Step::Again;
     }
     if (n > 3 && markerBehind(b, pos)) {
@@ -117,19 +126,19 @@ Step takeAt(QByteArray &b, int pos, Frame::Kind kind, QVector<Frame> &frames)
 // A reply at u waits for more bytes. The first request in front of it (b starts with it) does
 // not wait along: either it is whole before u, or the reply marker stands inside it, and a
 // request holding a reply marker is never delivered intact.
-void takeRequestBefore(QByteArray &b, int u, QVector<Frame> &frames)
+void takeRequestBefore(QByteArray &b, int u, QVector<Frame> &frames, QVector<Frame> *spoiled)
 {
     const int length = u >= HeaderSize ? framing::lengthAt(b, 0) : -1;
     if (length < 0 || length > framing::MaxPayload || HeaderSize + length + 1 > u) {
         b.remove(0, framing::MarkerSize);
         return;
     }
-    takeWhole(b, 0, length, Frame::Request, frames);
+    takeWhole(b, 0, length, Frame::Request, frames, spoiled);
 }
 
 } // namespace
 
-QVector<Frame> ReceiveParser::parse(QByteArray &b, const QByteArray &bytes)
+QVector<Frame> ReceiveParser::parse(QByteArray &b, const QByteArray &bytes, QVector<Frame> *spoiled)
 {
     QVector<Frame> frames;
     if (bytes.isEmpty())
@@ -142,12 +151,12 @@ QVector<Frame> ReceiveParser::parse(QByteArray &b, const QByteArray &bytes)
         // Replies first, wherever they stand.
         const int u = findMarker(b, framing::replyMarker(), 0);
         if (u >= 0) {
-            if (takeAt(b, u, Frame::Reply, frames) == Step::Again)
+            if (takeAt(b, u, Frame::Reply, frames, spoiled) == Step::Again)
                 continue;
             const int t = findMarker(b, framing::requestMarker(), 0);
             if (t >= 0 && t < u) {
                 b.remove(0, t);
-                takeRequestBefore(b, u - t, frames);
+                takeRequestBefore(b, u - t, frames, spoiled);
                 continue;
             }
             b.remove(0, u);
@@ -159,7 +168,7 @@ QVector<Frame> ReceiveParser::parse(QByteArray &b, const QByteArray &bytes)
             break;
         }
         b.remove(0, t);
-        if (takeAt(b, 0, Frame::Request, frames) == Step::Wait)
+        if (takeAt(b, 0, Frame::Request, frames, spoiled) == Step::Wait)
             break;
     }
     return frames;

@@ -23,6 +23,9 @@ public:
 
     // Appends bytes to buffer and takes every whole, checked frame out of it, in the order
     // the rules find them. What may still become a frame stays in buffer: never more than one
-    // frame of the largest plausible length.
-    static QVector<Frame> parse(QByteArray &buffer, const QByteArray &bytes);
+    // frame of the largest plausible length. Requests whole but for a wrong sum are dropped;
+    // given spoiled, they are listed there as they came (nothing in them is to be trusted, but
+    // a repeat of the same number and bytes is most likely the same request sent again).
+    static QVector<Frame> parse(QByteArray &buffer, const QByteArray &bytes,
+                                QVector<Frame> *spoiled = nullptr);
 };

@@ -13,6 +13,14 @@ bool SimFaultPlan::chance(double share)
     return std::uniform_real_distribution<double>(0.0, 1.0)(rng_) < share;
 }
 
+bool SimFaultPlan::loseAck()
+{
+    if (faults_.loseAcks <= 0)
+        return false;
+    --faults_.loseAcks;
+    return true;
+}
+
 void SimFaultPlan::maybeCorrupt(QByteArray &frame)
 {
     const int at = SimFrames::sumOffset(frame);

@@ -19,6 +19,8 @@ public:
     bool dropIncoming() { return chance(faults_.dropIncoming); }
     bool dropAnswer() { return chance(faults_.dropAnswers); }
     bool duplicateAnswer() { return chance(faults_.duplicateAnswers); }
+    // An acknowledgement of a report that gets lost (one of faults().loseAcks, counted down).
+    bool loseAck();
     // Flips the sum byte of a frame that has one, with the configured share.
     void maybeCorrupt(QByteArray &frame);
     // The frame cut into pieces: itself when it is not split, else 2 or 3 non-empty pieces

@@ -15,6 +15,7 @@ struct SimFaults
     double duplicateAnswers = 0; // answers sent twice
     bool rejectIdentity = false; // the identity query is answered F7 01 00 (refusal)
     bool silent = false;         // nothing is sent at all; frames are still received and applied
+    int loseAcks = 0;            // the PC's next acknowledgements of reports, as many, get lost
 };
 
 struct SimOptions
@@ -32,8 +33,8 @@ struct SimOptions
     quint8 reportSeq = 0;     // every report numbered this; 0: numbered 1..255 in turn
     // The first copy of every effect block the unit reports leaves with a wrong sum, as on a
     // noisy line: the PC gets the block only when the unit repeats it (reportResendMs later,
-    // or at SimUnit::resendReports), and never once a later command replaced all it shows (a
-    // user-mode recall, the factory reset, another recall of that return).
+    // or at SimUnit::resendReports), whatever it sent meanwhile, or never when the unit gives up
+    // (SimUnit::giveUpReports).
     bool spoilFirstStateReports = false;
     bool logSent = false; // log what the unit writes, too (meter blocks included)
     SimFaults faults;

@@ -1,6 +1,5 @@
 #include "sim/simunit.h"
 
-#include "share/commandapplier.h"
 #include "share/devicecommand.h"
 #include "sim/simframes.h"
 #include "sim/simpty.h"
@@ -498,7 +497,7 @@ void SimUnit::handleFrame(const Peer &peer, const SimFrameReader::Frame &frame)
     {
         QMutexLocker lock(&mutex_);
         ++counters_.received;
-        drop = plan_.dropIncoming();
+        drop = plan_.dropIncoming() || (frame.isAck && plan_.loseAck());
         if (drop)
             ++counters_.dropped;
         else if (frame.isAck)
@@ -554,7 +553,6 @@ void SimUnit::handleFrame(const Peer &peer, const SimFrameReader::Frame &frame)
     });
     if (hook)
         hook(frame.payload);
-    dropReplacedReports(frame.payload);
 
     if (a.meters == SimDevice::Meters::On && !meterPeers_.contains(peer))
         meterPeers_.append(peer);
@@ -611,15 +609,13 @@ void SimUnit::report(const Peer &peer, const QByteArray &payload, int delayMs)
     if (delayMs > 0) {
         // Later reports wait outside the outbox, so that they hold back no answer meanwhile.
         const int generation = generation_;
-        const quint64 made = commandsTaken_;
         ++delayedReports_;
         publishOutstanding();
         QTimer::singleShot(delayMs, this, [=] {
             if (generation != generation_)
                 return;
             --delayedReports_;
-            if (!replacedSince(payload, made))
-                report(peer, payload, 0);
+            report(peer, payload, 0);
             publishOutstanding();
         });
         return;
@@ -710,38 +706,6 @@ void SimUnit::giveUpReports()
         pendingReports_.clear();
         publishOutstanding();
     });
-}
-
-bool SimUnit::replacedSince(const QByteArray &payload, quint64 made) const
-{
-    // F2 BF 04 n: the block of effect return n.
-    const bool effectBlock = payload.size() > 3 && quint8(payload.at(0)) == CMD_STATE &&
-                             quint8(payload.at(1)) == CMD_FX && payload.at(2) == 0x04;
-    const int fx = effectBlock ? payload.at(3) : -1;
-    return fx >= 0 && fx < 2 && replacedAt_[fx] > made;
-}
-
-void SimUnit::dropReplacedReports(const QByteArray &command)
-{
-    ++commandsTaken_;
-    for (int fx = 0; fx < 2; ++fx) {
-        const QByteArray head{"\xF2\xBF\x04", 3};
-        if (CommandApplier::replacesAllOf(command, head + char(fx)))
-            replacedAt_[fx] = commandsTaken_;
-    }
-    for (int i = pendingReports_.size() - 1; i >= 0; --i) {
-        const QByteArray &frame = pendingReports_.at(i).frame;
-        const QByteArray payload = frame.mid(6, frame.size() - 7);
-        if (!CommandApplier::replacesAllOf(command, payload))
-            continue;
-        log([&] {
-            return QStringLiteral("tx %1 report %2 dropped: replaced")
-                .arg(pendingReports_.at(i).peer.key())
-                .arg(pendingReports_.at(i).seq);
-        });
-        pendingReports_.removeAt(i);
-    }
-    publishOutstanding();
 }
 
 void SimUnit::scheduleReportResend(const QString &key, quint8 seq)

@@ -22,9 +22,10 @@ class SimPty;
 
 // A simulated TQ40-2: answers the PC's frames over UDP (bound to a loopback address) and over
 // a pseudo-terminal, keeps its own parameter state, sends meter blocks while the PC has them
-// on, and misbehaves on request. A report it makes goes again until the PC acknowledges it, but a
-// state block no longer once a later command replaced all it shows. It runs in a thread of its own
-// between start() and stop(); every public member may be called from any other thread.
+// on, and misbehaves on request. Its link is a unit's: a report it made goes again as it was sent,
+// under its own number, until the PC acknowledges it or the unit gives up, whatever the PC sent
+// meanwhile. It runs in a thread of its own between start() and stop(); every public member may
+// be called from any other thread.
 //
 // Construct without a parent (the object moves to its thread). start() and stop() belong to the
 // thread that owns the unit, never to its hooks (which run in the unit's thread).
@@ -163,11 +164,6 @@ private:
     // True while the report may go again; counts the resend.
     bool mayResend(const PendingReport &report);
     void acknowledged(const Peer &peer, quint8 seq);
-    // The unit took command: a state block it still repeats, or has still to send, and that
-    // command replaced in whole goes no more (it shows nothing that holds).
-    void dropReplacedReports(const QByteArray &command);
-    // Whether a command taken after the first `made` commands replaced the block payload.
-    bool replacedSince(const QByteArray &payload, quint64 made) const;
     void publishOutstanding();
     void meterTick();
     // The PCs that take meters, else the one that wrote last (none before any wrote).
@@ -214,7 +210,5 @@ private:
     bool havePeer_ = false;
     quint8 reportSeq_ = 0;
     int delayedReports_ = 0;
-    quint64 commandsTaken_ = 0;
-    quint64 replacedAt_[2] = {0, 0}; // per effect return: the last command that replaced its block
     int generation_ = 0;
 };

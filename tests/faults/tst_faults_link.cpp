@@ -89,8 +89,8 @@ private slots:
     void stateReadKeepsLaterEdits();
     void stateReadKeepsEditsSettledMeanwhile();
     void effectBlockKeepsLaterEdits();
-    void lateEffectBlockKeepsEditsAnsweredMeanwhile_data();
-    void lateEffectBlockKeepsEditsAnsweredMeanwhile();
+    void blocksAnswerTheirOwnRequests_data();
+    void blocksAnswerTheirOwnRequests();
 };
 
 // A unit answering after 700 ms answers the resent state query twice: the state is applied
@@ -220,25 +220,30 @@ void TestFaultsLink::repeatedReportIsDeliveredOnce()
 
 // A unit that gives its reports one number sends the same bytes under the same number
 // whenever the same thing happens anew ("DSP update done" after each user mode recalled on its
-// panel), and a unit that restarted numbers its reports from the start again. Only within the
-// repeat window, and only until the unit answers a state read, may that be the unit repeating
-// the report: an hour holds the second report inside the window, none puts it after it; "done"
-// has its state read between the two, "in progress" none.
+// panel), and a unit that restarted numbers its reports from the start again. Within the repeat
+// window the second can be a repeat of the first (our acknowledgement lost), whatever was read
+// between: it is taken for one. After the window it is news, and so it is from a unit linked
+// anew between the two. An hour holds the second report inside the window, none puts it after
+// it; "done" has its state read between the two, "in progress" none.
 void TestFaultsLink::sameReportLaterIsNoRepeat_data()
 {
     QTest::addColumn<QByteArray>("report");
     QTest::addColumn<int>("windowMs");
+    QTest::addColumn<bool>("relink");
     QTest::addColumn<int>("delivered");
-    QTest::newRow("done, inside the window") << hex("F1 00 7F") << 3600 * 1000 << 2;
-    QTest::newRow("done, after the window") << hex("F1 00 7F") << 0 << 2;
-    QTest::newRow("in progress, inside the window") << hex("F1 F2 7E") << 3600 * 1000 << 1;
-    QTest::newRow("in progress, after the window") << hex("F1 F2 7E") << 0 << 2;
+    const int hour = 3600 * 1000;
+    QTest::newRow("done, inside the window") << hex("F1 00 7F") << hour << false << 1;
+    QTest::newRow("done, after the window") << hex("F1 00 7F") << 0 << false << 2;
+    QTest::newRow("done, linked anew between") << hex("F1 00 7F") << hour << true << 2;
+    QTest::newRow("in progress, inside the window") << hex("F1 F2 7E") << hour << false << 1;
+    QTest::newRow("in progress, after the window") << hex("F1 F2 7E") << 0 << false << 2;
 }
 
 void TestFaultsLink::sameReportLaterIsNoRepeat()
 {
     QFETCH(QByteArray, report);
     QFETCH(int, windowMs);
+    QFETCH(bool, relink);
     QFETCH(int, delivered);
     const ReportRepeatWindow window(windowMs);
     const bool done = report == hex("F1 00 7F");
@@ -252,6 +257,8 @@ void TestFaultsLink::sameReportLaterIsNoRepeat()
     const quint8 was[2] = {AllData::AllChData[0].Vol, AllData::AllChData[1].Vol};
 
     for (int n = 0; n < 2; ++n) {
+        if (n == 1 && relink)
+            QVERIFY(rig.link());
         // What the recall on the panel changed, then the unit's word that its data changed.
         DeviceState s = rig.unit().snapshot();
         s.AllChData[n].Vol = quint8(was[n] + 1);
@@ -269,14 +276,12 @@ void TestFaultsLink::sameReportLaterIsNoRepeat()
     for (int i = from; i < rig.delivered().size(); ++i)
         seen += rig.delivered().at(i).payload == report ? 1 : 0;
     QCOMPARE(seen, delivered);
-    QCOMPARE(count(rig.payloads().payloads(), hex("FF F2 00")), done ? delivered : 0);
+    QCOMPARE(count(rig.payloads().payloads(), hex("FF F2 00")),
+             (done ? delivered : 0) + (relink ? 1 : 0));
     QCOMPARE(rig.unit().counters().reportResends, quint64(0));
-    if (done) {
-        VERIFY_AGREE(rig);
-    } else {
-        QCOMPARE(AllData::AllChData[0].Vol, was[0]);
-        QCOMPARE(AllData::AllChData[1].Vol, was[1]);
-    }
+    // Each change is shown once a state read came after it.
+    QCOMPARE(int(AllData::AllChData[0].Vol), was[0] + (done || relink ? 1 : 0));
+    QCOMPARE(int(AllData::AllChData[1].Vol), was[1] + (done && delivered == 2 ? 1 : 0));
     QCOMPARE(rig.writeTimeouts(), 0);
 }
 
@@ -435,48 +440,76 @@ void TestFaultsLink::effectBlockKeepsLaterEdits()
     VERIFY_AGREE(rig);
 }
 
-// On a noisy line the unit's effect block after an effect-mode recall is spoiled, and its repeat
-// comes only after edits to that effect return were sent and answered. The block shows the
-// return as the recall left it: every edit after the recall stays, however many frames went
-// since and however late it comes. Of two recalls of one return only the newer one's block
-// counts, and a user mode recalled after the recall leaves the block nothing to show; a block
-// the unit sends of its own accord after that is news. Steps: "recall FXn MODE", "edit FXn"
+// On a noisy line the first copy of every effect block the unit sends is spoiled, and its link
+// resends the block as it sent it, under its own number, whatever it got meanwhile; here the
+// repeats come when the test lets them, last unless a step says. Each block answers the request
+// it was made for: the unit answers in order, so a later recall of a return never takes an
+// earlier one's block, and a block a later request replaced (another recall, a user mode) is
+// dropped when it comes. A block that can no longer come (the unit gave up its repeats) is
+// asked for again, and leaves nothing for the unit's own blocks to take; after a new link, or
+// a write time-out and a new link, the block still on its way is the old link's and changes
+// nothing. Over UDP and over the serial line, the model ends equal to the unit field by field
+// (after a new link: every field a state read shows). Steps: "recall FXn MODE", "edit FXn"
 // (its wah and modulation sections and CH1's fader), "faders N" (all 16 input faders moved, N
 // times, each round answered), "store MODE" (the unit's state into user mode MODE), "user
-// MODE" (recalled, and the state read it brings taken), "lost" (the unit gives up the blocks
-// it still repeats), "panel FXn MODE" (the unit's own panel recalls MODE into FXn, with a wah
-// of its own, and reports the block).
-void TestFaultsLink::lateEffectBlockKeepsEditsAnsweredMeanwhile_data()
+// MODE" (recalled, and the state read it brings taken), "dsp" (the unit's DSP update, and
+// the state read its end brings), "lost" (the unit gives up the blocks it still repeats; the
+// page asks for the unit's state once the block can no longer come), "panel FXn MODE" (the
+// unit's own panel recalls MODE into FXn, with a wah of its own, and reports the block),
+// "relink" (linked anew), "timeout" (a frame the unit never hears given up, then linked anew),
+// "resend" (the unit's repeats go now).
+void TestFaultsLink::blocksAnswerTheirOwnRequests_data()
 {
+    QTest::addColumn<bool>("serial");
     QTest::addColumn<QString>("steps");
-    QTest::addColumn<int>("taken");    // effect blocks the model takes
-    QTest::addColumn<int>("windowMs"); // how long a report that comes again is a repeat
-    const int hour = 3600 * 1000;
-    QTest::newRow("one recall") << "recall FX1 7, edit FX1" << 1 << hour;
-    QTest::newRow("two recalls of one return")
-        << "recall FX1 7, edit FX1, recall FX1 9, edit FX1" << 1 << hour;
-    QTest::newRow("the same mode twice")
-        << "recall FX1 7, edit FX1, recall FX1 7, edit FX1" << 1 << hour;
-    QTest::newRow("both returns") << "recall FX1 7, recall FX2 9, edit FX2, edit FX1" << 2 << hour;
-    // The unit's state stored first: what the recall brings back is what the model holds.
-    QTest::newRow("a user mode after")
-        << "store 2, recall FX1 7, edit FX1, user 2, edit FX1" << 0 << hour;
-    // 17 rounds of 16 faders and a drain each: 289 frames after the edit.
-    QTest::newRow("a burst after the edit") << "recall FX1 7, edit FX1, faders 17" << 1 << hour;
-    // The block comes after the time a repeat of a report may take.
-    QTest::newRow("after the repeat window") << "recall FX1 7, edit FX1, edit FX1" << 1 << 0;
-    QTest::newRow("the unit's own block after one that never came")
-        << "store 2, recall FX1 7, edit FX1, lost, user 2, panel FX1 7" << 1 << hour;
+    QTest::addColumn<int>("taken"); // effect blocks the model takes
+    QTest::addColumn<bool>("relinked");
+    const struct
+    {
+        const char *name;
+        const char *steps;
+        int taken;
+        bool relinked;
+    } rows[] = {
+        {"one recall", "recall FX1 7, edit FX1", 1, false},
+        {"the same mode twice", "recall FX1 7, edit FX1, recall FX1 7, edit FX1", 1, false},
+        {"A, B, A", "recall FX1 7, edit FX1, recall FX1 9, edit FX1, recall FX1 7, edit FX1", 1,
+         false},
+        {"two recalls of one return", "recall FX1 7, edit FX1, recall FX1 9, edit FX1", 1, false},
+        {"both returns", "recall FX1 7, recall FX2 9, edit FX2, edit FX1", 2, false},
+        // The unit's state stored first: what the recall brings back is what the model holds.
+        {"an effect mode, then a user mode", "store 2, recall FX1 7, edit FX1, user 2, edit FX1", 0,
+         false},
+        // 17 rounds of 16 faders and a drain each: 289 frames after the edit.
+        {"a burst after the edit", "recall FX1 7, edit FX1, faders 17", 1, false},
+        {"a state read before the repeat", "recall FX1 7, edit FX1, dsp, edit FX1", 1, false},
+        {"the unit's own block after one given up", "recall FX1 7, edit FX1, lost, panel FX1 7", 1,
+         false},
+        {"the same with a state read between", "recall FX1 7, edit FX1, lost, dsp, panel FX1 7", 1,
+         false},
+        {"the unit's own block, an edit before its repeat", "panel FX1 7, edit FX1", 1, false},
+        {"a new link while the block is owed", "recall FX1 7, edit FX1, relink, edit FX1", 0, true},
+        {"a write time-out while the block is owed", "recall FX1 7, edit FX1, timeout, edit FX1", 0,
+         true},
+    };
+    for (const bool serial : {false, true})
+        for (const auto &r : rows)
+            QTest::addRow("%s, %s", serial ? "serial" : "UDP", r.name)
+                << serial << QString::fromLatin1(r.steps) << r.taken << r.relinked;
 }
 
-void TestFaultsLink::lateEffectBlockKeepsEditsAnsweredMeanwhile()
+void TestFaultsLink::blocksAnswerTheirOwnRequests()
 {
+    QFETCH(bool, serial);
     QFETCH(QString, steps);
     QFETCH(int, taken);
-    QFETCH(int, windowMs);
-    const ReportRepeatWindow window(windowMs);
+    QFETCH(bool, relinked);
+    const bool gives = steps.contains(QLatin1String("lost"));
+    // A block never comes again for want of time, unless the unit gives it up: then the page
+    // waits for it no longer than a unit repeats a report.
+    const ReportRepeatWindow window(gives ? 500 : 3600 * 1000);
     // Nothing comes again unless the test lets it.
-    SimOptions options = SpineRig::unitOptions();
+    SimOptions options = serial ? SpineRig::serialOptions() : SpineRig::unitOptions();
     options.reportResendMs = 3600 * 1000;
     options.spoilFirstStateReports = true;
     SpineRig rig(options);
@@ -484,16 +517,20 @@ void TestFaultsLink::lateEffectBlockKeepsEditsAnsweredMeanwhile()
     rig.dispatcher().setMetersOnDelayMs(0);
     QVERIFY(rig.link());
     SignalLog log(&rig.dispatcher());
+    const ResendInterval resend(50);
 
     int edits = 0;
+    int recalled = 0; // the unit's payloads when the last recall was sent
     for (const QString &step : steps.split(QStringLiteral(", "))) {
         const QStringList words = step.split(QLatin1Char(' '));
         const int fx =
             words.value(1).startsWith(QLatin1String("FX")) ? words.at(1).mid(2).toInt() - 1 : -1;
-        if (words.at(0) == QLatin1String("recall")) {
+        const QString what = words.at(0);
+        if (what == QLatin1String("recall")) {
+            recalled = rig.payloads().count();
             AllData::AllChData[18 + fx].FxParam.Preset = quint8(words.at(2).toInt());
             rig.changePath().onMessageHandle(message(MT_FX_RECALL, CH_FX, fx, 1));
-        } else if (words.at(0) == QLatin1String("edit")) {
+        } else if (what == QLatin1String("edit")) {
             ++edits;
             FxParamData &p = AllData::AllChData[18 + fx].FxParam;
             for (int i = 1; i < 5; ++i)
@@ -504,7 +541,7 @@ void TestFaultsLink::lateEffectBlockKeepsEditsAnsweredMeanwhile()
             rig.changePath().onMessageHandle(message(MT_FX_BLOCK, CH_FX, fx, FX_MODEFX));
             AllData::AllChData[0].Vol = quint8(100 + edits);
             rig.changePath().onMessageHandle(message(MT_VOL, CH_INPUT, 0));
-        } else if (words.at(0) == QLatin1String("faders")) {
+        } else if (what == QLatin1String("faders")) {
             for (int round = 0; round < words.at(1).toInt(); ++round) {
                 for (int n = 0; n < 16; ++n) {
                     AllData::AllChData[n].Vol = quint8(30 + (round * 16 + n) % 200);
@@ -512,23 +549,50 @@ void TestFaultsLink::lateEffectBlockKeepsEditsAnsweredMeanwhile()
                 }
                 QVERIFY(rig.drain());
             }
-        } else if (words.at(0) == QLatin1String("store")) {
+        } else if (what == QLatin1String("store")) {
             rig.changePath().sendCommand(MT_USER_MODE, 0, words.at(1).toInt());
-        } else if (words.at(0) == QLatin1String("user")) {
+        } else if (what == QLatin1String("user")) {
             const int reads = log.count("sigRefreshAll");
             rig.changePath().sendCommand(MT_USER_MODE, 1, words.at(1).toInt());
             QVERIFY(
                 QTest::qWaitFor([&] { return log.count("sigRefreshAll") == reads + 1; }, 10000));
-        } else if (words.at(0) == QLatin1String("lost")) {
+        } else if (what == QLatin1String("dsp")) {
+            const int reads = log.count("sigRefreshAll");
+            rig.unit().sendDeviceStatus(0x00, 0x7E);
+            rig.unit().sendDeviceStatus(0x00, 0x7F);
+            QVERIFY(
+                QTest::qWaitFor([&] { return log.count("sigRefreshAll") == reads + 1; }, 10000));
+        } else if (what == QLatin1String("lost")) {
             rig.unit().giveUpReports();
             QVERIFY(QTest::qWaitFor([&] { return rig.unit().reportsOutstanding() == 0; }, 10000));
-        } else if (words.at(0) == QLatin1String("panel")) {
+            // The page asks for what the block would have shown once it can no longer come.
+            QVERIFY(rig.payloads().waitFor(hex("FF F2 00"), 10000, recalled));
+            QVERIFY(rig.drain());
+        } else if (what == QLatin1String("panel")) {
             DeviceState s = rig.unit().snapshot();
             FxParamData &p = s.AllChData[18 + fx].FxParam;
             p = SimDevice::factoryEffect(words.at(2).toInt());
             p.WahWah[1] = 99;
             rig.unit().setState(s);
             rig.unit().sendEffectBlock(fx);
+        } else if (what == QLatin1String("relink")) {
+            QVERIFY(rig.link());
+        } else if (what == QLatin1String("timeout")) {
+            SimFaults deaf;
+            deaf.dropIncoming = 1;
+            rig.unit().setFaults(deaf);
+            const int timeouts = rig.writeTimeouts();
+            AllData::AllChData[1].Vol = quint8(AllData::AllChData[1].Vol ^ 0x40);
+            rig.changePath().onMessageHandle(message(MT_VOL, CH_INPUT, 1));
+            QVERIFY(QTest::qWaitFor([&] { return rig.writeTimeouts() == timeouts + 1; }, 10000));
+            rig.unit().setFaults(SimFaults());
+            AllData::CurrentAddress.clear();
+            QVERIFY(rig.link());
+        } else if (what == QLatin1String("resend")) {
+            rig.unit().resendReports();
+            QVERIFY(QTest::qWaitFor([&] { return rig.unit().reportsOutstanding() == 0; }, 10000));
+        } else {
+            QFAIL(qPrintable(step));
         }
         // Answered before the next step goes.
         QVERIFY(rig.drain());
@@ -539,9 +603,20 @@ void TestFaultsLink::lateEffectBlockKeepsEditsAnsweredMeanwhile()
     QVERIFY(QTest::qWaitFor([&] { return rig.unit().reportsOutstanding() == 0; }, 10000));
     // The link took the repeats before the drain's query left.
     QVERIFY(rig.drain());
-    VERIFY_AGREE(rig);
+    QStringList differ = modelAgainstUnit(rig);
+    if (relinked) {
+        const QSet<QString> unread = statefields::notInFullState(rig.unit().snapshot());
+        differ.erase(std::remove_if(differ.begin(), differ.end(),
+                                    [&](const QString &d) {
+                                        return unread.contains(d.section(QLatin1Char(':'), 0, 0));
+                                    }),
+                     differ.end());
+    }
+    qInfo("fields differing: %d; effect blocks taken: %d", int(differ.size()),
+          log.count("sigHomeMessage"));
+    QVERIFY2(differ.isEmpty(), qPrintable(differ.join(QStringLiteral("; "))));
     QCOMPARE(log.count("sigHomeMessage"), taken);
-    QCOMPARE(rig.writeTimeouts(), 0);
+    QCOMPARE(rig.writeTimeouts(), relinked && steps.contains(QLatin1String("timeout")) ? 1 : 0);
 }
 
 QTEST_MAIN(TestFaultsLink)

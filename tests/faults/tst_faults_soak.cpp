@@ -1,8 +1,10 @@
-// A seeded soak through the change path and the reply dispatch, over real UDP to a simulated
-// unit that loses, repeats, splits, corrupts or delays frames: edits of every kind on every
-// kind of channel (stereo-linked pairs whose partners differ among them), effect-mode recalls,
-// and the unit's own update reports and effect blocks. At the end the model and the unit's
-// state are compared field by field: no report of the unit may have rolled back an edit.
+// A seeded soak through the change path and the reply dispatch, over real UDP or the unit's
+// pseudo-terminal to a simulated unit that loses, repeats, splits, corrupts or delays frames, or
+// spoils the first copy of every effect block it sends and repeats it half a second later:
+// edits of every kind on every kind of channel (stereo-linked pairs whose partners differ among
+// them), effect-mode recalls, and the unit's own update reports and effect blocks. At the end
+// the model and the unit's state are compared field by field: no report of the unit may have
+// rolled back an edit.
 #include "tests/codec/codecfixture.h"
 
 #include "communication/VrSendDatahandle.h"
@@ -335,20 +337,20 @@ enum class Quiet
 // the unit is unlinked and must be connected again first.
 Quiet quiesce(SpineRig &rig)
 {
+    const QString unit = rig.address();
     const int timeouts = rig.writeTimeouts();
     for (int round = 0; round < 20; ++round) {
         const int before = rig.payloads().count();
         if (!rig.drain(60000)) {
             if (rig.writeTimeouts() != timeouts)
                 return Quiet::TimedOut;
-            qWarning("drain failed: queued %d",
-                     VrSendDatahandle::unsettledFrames(SpineRig::UnitAddress));
+            qWarning("drain failed: queued %d", VrSendDatahandle::unsettledFrames(unit));
             return Quiet::Stuck;
         }
         if (!QTest::qWaitFor(
                 [&] {
                     return rig.unit().reportsOutstanding() == 0 &&
-                           VrSendDatahandle::unsettledFrames(SpineRig::UnitAddress) == 0;
+                           VrSendDatahandle::unsettledFrames(unit) == 0;
                 },
                 20000)) {
             qWarning("reports outstanding %d", rig.unit().reportsOutstanding());
@@ -357,8 +359,7 @@ Quiet quiesce(SpineRig &rig)
         QCoreApplication::processEvents();
         if (rig.writeTimeouts() != timeouts)
             return Quiet::TimedOut;
-        if (rig.payloads().count() == before &&
-            VrSendDatahandle::unsettledFrames(SpineRig::UnitAddress) == 0)
+        if (rig.payloads().count() == before && VrSendDatahandle::unsettledFrames(unit) == 0)
             return Quiet::Settled;
     }
     return Quiet::Stuck;
@@ -374,35 +375,50 @@ private slots:
     void soak();
 };
 
+// "spoiled N": the lossy profile over the pseudo-terminal, every effect block's first copy
+// spoiled and repeated after the unit's own half second, for seed N: at a quick user's pace the
+// repeat meets recalls, edits and state reads of the same return.
 void TestFaultSoak::soak_data()
 {
+    QTest::addColumn<bool>("serial");
     QTest::addColumn<double>("drop");
     QTest::addColumn<double>("duplicate");
     QTest::addColumn<double>("split");
     QTest::addColumn<double>("corrupt");
     QTest::addColumn<int>("delay");
+    QTest::addColumn<bool>("spoil");
+    QTest::addColumn<int>("reportResendMs");
     QTest::addColumn<int>("actions");
     QTest::addColumn<quint32>("seed");
-    QTest::newRow("lossy") << 0.1 << 0.1 << 0.2 << 0.0 << 0 << 3000 << 20260101u;
-    QTest::newRow("slow") << 0.0 << 0.0 << 0.0 << 0.05 << 30 << 800 << 20260102u;
+    QTest::newRow("lossy") << false << 0.1 << 0.1 << 0.2 << 0.0 << 0 << false << 50 << 3000
+                           << 20260101u;
+    QTest::newRow("slow") << false << 0.0 << 0.0 << 0.0 << 0.05 << 30 << false << 50 << 800
+                          << 20260102u;
+    for (quint32 seed = 1; seed <= 12; ++seed)
+        QTest::addRow("spoiled %u", seed)
+            << true << 0.1 << 0.1 << 0.2 << 0.0 << 0 << true << 500 << 1500 << seed;
 }
 
 void TestFaultSoak::soak()
 {
+    QFETCH(bool, serial);
     QFETCH(double, drop);
     QFETCH(double, duplicate);
     QFETCH(double, split);
     QFETCH(double, corrupt);
     QFETCH(int, delay);
+    QFETCH(bool, spoil);
+    QFETCH(int, reportResendMs);
     QFETCH(int, actions);
     QFETCH(quint32, seed);
 
-    SimOptions options = SpineRig::unitOptions();
+    SimOptions options = serial ? SpineRig::serialOptions() : SpineRig::unitOptions();
     options.meterRateHz = 20;
     options.seed = seed;
     // Lost frames and acknowledgements are resent soon: the soak is about what arrives, not
     // when (the pauses stay well above the unit's answer time).
-    options.reportResendMs = 50;
+    options.reportResendMs = reportResendMs;
+    options.spoilFirstStateReports = spoil;
     SpineRig rig(options);
     CommunicationExecute *link = CommunicationExecute::getInstance();
     link->setResendIntervalMs(delay > 0 ? 4 * delay : 25);

@@ -119,6 +119,24 @@ private slots:
         QCOMPARE(buffer.toHex(' '), left.toHex(' '));
     }
 
+    // A request whole but for its sum is listed as spoiled, with its number and bytes as they
+    // came (so that its repeat can be known), and a good frame inside it is still found; a
+    // reply with a wrong sum is not listed.
+    void spoiledRequestsListed()
+    {
+        QByteArray block = request(5, hex("f2 bf 04 00 07 01 02"));
+        block[block.size() - 1] = char(block.at(block.size() - 1) ^ 0xFF);
+        QByteArray answer = reply(4, hex("f7 00 00"));
+        answer[answer.size() - 1] = char(answer.at(answer.size() - 1) ^ 0x01);
+        QByteArray buffer;
+        QVector<Frame> spoiled;
+        const QVector<Frame> frames =
+            ReceiveParser::parse(buffer, answer + block + request(6, hex("f1 00 7f")), &spoiled);
+        QCOMPARE(describe(frames), QStringList{"Q6:f1 00 7f"});
+        QCOMPARE(describe(spoiled), QStringList{"Q5:f2 bf 04 00 07 01 02"});
+        QCOMPARE(spoiled.first().header, hex("ad 21 56 05"));
+    }
+
     // A stream cut at every position, and fed byte by byte, gives the same frames once (replies
     // are looked for first, so the order between replies and requests depends on the cut).
     void everySplitPosition()

@@ -196,8 +196,7 @@ private slots:
 
     // The journal keeps what an awaited block needs, however long the show goes on: an effect
     // recall whose block never comes keeps one frame per field set of its return's record; a
-    // query's claim ends when the query lands, every claim of a unit at a link on or off, a
-    // user-mode recall or the unit let go; a dispatched block leaves nothing behind.
+    // query's claim ends when the query lands; a dispatched block leaves nothing behind.
     void journalKeepsWhatIsAwaited()
     {
         SendJournal j;
@@ -230,26 +229,121 @@ private slots:
         QCOMPARE(j.claims.first().laid.payloads, (QList<QByteArray>{wah, type}));
 
         // The block comes at last: it gets those two, in their order, and leaves nothing.
+        const QByteArray report = hex("ad 21 56 09");
         const QByteArray block = hex("f2 bf 04 00 07") + QByteArray(46, '\x01');
-        j.markArrival(unit, block, QByteArray());
+        j.markArrival(unit, block, report);
         QVERIFY(j.claims.isEmpty());
         QCOMPARE(j.takeMark(unit, block).payloads, (QList<QByteArray>{wah, type}));
         QVERIFY(j.marks.isEmpty());
+        QCOMPARE(j.nextExpiry(), qint64(-1));
+    }
 
-        // One claim per return; a link on, a user-mode recall or the unit let go end it.
-        for (const QByteArray &end : {hex("f0 7f"), hex("f0 00"), hex("f3 01 02"), hex("f4 fa")}) {
-            take(recall, unit);
-            take(recall, unit);
-            QCOMPARE(j.claims.size(), 1);
-            take(end, unit);
-            QVERIFY2(j.claims.isEmpty(), end.toHex(' ').constData());
+    // The unit answers in order: of recalls of one return, each block answers the oldest
+    // recall of its mode, and one that a later request replaced (another recall, a user mode,
+    // the factory reset), or whose unit was let go or linked anew, shows nothing: it keeps no
+    // frame, and its block is dropped when it comes. Replaced claims stay only until their
+    // block can no longer come; an open claim whose block never comes is handed out once, so
+    // that its unit is asked again.
+    void journalMatchesBlocksToTheirRecalls()
+    {
+        SendJournal j;
+        j.blockWaitMs = 3600 * 1000;
+        const QString unit = QStringLiteral("127.0.0.2");
+        quint8 seq = 0;
+        auto take = [&](const QByteArray &payload) {
+            seq = quint8(seq + 1);
+            const ComData d = comData(seq, payload);
+            j.landed();
+            j.taken(SendItem{unit, d.data, d.ack});
+        };
+        auto blockOf = [](int mode) { return hex("f2 bf 04 00") + char(mode) + QByteArray(46, 1); };
+        const QByteArray report = hex("ad 21 56 09");
+        auto arrive = [&](int mode) {
+            j.markArrival(unit, blockOf(mode), report);
+            return j.takeMark(unit, blockOf(mode));
+        };
+        const QByteArray wah = hex("bf 03 04 00 01 02 03 04 05");
+        take(hex("bf 01 01 04 00 07"));
+        take(wah);
+        take(hex("bf 01 01 04 00 09"));
+        take(wah);
+        take(hex("bf 01 01 04 00 07"));
+        take(wah);
+        j.landed();
+        QCOMPARE(j.claims.size(), 3);
+        QVERIFY(j.claims.at(0).laid.stale && j.claims.at(0).laid.payloads.isEmpty());
+        QVERIFY(j.claims.at(1).laid.stale && j.claims.at(1).laid.payloads.isEmpty());
+        QCOMPARE(j.claims.at(2).laid.payloads, QList<QByteArray>{wah});
+        // The second recall's block comes first (the first one's repeats were spoiled): it is
+        // that recall's, not the newest.
+        QVERIFY(arrive(9).stale);
+        QVERIFY(arrive(7).stale);
+        const SendJournal::Laid last = arrive(7);
+        QVERIFY(!last.stale);
+        QCOMPARE(last.payloads, QList<QByteArray>{wah});
+        QVERIFY(j.claims.isEmpty());
+
+        // Replaced, let go or linked anew: dropped when the block comes.
+        for (const QByteArray &end :
+             {hex("f3 01 02"), hex("f4 fa"), hex("f0 7f"), hex("f0 00"), QByteArray()}) {
+            take(hex("bf 01 01 04 00 07"));
+            if (end.isEmpty())
+                j.letGo(unit);
+            else
+                take(end);
+            take(wah);
+            j.landed();
+            QVERIFY2(arrive(7).stale, end.toHex(' ').constData());
+            QVERIFY(j.claims.isEmpty());
         }
-        take(recall, unit);
-        j.letGo(unit);
+
+        // Blocks that never come: the replaced one goes quietly, the open one once.
+        take(hex("bf 01 01 04 00 07"));
+        take(hex("bf 01 01 04 00 07"));
+        take(hex("bf 01 01 04 01 03")); // FX2
+        j.landed();
+        QVERIFY(j.nextExpiry() >= 0);
+        QVERIFY(j.expire().isEmpty());
+        j.blockWaitMs = 0;
+        QCOMPARE(j.expire(), QStringList{unit});
         QVERIFY(j.claims.isEmpty());
-        take(recall, unit);
+        QVERIFY(j.expire().isEmpty());
+        QCOMPARE(j.nextExpiry(), qint64(-1));
+        // The link closed: nothing is asked again.
+        take(hex("bf 01 01 04 00 07"));
         j.closed();
+        QVERIFY(j.expire().isEmpty());
         QVERIFY(j.claims.isEmpty());
+    }
+
+    // A block of the unit's own whose first copy came spoiled is known by its repeat, the same
+    // number and bytes: the frames sent since the copy came are laid over it. Another report of
+    // the same bytes under another number is the unit's own, made now.
+    void journalKnowsTheRepeatOfASpoiledBlock()
+    {
+        SendJournal j;
+        j.blockWaitMs = 3600 * 1000;
+        const QString unit = QStringLiteral("127.0.0.2");
+        const QByteArray block = hex("f2 bf 04 00 07") + QByteArray(46, 1);
+        const QByteArray copy = hex("ad 21 56 05");
+        j.spoiledReport(unit, copy, block);
+        j.spoiledReport(unit, copy, block); // spoiled again: awaited since the first
+        QCOMPARE(j.claims.size(), 1);
+        const QByteArray wah = hex("bf 03 04 00 01 02 03 04 05");
+        const ComData d = comData(1, wah);
+        j.taken(SendItem{unit, d.data, d.ack});
+        j.landed();
+        j.markArrival(unit, block, hex("ad 21 56 06"));
+        QVERIFY(j.takeMark(unit, block).payloads.isEmpty());
+        j.markArrival(unit, block, copy);
+        QCOMPARE(j.takeMark(unit, block).payloads, QList<QByteArray>{wah});
+        QVERIFY(j.claims.isEmpty());
+        // A recall's block awaits its recall's claim only.
+        const ComData r = comData(2, hex("bf 01 01 04 00 07"));
+        j.taken(SendItem{unit, r.data, r.ack});
+        j.landed();
+        j.spoiledReport(unit, copy, block);
+        QCOMPARE(j.claims.size(), 1);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "share/alldata.h"
 #include "share/messagetype.h"
 
+#include <QHostAddress>
 #include <QTest>
 
 using communication::CommunicationExecute;
@@ -57,7 +58,9 @@ SpineLink::~SpineLink()
 
 bool SpineLink::link(const QString &address, int timeoutMs)
 {
-    bindSocket();
+    // A unit on a serial line needs no network port.
+    if (!QHostAddress(address).isNull())
+        bindSocket();
     settled_ = false;
     stateShown_ = false;
     linking_ = address;

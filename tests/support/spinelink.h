@@ -30,10 +30,10 @@ public:
     SpineLink();
     ~SpineLink() override;
 
-    // The connect sequence for a network unit: FF F7 to address, its F7 00 00 accepted,
+    // The connect sequence for a unit: FF F7 to address, its F7 00 00 accepted,
     // AllData::CurrentAddress set, the full state read and, 500 ms later, the meters switched
-    // on. True when all of it happened within timeoutMs. Binds the link's UDP port 8080 on
-    // first use.
+    // on. True when all of it happened within timeoutMs. For a network address, binds the
+    // link's UDP port 8080 on first use; a serial port must be open already.
     bool link(const QString &address, int timeoutMs = 30000);
     // As a disconnect does it: the current address cleared and the link-off F0 00 sent to it;
     // returns once the link has nothing more to send (at most kUnlinkMs).

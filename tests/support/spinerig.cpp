@@ -5,6 +5,7 @@
 #include "share/messagetype.h"
 #include "sim/simframes.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 const QString SpineRig::UnitAddress = QStringLiteral("127.0.0.2");
@@ -26,7 +27,15 @@ SimOptions SpineRig::unitOptions()
     return o;
 }
 
-SpineRig::SpineRig(const SimOptions &options) : unit_(options)
+SimOptions SpineRig::serialOptions()
+{
+    SimOptions o = unitOptions();
+    o.udp = false;
+    o.serial = true;
+    return o;
+}
+
+SpineRig::SpineRig(const SimOptions &options) : unit_(options), serial_(!options.udp)
 {
     AllData::applyStartupDefaults();
     AllData::CurrentAddress.clear();
@@ -42,9 +51,27 @@ SpineRig::~SpineRig()
     unit_.stop();
 }
 
+QString SpineRig::address() const
+{
+    return serial_ ? unit_.serialPath() : UnitAddress;
+}
+
 bool SpineRig::link(int timeoutMs)
 {
-    if (!SpineLink::link(UnitAddress, timeoutMs))
+    if (serial_) {
+        QSignalSpy status(this, &Spine::sigDeviceStatus);
+        openSerial(address(), 115200);
+        if (!QTest::qWaitFor(
+                [&] {
+                    for (const QList<QVariant> &s : status)
+                        if (s.at(0).toString().contains(QLatin1String("SERIAL_INIT_DONE")))
+                            return true;
+                    return false;
+                },
+                timeoutMs))
+            return false;
+    }
+    if (!SpineLink::link(address(), timeoutMs))
         return false;
     return dispatcher().dspUpdating() ||
            QTest::qWaitFor([this] { return unit_.metersOn(); }, timeoutMs);

@@ -11,7 +11,8 @@
 
 // The rig every spine and view test stands on: a simulated unit in this process at
 // 127.0.0.2, UDP port 8080 (tests using it take the CTest lock "port8080"), and the
-// application's spine (SpineLink) talking to it over real UDP.
+// application's spine (SpineLink) talking to it over real UDP; or, with serialOptions(), over the
+// unit's pseudo-terminal as over a serial adapter (no network port taken, no lock needed).
 //
 //   SpineRig rig;                                   // unit running, nothing linked yet
 //   QVERIFY(rig.link());                            // as the connect sequence does it
@@ -29,6 +30,8 @@ public:
     // The rig's unit: 127.0.0.2:8080, UDP only, no meter reports unless asked for (so that
     // nothing arrives that a test did not cause), short update pauses.
     static SimOptions unitOptions();
+    // The same unit on a pseudo-terminal only.
+    static SimOptions serialOptions();
 
     explicit SpineRig(const SimOptions &options = unitOptions());
     ~SpineRig() override;
@@ -38,9 +41,11 @@ public:
     // What the unit took from the PC, in order (the handshake included).
     PayloadRecorder &payloads() { return payloads_; }
 
-    // link(UnitAddress), and also waits until the unit got the meters-on command (unless a
-    // DSP update holds it back).
+    // link(address()), and also waits until the unit got the meters-on command (unless a
+    // DSP update holds it back). A serial unit's port is opened first, as a connect does.
     bool link(int timeoutMs = 30000);
+    // The unit's address as the link names it: UnitAddress, or the unit's serial port.
+    QString address() const;
 
     // Waits until the unit's state satisfies pred.
     bool waitUnit(const std::function<bool(const DeviceState &)> &pred, int timeoutMs = 10000);
@@ -65,6 +70,7 @@ public:
 
 private:
     SimUnit unit_;
+    bool serial_;
     PayloadRecorder payloads_;
     QUdpSocket speaker_;
 };
