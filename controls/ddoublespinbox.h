@@ -2,6 +2,8 @@
 
 #include <QDoubleSpinBox>
 
+#include <optional>
+
 // Q box of the EQ bands: the wheel never changes it, and every arrow step ends an edit, so the
 // owner hears each change through editingFinished(). A typed value ends an edit only when it
 // is one plain number in range with no more places than the box shows (its decimal point a '.',
@@ -27,7 +29,12 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    // The buttons' arrows where the style leaves them out (SpinArrows).
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     bool enterPressed = false;
+    std::optional<bool> styleDrawsArrows_; // asked again when the style or the size changes
 };

@@ -11,6 +11,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QHash>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOption>
@@ -266,7 +269,148 @@ QVector<QRect> drawnLines(const QWidget *w)
     return strokes;
 }
 
+// A colour's relative luminance (WCAG).
+double luminance(const QColor &c)
+{
+    const auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : qPow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+QString colourName(const QColor &c)
+{
+    return c.name(QColor::HexRgb);
+}
+
+struct Measured
+{
+    double ratio = 1;
+    QColor ink, background;
+};
+
+// The commonest colour (to 4 bits a channel) of the picture's pixels in `area` outside `skip`,
+// averaged over the pixels of that colour.
+QColor commonest(const QImage &img, const QRect &area, const QRect &skip)
+{
+    QHash<int, int> counts;
+    QHash<int, QVector<qint64>> sums;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (skip.contains(x, y))
+                continue;
+            const QRgb p = img.pixel(x, y);
+            const int key = (qRed(p) >> 4) << 8 | (qGreen(p) >> 4) << 4 | (qBlue(p) >> 4);
+            ++counts[key];
+            QVector<qint64> &sum = sums[key];
+            if (sum.isEmpty())
+                sum = {0, 0, 0};
+            sum[0] += qRed(p);
+            sum[1] += qGreen(p);
+            sum[2] += qBlue(p);
+        }
+    if (counts.isEmpty())
+        return QColor();
+    int best = counts.constBegin().key();
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        if (it.value() > counts.value(best))
+            best = it.key();
+    const int n = counts.value(best);
+    const QVector<qint64> &sum = sums.value(best);
+    return QColor(int(sum[0] / n), int(sum[1] / n), int(sum[2] / n));
+}
+
+Measured measure(const QImage &picture, const QRect &ink, const QRect &around)
+{
+    const qreal ratio = picture.devicePixelRatio();
+    const auto device = [&](const QRect &r) {
+        return QRectF(r.topLeft() * ratio, r.size() * ratio).toAlignedRect() & picture.rect();
+    };
+    const QImage img = picture.convertToFormat(QImage::Format_RGB32);
+    const QRect inkAt = device(ink), aroundAt = device(around | ink);
+    Measured m;
+    if (inkAt.isEmpty())
+        return m;
+    m.background = commonest(img, aroundAt, inkAt);
+    if (!m.background.isValid())
+        m.background = commonest(img, inkAt, QRect());
+    const double back = luminance(m.background);
+    m.ink = m.background;
+    for (int y = inkAt.top(); y <= inkAt.bottom(); ++y)
+        for (int x = inkAt.left(); x <= inkAt.right(); ++x) {
+            const QColor c = QColor::fromRgb(img.pixel(x, y));
+            const double l = luminance(c);
+            const double r = (qMax(l, back) + 0.05) / (qMin(l, back) + 0.05);
+            if (r > m.ratio) {
+                m.ratio = r;
+                m.ink = c;
+            }
+        }
+    return m;
+}
+
+QString contrastLine(const QString &what, const Measured &m)
+{
+    return QStringLiteral("%1: contrast %2, %3 on %4")
+        .arg(what)
+        .arg(m.ratio, 0, 'f', 2)
+        .arg(colourName(m.ink), colourName(m.background));
+}
+
 } // namespace
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double x = luminance(a), y = luminance(b);
+    return (qMax(x, y) + 0.05) / (qMin(x, y) + 0.05);
+}
+
+double textContrast(const QImage &picture, const QRect &ink, const QRect &around)
+{
+    return measure(picture, ink, around).ratio;
+}
+
+QStringList poorContrast(QWidget *root, double least)
+{
+    const QImage picture = root->grab().toImage();
+    QStringList poor;
+    for (const QWidget *w : shownWidgets(root))
+        for (const Text &t : textsOf(w)) {
+            const QRect ink = shownInk(t, w, root);
+            if (ink.isEmpty() || t.text.trimmed().isEmpty())
+                continue;
+            // The glyphs' own pixels, and a few around them inside their widget.
+            const QRect box = QRect(w->mapTo(root, QPoint(0, 0)), w->size());
+            const QRect around = ink.adjusted(-3, -3, 3, 3) & box;
+            const Measured m = measure(picture, ink.adjusted(0, 0, 1, 1) & box, around);
+            if (m.ratio < least)
+                poor << contrastLine(describe(w, t), m);
+        }
+    return poor;
+}
+
+QStringList poorContrastEntries(QWidget *barOrMenu, double least)
+{
+    const QImage picture = barOrMenu->grab().toImage();
+    QStringList poor;
+    for (QAction *a : barOrMenu->actions()) {
+        if (!a->isVisible() || a->isSeparator() || a->text().isEmpty())
+            continue;
+        QRect r;
+        if (auto *bar = qobject_cast<QMenuBar *>(barOrMenu))
+            r = bar->actionGeometry(a);
+        else if (auto *menu = qobject_cast<QMenu *>(barOrMenu))
+            r = menu->actionGeometry(a);
+        if (r.isEmpty())
+            continue;
+        const Measured m = measure(picture, r, r);
+        if (m.ratio < least)
+            poor << contrastLine(QStringLiteral("%1 entry \"%2\"")
+                                     .arg(barOrMenu->objectName(), a->text()),
+                                 m);
+    }
+    return poor;
+}
 
 QVector<Text> textsOf(const QWidget *w)
 {

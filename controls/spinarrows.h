@@ -1,0 +1,21 @@
+#pragma once
+
+class QAbstractSpinBox;
+class QPainter;
+class QStyleOptionSpinBox;
+
+// The arrows of a spin box's two buttons where its style leaves them out. A box whose own
+// style sheet gives it a background is drawn by the sheet's style, which hands the buttons to
+// the desktop's style in a way some styles draw no arrows for (Fusion and GTK 2 draw only the
+// buttons' outlines, Kvantum hides the down arrow); others (Breeze, Windows) draw them, and
+// their look stays.
+namespace SpinArrows {
+
+// Whether the box's style draws an arrow in each of its buttons, as opt describes them: a few
+// pixels that stand out from the button's background in the middle of each.
+bool styleDrawsBoth(const QAbstractSpinBox &box, const QStyleOptionSpinBox &opt);
+// An arrow in each button, in the box's text colour on a patch of its base colour, greyed
+// where the box cannot step that way.
+void draw(QPainter &painter, const QAbstractSpinBox &box, const QStyleOptionSpinBox &opt);
+
+} // namespace SpinArrows
