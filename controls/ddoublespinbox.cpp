@@ -78,9 +78,10 @@ void DDoubleSpinBox::paintEvent(QPaintEvent *event)
         return;
     QStyleOptionSpinBox opt;
     initStyleOption(&opt);
-    if (!styleDrawsArrows_)
-        styleDrawsArrows_ = SpinArrows::styleDrawsBoth(*this, opt);
-    if (*styleDrawsArrows_)
+    std::optional<bool> &drawn = styleDrawsArrows_[int(opt.stepEnabled) & 3];
+    if (!drawn)
+        drawn = SpinArrows::styleDrawsBoth(*this, opt);
+    if (*drawn)
         return;
     QPainter painter(this);
     SpinArrows::draw(painter, *this, opt);
@@ -89,12 +90,18 @@ void DDoubleSpinBox::paintEvent(QPaintEvent *event)
 void DDoubleSpinBox::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange)
-        styleDrawsArrows_.reset();
+        forgetArrows();
     QDoubleSpinBox::changeEvent(event);
 }
 
 void DDoubleSpinBox::resizeEvent(QResizeEvent *event)
 {
-    styleDrawsArrows_.reset();
+    forgetArrows();
     QDoubleSpinBox::resizeEvent(event);
+}
+
+void DDoubleSpinBox::forgetArrows()
+{
+    for (std::optional<bool> &drawn : styleDrawsArrows_)
+        drawn.reset();
 }

@@ -35,6 +35,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void forgetArrows();
+
     bool enterPressed = false;
-    std::optional<bool> styleDrawsArrows_; // asked again when the style or the size changes
+    // Whether the style draws the arrows, for each set of steps the box can take; asked
+    // again when the style, the palette or the size changes.
+    std::optional<bool> styleDrawsArrows_[4];
 };

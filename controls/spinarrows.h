@@ -1,7 +1,9 @@
 #pragma once
 
 class QAbstractSpinBox;
+class QImage;
 class QPainter;
+class QRect;
 class QStyleOptionSpinBox;
 
 // The arrows of a spin box's two buttons where its style leaves them out. A box whose own
@@ -11,8 +13,13 @@ class QStyleOptionSpinBox;
 // their look stays.
 namespace SpinArrows {
 
-// Whether the box's style draws an arrow in each of its buttons, as opt describes them: a few
-// pixels that stand out from the button's background in the middle of each.
+// The pixels of a picture in the middle half of a button (in the picture's logical
+// coordinates) that stand out (2:1) from a neighbour across and from one along: an arrow's
+// slanted edges, not a background shaded from light to dark (Kvantum's buttons) nor an
+// outline.
+int arrowPixels(const QImage &picture, const QRect &button);
+// Whether the box's style draws an arrow in each of its buttons, as opt describes them (the
+// steps it can take among them: some styles hide the arrow of a step it cannot take).
 bool styleDrawsBoth(const QAbstractSpinBox &box, const QStyleOptionSpinBox &opt);
 // An arrow in each button, in the box's text colour on a patch of its base colour, greyed
 // where the box cannot step that way.

@@ -15,6 +15,7 @@
 #include "controls/ddoublespinbox.h"
 #include "controls/desktopplatform.h"
 #include "controls/desktopscale.h"
+#include "controls/spinarrows.h"
 #include "dialoganswerer.h"
 #include "shellrig.h"
 #include "textfit.h"
@@ -74,35 +75,6 @@ QPalette darkPalette()
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         p.setColor(QPalette::Disabled, role, QColor(161, 169, 177));
     return p;
-}
-
-// A widget's pixels in the middle half of rect (its own coordinates) that differ clearly from
-// the commonest colour of rect: what is drawn inside a button besides its background.
-int drawnPixels(const QImage &picture, const QRect &rect)
-{
-    const qreal ratio = picture.devicePixelRatio();
-    const QRect at =
-        QRectF(rect.topLeft() * ratio, rect.size() * ratio).toAlignedRect() & picture.rect();
-    const QImage img = picture.convertToFormat(QImage::Format_RGB32);
-    QHash<QRgb, int> counts;
-    for (int y = at.top(); y <= at.bottom(); ++y)
-        for (int x = at.left(); x <= at.right(); ++x)
-            ++counts[img.pixel(x, y)];
-    QRgb back = 0;
-    int most = -1;
-    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
-        if (it.value() > most) {
-            most = it.value();
-            back = it.key();
-        }
-    const QRect middle(at.x() + at.width() / 4, at.y() + at.height() / 4, qMax(1, at.width() / 2),
-                       qMax(1, at.height() / 2));
-    int drawn = 0;
-    for (int y = middle.top(); y <= middle.bottom(); ++y)
-        for (int x = middle.left(); x <= middle.right(); ++x)
-            drawn += textfit::contrast(QColor::fromRgb(img.pixel(x, y)), QColor::fromRgb(back)) >=
-                     2.0;
-    return drawn;
 }
 
 } // namespace
@@ -357,7 +329,7 @@ void TestDesktopLook::qBoxesShowTheirArrows()
             keep(picture.scaled(picture.size() * 4), QStringLiteral("qbox"));
         // An arrow is a few pixels in the middle of its button, clear of the outline.
         for (const auto &[name, r] : {std::pair{"up", up}, std::pair{"down", down}})
-            if (r.isEmpty() || drawnPixels(picture, r) < 3)
+            if (r.isEmpty() || SpinArrows::arrowPixels(picture, r) < 4)
                 bare << QStringLiteral("%1 %2 (%3,%4 %5x%6)")
                             .arg(box->objectName(), QLatin1String(name))
                             .arg(r.x())

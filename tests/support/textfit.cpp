@@ -9,11 +9,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QHash>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOption>
@@ -405,9 +405,8 @@ QStringList poorContrastEntries(QWidget *barOrMenu, double least)
             continue;
         const Measured m = measure(picture, r, r);
         if (m.ratio < least)
-            poor << contrastLine(QStringLiteral("%1 entry \"%2\"")
-                                     .arg(barOrMenu->objectName(), a->text()),
-                                 m);
+            poor << contrastLine(
+                QStringLiteral("%1 entry \"%2\"").arg(barOrMenu->objectName(), a->text()), m);
     }
     return poor;
 }
