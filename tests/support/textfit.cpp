@@ -349,6 +349,14 @@ Measured measure(const QImage &picture, const QRect &ink, const QRect &around)
     return m;
 }
 
+// What w shows on the screen: grabbed from its window, so that what shows through it (the main
+// window's picture behind a menu bar that paints no background) is in the picture too.
+QImage shownPicture(QWidget *w)
+{
+    QWidget *window = w->window();
+    return window->grab(QRect(w->mapTo(window, QPoint(0, 0)), w->size())).toImage();
+}
+
 QString contrastLine(const QString &what, const Measured &m)
 {
     return QStringLiteral("%1: contrast %2, %3 on %4")
@@ -372,12 +380,16 @@ double textContrast(const QImage &picture, const QRect &ink, const QRect &around
 
 QStringList poorContrast(QWidget *root, double least)
 {
-    const QImage picture = root->grab().toImage();
+    const QImage picture = shownPicture(root);
     QStringList poor;
     for (const QWidget *w : shownWidgets(root))
         for (const Text &t : textsOf(w)) {
+            // Only texts wholly on the screen: one scrolled out of view, even in part, is not
+            // (or not all) in the picture.
+            const QRect onScreen = shownRect(w, w->window(), Scrolled::OnScreen)
+                                       .translated(w->mapTo(root, QPoint(0, 0)));
             const QRect ink = shownInk(t, w, root);
-            if (ink.isEmpty() || t.text.trimmed().isEmpty())
+            if (ink.isEmpty() || !onScreen.contains(ink) || t.text.trimmed().isEmpty())
                 continue;
             // The glyphs' own pixels, and a few around them inside their widget.
             const QRect box = QRect(w->mapTo(root, QPoint(0, 0)), w->size());
@@ -391,7 +403,7 @@ QStringList poorContrast(QWidget *root, double least)
 
 QStringList poorContrastEntries(QWidget *barOrMenu, double least)
 {
-    const QImage picture = barOrMenu->grab().toImage();
+    const QImage picture = shownPicture(barOrMenu);
     QStringList poor;
     for (QAction *a : barOrMenu->actions()) {
         if (!a->isVisible() || a->isSeparator() || a->text().isEmpty())
@@ -405,8 +417,12 @@ QStringList poorContrastEntries(QWidget *barOrMenu, double least)
             continue;
         const Measured m = measure(picture, r, r);
         if (m.ratio < least)
-            poor << contrastLine(
-                QStringLiteral("%1 entry \"%2\"").arg(barOrMenu->objectName(), a->text()), m);
+            poor << contrastLine(QStringLiteral("%1 entry \"%2\"")
+                                     .arg(barOrMenu->objectName().isEmpty()
+                                              ? QLatin1String(barOrMenu->metaObject()->className())
+                                              : barOrMenu->objectName(),
+                                          a->text()),
+                                 m);
     }
     return poor;
 }
