@@ -14,6 +14,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOption>
@@ -23,9 +26,119 @@
 #include <QWidget>
 #include <QtMath>
 
+#include <algorithm>
+#include <climits>
+
 namespace textfit {
 
 namespace {
+
+// A device that keeps the texts painted on it, as the style hands them to the painter (an
+// elided text as elided): what a widget draws, asked of the widget and its style themselves.
+class TextRecorder : public QPaintDevice
+{
+public:
+    explicit TextRecorder(const QWidget *w)
+        : size_(w->size()), dpiX_(w->logicalDpiX()), dpiY_(w->logicalDpiY())
+    {
+    }
+    ~TextRecorder() override = default;
+    QPaintEngine *paintEngine() const override { return &engine_; }
+    const QStringList &texts() const { return engine_.texts; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth:
+            return size_.width();
+        case PdmHeight:
+            return size_.height();
+        case PdmWidthMM:
+            return size_.width() * 254 / (10 * dpiX_);
+        case PdmHeightMM:
+            return size_.height() * 254 / (10 * dpiY_);
+        case PdmDpiX:
+        case PdmPhysicalDpiX:
+            return dpiX_;
+        case PdmDpiY:
+        case PdmPhysicalDpiY:
+            return dpiY_;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    struct Engine : QPaintEngine
+    {
+        Engine() : QPaintEngine(AllFeatures) {}
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override {}
+        // Everything else drawn is of no interest (the defaults would call each other).
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawPath(const QPainterPath &) override {}
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+        void drawPolygon(const QPoint *, int, PolygonDrawMode) override {}
+        void drawRects(const QRectF *, int) override {}
+        void drawRects(const QRect *, int) override {}
+        void drawLines(const QLineF *, int) override {}
+        void drawLines(const QLine *, int) override {}
+        void drawEllipse(const QRectF &) override {}
+        void drawPoints(const QPointF *, int) override {}
+        void drawImage(const QRectF &, const QImage &, const QRectF &,
+                       Qt::ImageConversionFlags) override
+        {
+        }
+        void drawTiledPixmap(const QRectF &, const QPixmap &, const QPointF &) override {}
+        void drawTextItem(const QPointF &, const QTextItem &item) override { texts << item.text(); }
+        Type type() const override { return User; }
+        QStringList texts;
+    };
+    QSize size_;
+    int dpiX_, dpiY_;
+    mutable Engine engine_;
+};
+
+// The texts w paints itself (its children aside).
+QStringList paintedTexts(QWidget *w)
+{
+    TextRecorder recorder(w);
+    w->render(&recorder, QPoint(), QRegion(), QWidget::RenderFlags());
+    return recorder.texts();
+}
+
+// The margins a button's style adds around its contents, asked of the style with contents too
+// large for any least size it keeps.
+QSize buttonMargins(const QAbstractButton *b)
+{
+    const QSize big(1000, 100);
+    if (auto *tool = qobject_cast<const QToolButton *>(b)) {
+        QStyleOptionToolButton opt;
+        opt.initFrom(tool);
+        opt.text = tool->text();
+        opt.toolButtonStyle = tool->toolButtonStyle();
+        opt.subControls = QStyle::SC_ToolButton;
+        return tool->style()->sizeFromContents(QStyle::CT_ToolButton, &opt, big, tool) - big;
+    }
+    if (auto *push = qobject_cast<const QPushButton *>(b)) {
+        QStyleOptionButton opt;
+        opt.initFrom(push);
+        opt.text = push->text();
+        if (push->isDefault())
+            opt.features |= QStyleOptionButton::DefaultButton;
+        return push->style()->sizeFromContents(QStyle::CT_PushButton, &opt, big, push) - big;
+    }
+    return QSize(4, 4);
+}
 
 int widest(const QFontMetrics &fm, const QString &text)
 {
@@ -133,8 +246,13 @@ bool ownText(const QWidget *w, Text *t)
         auto *tool = qobject_cast<const QToolButton *>(b);
         if (tool && !tool->icon().isNull() && tool->toolButtonStyle() != Qt::ToolButtonTextOnly)
             return false;
-        // A button keeps a few pixels of its frame on each side.
-        *t = drawn(w, b->text(), b->rect().adjusted(2, 2, -2, -2), Qt::AlignCenter);
+        // The room the style keeps for the label: the button less the margins the style adds
+        // around its contents.
+        const QSize m = buttonMargins(b);
+        const int left = m.width() / 2, top = m.height() / 2;
+        *t = drawn(w, b->text(),
+                   b->rect().adjusted(left, top, -(m.width() - left), -(m.height() - top)),
+                   Qt::AlignCenter);
         t->room = t->rows.width();
         return true;
     }
@@ -465,7 +583,18 @@ QStringList cutTexts(const QWidget *root)
     QStringList cut;
     for (const QWidget *w : shownWidgets(root)) {
         const QRect shown = shownRect(w, root, Scrolled::Reachable);
-        for (const Text &t : textsOf(w)) {
+        const QVector<Text> texts = textsOf(w);
+        // What the style draws: a text it elides is cut, whatever room it seemed to have.
+        if (!texts.isEmpty()) {
+            // A text may reach the painter in parts (a fallback face's glyphs apart).
+            const QString painted = paintedTexts(const_cast<QWidget *>(w)).join(QString());
+            if (painted.contains(QChar(0x2026)) &&
+                std::none_of(texts.cbegin(), texts.cend(),
+                             [](const Text &t) { return t.text.contains(QChar(0x2026)); }))
+                cut << QStringLiteral("%1: drawn as \"%2\"")
+                           .arg(describe(w, texts.first()), painted);
+        }
+        for (const Text &t : texts) {
             // Columns the parents hide come off the room; rows must hold the glyphs.
             const int room = t.room - (w->width() - shown.width());
             if (t.need > room)

@@ -10,8 +10,10 @@
 class QWidget;
 
 // The texts a view cuts: every shown label, button, field, box, group title, tab, chart label
-// and fader scale label whose text is wider or taller than the room its widget gives it, one
-// line each ("object \"text\": need in room"); and the shown texts that run into each other.
+// and fader scale label whose text is wider or taller than the room its widget (and its style:
+// a button's margins, a text it elides) gives it, one line each ("object \"text\": need in
+// room"); the shown texts that run into each other; and the texts that do not stand out from
+// what is behind them.
 namespace textfit {
 
 // One text a widget shows: its widest line against the columns the widget gives it, and the
