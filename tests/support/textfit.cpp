@@ -143,8 +143,12 @@ QSize buttonMargins(const QAbstractButton *b)
 int widest(const QFontMetrics &fm, const QString &text)
 {
     int need = 0;
-    for (const QString &line : text.split(QLatin1Char('\n')))
+    // A line's trailing blanks draw nothing (the model name ends in one).
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        while (line.endsWith(QLatin1Char(' ')))
+            line.chop(1);
         need = qMax(need, fm.horizontalAdvance(line));
+    }
     return need;
 }
 
