@@ -1,7 +1,7 @@
 #!/bin/bash
 # Runs a program under a desktop's colours and widget style, in a fresh home removed after it:
 #   kde-dark     KDE Plasma with Breeze Dark's colours (Qt's KDE theme reads kdeglobals), the
-#                style KDE names (Breeze); STYLE=Fusion etc. in the environment overrides it
+#                style KDE names (Breeze); QT_STYLE_OVERRIDE in the environment overrides it
 #   kde-light    KDE Plasma with its stock light colours and style
 #   qt5ct-dark   qt5ct's platform theme with its "darker" colour scheme and the Fusion style
 #   gtk2-dark    GTK 2's platform theme and style with the Adwaita-dark theme
