@@ -115,9 +115,11 @@ MainWindow::MainWindow()
       tipsLabel(nullptr), busyTimer(nullptr), inputBlocker_(nullptr)
 {
     Q_INIT_RESOURCE(resources);
-    // The window's style sheet before any child exists: set last, it would restyle every
-    // widget of the page a second time.
-    setStyleSheet(QStringLiteral("color: rgb(0,0,0);"));
+    // No style sheet for the whole window: one that gave every child black text left their
+    // backgrounds to the desktop's palette, black on dark under any dark scheme, in every
+    // box and dialog the window owns too. Where a form sets no colour of its own, text and
+    // background both come from the desktop's palette, and the forms' own sheets give the
+    // rest.
 
     // The document area lets the window's background picture show through.
     mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -218,6 +220,9 @@ void MainWindow::createMenus()
     if (int(size) > 0)
         font.setPointSize(int(size));
     menuBar()->setFont(font);
+    // Some styles (KDE's Breeze) paint no menu bar and leave the window's dark picture
+    // behind texts drawn in the palette's dark text colour.
+    menuBar()->setAutoFillBackground(true);
 
     auto action = [&](QAction *&member, const char *name, const QString &text) {
         member = new QAction(text, this);
@@ -811,6 +816,9 @@ QWidget *MainWindow::editor(EditorKind kind)
     // with fresh palettes that the style's cached drawings are keyed by (the EQ editor's
     // fifteen type boxes alone left some 140 kB of them in the pixmap cache per open).
     e.sub = new QMdiSubWindow;
+    // Marked as sized, so that an editor whose row gives only a least size (the cut editor)
+    // opens at a new window's size, not squeezed to its contents' hint by the area.
+    e.sub->resize(e.sub->size());
     e.sub->setWidget(e.widget);
     return e.widget;
 }

@@ -16,7 +16,8 @@ constexpr int kFirstAux = 20;
 constexpr int kAuxCount = 6;
 
 const char *const kPreSheet =
-    "QToolButton{    border: 1px solid rgb(50,50,50);    border-radius: 3px;    color: "
+    "QToolButton{padding: 0px;    border: 1px solid rgb(50,50,50);    border-radius: 3px;    "
+    "color: "
     "rgb(255,255,255);    background-color: rgb(160, 51, 51);}QToolButton:hover{    "
     "background-color: rgb(180, 58, 58);}QToolButton:pressed{    background-color: rgb(180, 58, "
     "58);}";

@@ -18,7 +18,7 @@ const char *const viewStyle = "#ChargeView{background-color: rgba(255, 255, 255,
                               "#ChargeView:hover{background-color: rgb(255, 255, 255);}";
 const char *const labelStyle = "background-color: rgba(255, 255, 255, 0);\n"
                                "color: rgb(255, 129, 120);";
-const char *const buttonStyle = "QToolButton{border:none;\n"
+const char *const buttonStyle = "QToolButton{padding: 0px;border:none;\n"
                                 "background-color: transparent;}\n"
                                 "QToolButton:checked{image: url(:/img/image/charge_on.png);}\n"
                                 "QToolButton:!checked{image: url(:/img/image/charge_off.png);}";

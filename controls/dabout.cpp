@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QLabel>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 DAbout::DAbout(QWidget *parent, const QString &text, const QString &title)
@@ -29,8 +30,11 @@ DAbout::DAbout(QWidget *parent, const QString &text, const QString &title)
     setWindowTitle(title);
     ui->textBrowser->setText(text);
     // As wide as its text needs, the box would be narrower than its title bar wants: the
-    // window manager would show the title as "…".
-    setMinimumWidth(TitledBox::widthForTitle(*this));
+    // window manager would show the title as "…". Kept by the layout, which also keeps the
+    // box as wide as its text (a least width of the box's own would stop it doing that).
+    ui->verticalLayout->addItem(new QSpacerItem(TitledBox::widthForTitle(*this), 0,
+                                                QSizePolicy::Minimum, QSizePolicy::Fixed));
+    ui->verticalLayout->setSizeConstraint(QLayout::SetMinimumSize);
 }
 
 DAbout::~DAbout()

@@ -1,8 +1,11 @@
 #include "controls/ddoublespinbox.h"
 #include "controls/plainnumbervalidator.h"
+#include "controls/spinarrows.h"
 #include "share/typednumber.h"
 
 #include <QKeyEvent>
+#include <QPainter>
+#include <QStyleOptionSpinBox>
 #include <QWheelEvent>
 
 DDoubleSpinBox::DDoubleSpinBox(QWidget *parent) : QDoubleSpinBox(parent)
@@ -66,4 +69,39 @@ void DDoubleSpinBox::focusOutEvent(QFocusEvent *event)
     // The base class shows the held value again; that ends no edit.
     const QSignalBlocker block(this);
     QDoubleSpinBox::focusOutEvent(event);
+}
+
+void DDoubleSpinBox::paintEvent(QPaintEvent *event)
+{
+    QDoubleSpinBox::paintEvent(event);
+    if (buttonSymbols() == QAbstractSpinBox::NoButtons)
+        return;
+    QStyleOptionSpinBox opt;
+    initStyleOption(&opt);
+    std::optional<bool> &drawn = styleDrawsArrows_[int(opt.stepEnabled) & 3];
+    if (!drawn)
+        drawn = SpinArrows::styleDrawsBoth(*this, opt);
+    if (*drawn)
+        return;
+    QPainter painter(this);
+    SpinArrows::draw(painter, *this, opt);
+}
+
+void DDoubleSpinBox::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange)
+        forgetArrows();
+    QDoubleSpinBox::changeEvent(event);
+}
+
+void DDoubleSpinBox::resizeEvent(QResizeEvent *event)
+{
+    forgetArrows();
+    QDoubleSpinBox::resizeEvent(event);
+}
+
+void DDoubleSpinBox::forgetArrows()
+{
+    for (std::optional<bool> &drawn : styleDrawsArrows_)
+        drawn.reset();
 }

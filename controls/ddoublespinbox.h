@@ -2,6 +2,8 @@
 
 #include <QDoubleSpinBox>
 
+#include <optional>
+
 // Q box of the EQ bands: the wheel never changes it, and every arrow step ends an edit, so the
 // owner hears each change through editingFinished(). A typed value ends an edit only when it
 // is one plain number in range with no more places than the box shows (its decimal point a '.',
@@ -27,7 +29,16 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    // The buttons' arrows where the style leaves them out (SpinArrows).
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void forgetArrows();
+
     bool enterPressed = false;
+    // Whether the style draws the arrows, for each set of steps the box can take; asked
+    // again when the style, the palette or the size changes.
+    std::optional<bool> styleDrawsArrows_[4];
 };

@@ -13,25 +13,29 @@ QString styleSheet(Look look)
     switch (look) {
     case Look::Off:
         return QStringLiteral(
-            "QToolButton{    border: 1px solid rgb(40,40,40);    border-radius: 3px;    color: "
+            "QToolButton{padding: 0px;    border: 1px solid rgb(40,40,40);    border-radius: 3px;  "
+            "  color: "
             "rgb(150,150,150);    background-color: rgba(83, 26, 26, 0);}QToolButton:hover{    "
             "border: 1px solid rgb(150,150,150);}QToolButton:pressed{    border: 1px solid "
             "rgb(150,150,150);} QLabel{color:rgb(0,0,0);}");
     case Look::On:
         return QStringLiteral(
-            "QToolButton{    border-radius: 3px;    color:rgb(255,255,255);    border: 1px solid "
+            "QToolButton{padding: 0px;    border-radius: 3px;    color:rgb(255,255,255);    "
+            "border: 1px solid "
             "rgb(50,50,50);    background-color: rgb(41, 83, 41);}QToolButton:hover{    "
             "background-color: rgb(49, 100, 49);}QToolButton:pressed{    background-color: "
             "rgb(49, 100, 49);}QLabel{color:rgb(0,0,0);}");
     case Look::Mute:
         return QStringLiteral(
-            "QToolButton{    border: 1px solid rgb(50,50,50);    border-radius: 3px;    color: "
+            "QToolButton{padding: 0px;    border: 1px solid rgb(50,50,50);    border-radius: 3px;  "
+            "  color: "
             "rgb(255,255,255);    background-color: rgb(160, 51, 51);}QToolButton:hover{    "
             "background-color: rgb(180, 58, 58);}QToolButton:pressed{    background-color: "
             "rgb(180, 58, 58);}");
     case Look::Phase:
         return QStringLiteral(
-            "QToolButton{    border: 1px solid rgb(50,50,50);    border-radius: 3px;    color: "
+            "QToolButton{padding: 0px;    border: 1px solid rgb(50,50,50);    border-radius: 3px;  "
+            "  color: "
             "rgb(255,255,255);    background-color: rgb(160,160,50);}QToolButton:hover{    "
             "background-color: rgb(180, 180, 56);}QToolButton:pressed{    background-color: "
             "rgb(180, 180, 56);}");

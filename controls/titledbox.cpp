@@ -32,6 +32,15 @@ QMessageBox::StandardButton run(QMessageBox &box)
     return box.standardButton(box.clickedButton());
 }
 
+// A box is a window of its own: owned by the window of the widget that asks, it takes its
+// colours from the desktop, as the window does, and none of the style sheets of the page or
+// the editor that asks (a strip's sheets give labels black text, unreadable on a dark
+// scheme's box). It stands over that window either way.
+QWidget *ownerOf(QWidget *parent)
+{
+    return parent ? parent->window() : nullptr;
+}
+
 } // namespace
 
 int widthForTitle(const QWidget &box)
@@ -46,20 +55,20 @@ int widthForTitle(const QWidget &box)
 QMessageBox::StandardButton information(QWidget *parent, const QString &title, const QString &text,
                                         QMessageBox::StandardButtons buttons)
 {
-    QMessageBox box(QMessageBox::Information, title, text, buttons, parent);
+    QMessageBox box(QMessageBox::Information, title, text, buttons, ownerOf(parent));
     return run(box);
 }
 
 QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text,
                                      QMessageBox::StandardButtons buttons)
 {
-    QMessageBox box(QMessageBox::Question, title, text, buttons, parent);
+    QMessageBox box(QMessageBox::Question, title, text, buttons, ownerOf(parent));
     return run(box);
 }
 
 void about(QWidget *parent, const QString &title, const QString &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, ownerOf(parent));
     const QIcon icon = box.windowIcon();
     box.setIconPixmap(icon.pixmap(icon.actualSize(QSize(64, 64))));
     run(box);

@@ -17,7 +17,10 @@ PKGS=(build-essential cmake qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev
       # mapped
       libxcb1-dev libxcb-randr0-dev
       # two monitors for the tests: Xorg with its dummy driver
-      xserver-xorg-video-dummy)
+      xserver-xorg-video-dummy
+      # the desktops' widget styles and colour schemes the look tests and the scale audit try:
+      # KDE's Breeze, Kvantum, qt5ct, GTK 2's style and theme with Adwaita-dark
+      breeze qt5-style-kvantum qt5ct qt5-style-plugins gnome-themes-extra)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

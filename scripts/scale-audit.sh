@@ -8,7 +8,9 @@
 # out; larger fonts at scale 1 are checked on every screen (the page and the editors grow
 # past a small screen, and the area scrolls to them). On every screen also the desktop's own
 # font size as KDE sets it (10, 11 and 12 pt, each in a throw-away home), and Droid Sans
-# Fallback as the only font for Chinese, at the forms' 9 pt and at 12 pt. Runs in a network
+# Fallback as the only font for Chinese, at the forms' 9 pt and at 12 pt; and the desktop's
+# widget style and colours (tests/shell/desktoplook.sh): Breeze, Kvantum and Fusion at 9 and
+# 12 pt, and Breeze Dark at 10 pt, each where it is installed. Runs in a network
 # namespace of its own; nothing links.
 #
 #   scripts/scale-audit.sh BUILD_DIR OUT_DIR [SIZE...]     (default sizes: 1366x768 1600x900
@@ -52,7 +54,7 @@ run_case() { # size percent method
   done
   local display=":$(tr -d '\n' <"$dfile")"
   rm -f "$dfile"
-  local -a env=(DISPLAY="$display" QT_QPA_PLATFORM=xcb) wrap=()
+  local -a env=(DISPLAY="$display" QT_QPA_PLATFORM=xcb) wrap=() extra=()
   local growth=1
   case $method in
   scale) env+=(QT_SCALE_FACTOR="$scale") ;;
@@ -69,6 +71,14 @@ run_case() { # size percent method
     wrap=("$tests/desktopfont.sh" "${method#font}")
     growth=$(awk "BEGIN{printf \"%.4f\", ${method#font}/9}")
     ;;
+  breeze[0-9]* | kvantum[0-9]* | fusion[0-9]* | breezedark[0-9]*) # a desktop's style or scheme
+    local points=${method//[!0-9]/} style=${method%%[0-9]*} look=kde-light
+    [ "$style" = breezedark ] && look=kde-dark style=breeze
+    [ "$style" = breeze ] || env+=(QT_STYLE_OVERRIDE="$style")
+    wrap=("$tests/desktoplook.sh" "$look" "$points")
+    extra=(--style "$style")
+    growth=$(awk "BEGIN{printf \"%.4f\", $points/9}")
+    ;;
   droid) wrap=("$tests/droidcjk.sh") ;;
   droid12)
     wrap=("$tests/droidcjk.sh" "$tests/desktopfont.sh" 12)
@@ -76,14 +86,16 @@ run_case() { # size percent method
     ;;
   esac
   case $method in
-  scale | font[0-9]* | droid*) ;;
+  scale | font[0-9]* | droid* | breeze* | kvantum* | fusion*) ;;
   *) echo "Xft.dpi: $dpi" | DISPLAY="$display" xrdb -merge ;;
   esac
   echo "== $tag"
-  if ! env "${env[@]}" "${wrap[@]}" "$audit" --shots "$out" --tag "$tag" --growth "$growth" \
-    >"$out/$tag.txt" 2>"$out/$tag.err"; then
-    status=1
-  fi
+  env "${env[@]}" "${wrap[@]}" "$audit" --shots "$out" --tag "$tag" --growth "$growth" \
+    "${extra[@]}" >"$out/$tag.txt" 2>"$out/$tag.err"
+  case $? in
+  0 | 77) ;; # 77: a style this machine lacks
+  *) status=1 ;;
+  esac
   grep -E "^(screen|page|editors|faults)" "$out/$tag.txt"
   grep -c "^FAULT" "$out/$tag.txt" >/dev/null && grep "^FAULT" "$out/$tag.txt" | head -5
   kill "$xpid" 2>/dev/null
@@ -101,7 +113,8 @@ for size in "${sizes[@]}"; do
       run_case "$size" "$percent" unscaled
     fi
   done
-  for method in font10 font11 font12 droid droid12; do
+  for method in font10 font11 font12 droid droid12 breeze9 breeze12 kvantum9 kvantum12 fusion9 \
+    fusion12 breezedark10; do
     run_case "$size" 100 "$method"
   done
 done

@@ -89,10 +89,11 @@ private:
 // The six looks are the literals every strip and editor shares.
 void TstStrips::styleLiterals()
 {
-    QCOMPARE(look(Look::Off).size(), 286);
-    QCOMPARE(look(Look::On).size(), 280);
-    QCOMPARE(look(Look::Mute).size(), 257);
-    QCOMPARE(look(Look::Phase).size(), 258);
+    // The bordered looks lay out their labels themselves ("padding: 0px;").
+    QCOMPARE(look(Look::Off).size(), 286 + 13);
+    QCOMPARE(look(Look::On).size(), 280 + 13);
+    QCOMPARE(look(Look::Mute).size(), 257 + 13);
+    QCOMPARE(look(Look::Phase).size(), 258 + 13);
     QCOMPARE(look(Look::RouteOn).size(), 219);
     QCOMPARE(look(Look::RouteOff).size(), 257);
 }

@@ -556,18 +556,20 @@ void TstConversions::setSwitchButton()
     QCOMPARE(button.text(), QStringLiteral("开"));
     QCOMPARE(button.styleSheet(),
              QStringLiteral(
-                 "QToolButton{    border-radius: 3px;    color:rgb(255,255,255);    border: 1px "
+                 "QToolButton{padding: 0px;    border-radius: 3px;    color:rgb(255,255,255);    "
+                 "border: 1px "
                  "solid rgb(50,50,50);    background-color: rgb(41, 83, 41);}QToolButton:hover{ "
                  "   background-color: rgb(49, 100, 49);}QToolButton:pressed{    "
                  "background-color: rgb(49, 100, 49);}QLabel{color:rgb(0,0,0);}"));
     QCOMPARE(AllData::setSwitchButton(false, &button), 1);
     QCOMPARE(button.text(), QStringLiteral("关"));
     QCOMPARE(button.styleSheet(),
-             QStringLiteral("QToolButton{    border: 1px solid rgb(40,40,40);    border-radius: "
-                            "3px;    color: rgb(150,150,150);    background-color: rgba(83, 26, "
-                            "26, 0);}QToolButton:hover{    border: 1px solid "
-                            "rgb(150,150,150);}QToolButton:pressed{    border: 1px solid "
-                            "rgb(150,150,150);} QLabel{color:rgb(0,0,0);}"));
+             QStringLiteral(
+                 "QToolButton{padding: 0px;    border: 1px solid rgb(40,40,40);    border-radius: "
+                 "3px;    color: rgb(150,150,150);    background-color: rgba(83, 26, "
+                 "26, 0);}QToolButton:hover{    border: 1px solid "
+                 "rgb(150,150,150);}QToolButton:pressed{    border: 1px solid "
+                 "rgb(150,150,150);} QLabel{color:rgb(0,0,0);}"));
 }
 
 void TstConversions::conversionsWithoutCallers()

@@ -13,7 +13,8 @@
 // comp, peq, peq-fx, effects-mode, effects-0..4, bass, copy, cut, copy-out, levels, about,
 // network; none: the page alone); --growth G is a fault unless the fonts are G times as large
 // as the 9 pt at 96 dpi the forms were laid out for (DesktopScale::fontGrowth, to four
-// decimals); --ratio R unless the screen's ratio is R, --logical WxH unless the logical screen
+// decimals); --style S unless the widget style is S (exit 77 where S is not installed);
+// --ratio R unless the screen's ratio is R, --logical WxH unless the logical screen
 // is WxH; --same-page PNG unless the window with the page shows as that picture does, pixel
 // for pixel.
 #include "MAIN/mainwindow.h"
@@ -44,6 +45,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -232,6 +235,17 @@ struct Audit
                       .arg(view.height())
                       .arg(need));
         const QRect scrolls = reach(docs);
+        // A page that fits the area (without its bars) is shown whole without scrolling.
+        if (DesktopScale::grown(1024) <= docs->width() && need <= docs->height() &&
+            scrolls.size() != docs->size())
+            fault(QStringLiteral("the area scrolls to %1x%2 though the page (%3x%4) fits its "
+                                 "%5x%6")
+                      .arg(scrolls.width())
+                      .arg(scrolls.height())
+                      .arg(DesktopScale::grown(1024))
+                      .arg(need)
+                      .arg(docs->width())
+                      .arg(docs->height()));
         say(QStringLiteral("area view %1x%2 reaches %3x%4; page sub-window %5x%6, least %7")
                 .arg(view.width())
                 .arg(view.height())
@@ -510,6 +524,7 @@ int main(int argc, char **argv)
     double ratio = 0;  // the ratio the desktop is meant to give; 0: any
     QSize logical;     // the logical screen it is meant to give; empty: any
     QString samePage;
+    QString style; // the widget style the desktop is meant to give; empty: any
     for (int i = 1; i + 1 < argc; i += 2) {
         if (qstrcmp(argv[i], "--growth") == 0)
             growth = QString::fromLocal8Bit(argv[i + 1]).toDouble();
@@ -526,6 +541,13 @@ int main(int argc, char **argv)
             logical = QSize(wh.value(0).toInt(), wh.value(1).toInt());
         } else if (qstrcmp(argv[i], "--same-page") == 0)
             samePage = QString::fromLocal8Bit(argv[i + 1]);
+        else if (qstrcmp(argv[i], "--style") == 0)
+            style = QString::fromLocal8Bit(argv[i + 1]);
+    }
+    // A style the machine lacks cannot be audited (exit 77: skipped).
+    if (!style.isEmpty() && !QStyleFactory::keys().contains(style, Qt::CaseInsensitive)) {
+        say(QStringLiteral("the style %1 is not installed").arg(style));
+        return 77;
     }
     int faults = 0;
     {
@@ -585,6 +607,10 @@ int main(int argc, char **argv)
                             .arg(screen->geometry().height())
                             .arg(logical.width())
                             .arg(logical.height()));
+        if (!style.isEmpty() &&
+            QApplication::style()->objectName().compare(style, Qt::CaseInsensitive) != 0)
+            audit.fault(QStringLiteral("the style is %1, not %2")
+                            .arg(QApplication::style()->objectName(), style));
         // A desktop setting that did not take would check the plain case under another name.
         if (growth > 0 && qAbs(DesktopScale::fontGrowth() - growth) > 1e-4)
             audit.fault(QStringLiteral("the fonts grow by %1, not by %2")

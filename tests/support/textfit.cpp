@@ -9,8 +9,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOption>
@@ -20,15 +26,129 @@
 #include <QWidget>
 #include <QtMath>
 
+#include <algorithm>
+#include <climits>
+
 namespace textfit {
 
 namespace {
 
+// A device that keeps the texts painted on it, as the style hands them to the painter (an
+// elided text as elided): what a widget draws, asked of the widget and its style themselves.
+class TextRecorder : public QPaintDevice
+{
+public:
+    explicit TextRecorder(const QWidget *w)
+        : size_(w->size()), dpiX_(w->logicalDpiX()), dpiY_(w->logicalDpiY())
+    {
+    }
+    ~TextRecorder() override = default;
+    QPaintEngine *paintEngine() const override { return &engine_; }
+    const QStringList &texts() const { return engine_.texts; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth:
+            return size_.width();
+        case PdmHeight:
+            return size_.height();
+        case PdmWidthMM:
+            return size_.width() * 254 / (10 * dpiX_);
+        case PdmHeightMM:
+            return size_.height() * 254 / (10 * dpiY_);
+        case PdmDpiX:
+        case PdmPhysicalDpiX:
+            return dpiX_;
+        case PdmDpiY:
+        case PdmPhysicalDpiY:
+            return dpiY_;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    struct Engine : QPaintEngine
+    {
+        Engine() : QPaintEngine(AllFeatures) {}
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override {}
+        // Everything else drawn is of no interest (the defaults would call each other).
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawPath(const QPainterPath &) override {}
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+        void drawPolygon(const QPoint *, int, PolygonDrawMode) override {}
+        void drawRects(const QRectF *, int) override {}
+        void drawRects(const QRect *, int) override {}
+        void drawLines(const QLineF *, int) override {}
+        void drawLines(const QLine *, int) override {}
+        void drawEllipse(const QRectF &) override {}
+        void drawPoints(const QPointF *, int) override {}
+        void drawImage(const QRectF &, const QImage &, const QRectF &,
+                       Qt::ImageConversionFlags) override
+        {
+        }
+        void drawTiledPixmap(const QRectF &, const QPixmap &, const QPointF &) override {}
+        void drawTextItem(const QPointF &, const QTextItem &item) override { texts << item.text(); }
+        Type type() const override { return User; }
+        QStringList texts;
+    };
+    QSize size_;
+    int dpiX_, dpiY_;
+    mutable Engine engine_;
+};
+
+// The texts w paints itself (its children aside).
+QStringList paintedTexts(QWidget *w)
+{
+    TextRecorder recorder(w);
+    w->render(&recorder, QPoint(), QRegion(), QWidget::RenderFlags());
+    return recorder.texts();
+}
+
+// The margins a button's style adds around its contents, asked of the style with contents too
+// large for any least size it keeps.
+QSize buttonMargins(const QAbstractButton *b)
+{
+    const QSize big(1000, 100);
+    if (auto *tool = qobject_cast<const QToolButton *>(b)) {
+        QStyleOptionToolButton opt;
+        opt.initFrom(tool);
+        opt.text = tool->text();
+        opt.toolButtonStyle = tool->toolButtonStyle();
+        opt.subControls = QStyle::SC_ToolButton;
+        return tool->style()->sizeFromContents(QStyle::CT_ToolButton, &opt, big, tool) - big;
+    }
+    if (auto *push = qobject_cast<const QPushButton *>(b)) {
+        QStyleOptionButton opt;
+        opt.initFrom(push);
+        opt.text = push->text();
+        if (push->isDefault())
+            opt.features |= QStyleOptionButton::DefaultButton;
+        return push->style()->sizeFromContents(QStyle::CT_PushButton, &opt, big, push) - big;
+    }
+    return QSize(4, 4);
+}
+
 int widest(const QFontMetrics &fm, const QString &text)
 {
     int need = 0;
-    for (const QString &line : text.split(QLatin1Char('\n')))
+    // A line's trailing blanks draw nothing (the model name ends in one).
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        while (line.endsWith(QLatin1Char(' ')))
+            line.chop(1);
         need = qMax(need, fm.horizontalAdvance(line));
+    }
     return need;
 }
 
@@ -130,8 +250,13 @@ bool ownText(const QWidget *w, Text *t)
         auto *tool = qobject_cast<const QToolButton *>(b);
         if (tool && !tool->icon().isNull() && tool->toolButtonStyle() != Qt::ToolButtonTextOnly)
             return false;
-        // A button keeps a few pixels of its frame on each side.
-        *t = drawn(w, b->text(), b->rect().adjusted(2, 2, -2, -2), Qt::AlignCenter);
+        // The room the style keeps for the label: the button less the margins the style adds
+        // around its contents.
+        const QSize m = buttonMargins(b);
+        const int left = m.width() / 2, top = m.height() / 2;
+        *t = drawn(w, b->text(),
+                   b->rect().adjusted(left, top, -(m.width() - left), -(m.height() - top)),
+                   Qt::AlignCenter);
         t->room = t->rows.width();
         return true;
     }
@@ -266,7 +391,163 @@ QVector<QRect> drawnLines(const QWidget *w)
     return strokes;
 }
 
+// A colour's relative luminance (WCAG).
+double luminance(const QColor &c)
+{
+    const auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : qPow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+QString colourName(const QColor &c)
+{
+    return c.name(QColor::HexRgb);
+}
+
+struct Measured
+{
+    double ratio = 1;
+    QColor ink, background;
+};
+
+// The commonest colour (to 4 bits a channel) of the picture's pixels in `area` outside `skip`,
+// averaged over the pixels of that colour.
+QColor commonest(const QImage &img, const QRect &area, const QRect &skip)
+{
+    QHash<int, int> counts;
+    QHash<int, QVector<qint64>> sums;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (skip.contains(x, y))
+                continue;
+            const QRgb p = img.pixel(x, y);
+            const int key = (qRed(p) >> 4) << 8 | (qGreen(p) >> 4) << 4 | (qBlue(p) >> 4);
+            ++counts[key];
+            QVector<qint64> &sum = sums[key];
+            if (sum.isEmpty())
+                sum = {0, 0, 0};
+            sum[0] += qRed(p);
+            sum[1] += qGreen(p);
+            sum[2] += qBlue(p);
+        }
+    if (counts.isEmpty())
+        return QColor();
+    int best = counts.constBegin().key();
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        if (it.value() > counts.value(best))
+            best = it.key();
+    const int n = counts.value(best);
+    const QVector<qint64> &sum = sums.value(best);
+    return QColor(int(sum[0] / n), int(sum[1] / n), int(sum[2] / n));
+}
+
+Measured measure(const QImage &picture, const QRect &ink, const QRect &around)
+{
+    const qreal ratio = picture.devicePixelRatio();
+    const auto device = [&](const QRect &r) {
+        return QRectF(r.topLeft() * ratio, r.size() * ratio).toAlignedRect() & picture.rect();
+    };
+    const QImage img = picture.convertToFormat(QImage::Format_RGB32);
+    const QRect inkAt = device(ink), aroundAt = device(around | ink);
+    Measured m;
+    if (inkAt.isEmpty())
+        return m;
+    m.background = commonest(img, aroundAt, inkAt);
+    if (!m.background.isValid())
+        m.background = commonest(img, inkAt, QRect());
+    const double back = luminance(m.background);
+    m.ink = m.background;
+    for (int y = inkAt.top(); y <= inkAt.bottom(); ++y)
+        for (int x = inkAt.left(); x <= inkAt.right(); ++x) {
+            const QColor c = QColor::fromRgb(img.pixel(x, y));
+            const double l = luminance(c);
+            const double r = (qMax(l, back) + 0.05) / (qMin(l, back) + 0.05);
+            if (r > m.ratio) {
+                m.ratio = r;
+                m.ink = c;
+            }
+        }
+    return m;
+}
+
+// What w shows on the screen: grabbed from its window, so that what shows through it (the main
+// window's picture behind a menu bar that paints no background) is in the picture too.
+QImage shownPicture(QWidget *w)
+{
+    QWidget *window = w->window();
+    return window->grab(QRect(w->mapTo(window, QPoint(0, 0)), w->size())).toImage();
+}
+
+QString contrastLine(const QString &what, const Measured &m)
+{
+    return QStringLiteral("%1: contrast %2, %3 on %4")
+        .arg(what)
+        .arg(m.ratio, 0, 'f', 2)
+        .arg(colourName(m.ink), colourName(m.background));
+}
+
 } // namespace
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double x = luminance(a), y = luminance(b);
+    return (qMax(x, y) + 0.05) / (qMin(x, y) + 0.05);
+}
+
+double textContrast(const QImage &picture, const QRect &ink, const QRect &around)
+{
+    return measure(picture, ink, around).ratio;
+}
+
+QStringList poorContrast(QWidget *root, double least)
+{
+    const QImage picture = shownPicture(root);
+    QStringList poor;
+    for (const QWidget *w : shownWidgets(root))
+        for (const Text &t : textsOf(w)) {
+            // Only texts wholly on the screen: one scrolled out of view, even in part, is not
+            // (or not all) in the picture.
+            const QRect onScreen = shownRect(w, w->window(), Scrolled::OnScreen)
+                                       .translated(w->mapTo(root, QPoint(0, 0)));
+            const QRect ink = shownInk(t, w, root);
+            if (ink.isEmpty() || !onScreen.contains(ink) || t.text.trimmed().isEmpty())
+                continue;
+            // The glyphs' own pixels, and a few around them inside their widget.
+            const QRect box = QRect(w->mapTo(root, QPoint(0, 0)), w->size());
+            const QRect around = ink.adjusted(-3, -3, 3, 3) & box;
+            const Measured m = measure(picture, ink.adjusted(0, 0, 1, 1) & box, around);
+            if (m.ratio < least)
+                poor << contrastLine(describe(w, t), m);
+        }
+    return poor;
+}
+
+QStringList poorContrastEntries(QWidget *barOrMenu, double least)
+{
+    const QImage picture = shownPicture(barOrMenu);
+    QStringList poor;
+    for (QAction *a : barOrMenu->actions()) {
+        if (!a->isVisible() || a->isSeparator() || a->text().isEmpty())
+            continue;
+        QRect r;
+        if (auto *bar = qobject_cast<QMenuBar *>(barOrMenu))
+            r = bar->actionGeometry(a);
+        else if (auto *menu = qobject_cast<QMenu *>(barOrMenu))
+            r = menu->actionGeometry(a);
+        if (r.isEmpty())
+            continue;
+        const Measured m = measure(picture, r, r);
+        if (m.ratio < least)
+            poor << contrastLine(QStringLiteral("%1 entry \"%2\"")
+                                     .arg(barOrMenu->objectName().isEmpty()
+                                              ? QLatin1String(barOrMenu->metaObject()->className())
+                                              : barOrMenu->objectName(),
+                                          a->text()),
+                                 m);
+    }
+    return poor;
+}
 
 QVector<Text> textsOf(const QWidget *w)
 {
@@ -306,7 +587,18 @@ QStringList cutTexts(const QWidget *root)
     QStringList cut;
     for (const QWidget *w : shownWidgets(root)) {
         const QRect shown = shownRect(w, root, Scrolled::Reachable);
-        for (const Text &t : textsOf(w)) {
+        const QVector<Text> texts = textsOf(w);
+        // What the style draws: a text it elides is cut, whatever room it seemed to have.
+        if (!texts.isEmpty()) {
+            // A text may reach the painter in parts (a fallback face's glyphs apart).
+            const QString painted = paintedTexts(const_cast<QWidget *>(w)).join(QString());
+            if (painted.contains(QChar(0x2026)) &&
+                std::none_of(texts.cbegin(), texts.cend(),
+                             [](const Text &t) { return t.text.contains(QChar(0x2026)); }))
+                cut << QStringLiteral("%1: drawn as \"%2\"")
+                           .arg(describe(w, texts.first()), painted);
+        }
+        for (const Text &t : texts) {
             // Columns the parents hide come off the room; rows must hold the glyphs.
             const int room = t.room - (w->width() - shown.width());
             if (t.need > room)
