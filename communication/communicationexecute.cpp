@@ -89,11 +89,18 @@ void CommunicationExecute::onDeviceInit()
 {
     if (udpSocket)
         return;
+    // Another editor that holds the port would lose every reply to us: it keeps it.
+    if (!portClaim_.tryClaim()) {
+        qCWarning(lcLink) << "UDP port" << kUdpPort << "is in use by another editor";
+        emit sigDeviceStatus(QStringLiteral("SOCKET_INIT_ERROR"));
+        return;
+    }
     auto *socket = new QUdpSocket;
     // ShareAddress lets a unit simulated on this machine hold 127.0.0.x:8080 beside us.
     if (!socket->bind(QHostAddress::Any, kUdpPort, QAbstractSocket::ShareAddress)) {
         qCWarning(lcLink) << "UDP bind to port" << kUdpPort << "failed:" << socket->errorString();
         delete socket;
+        portClaim_.release();
         emit sigDeviceStatus(QStringLiteral("SOCKET_INIT_ERROR"));
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "communication/portclaim.h"
 #include "communication/receiveparser.h"
 #include "communication/senditem.h"
 
@@ -170,6 +171,8 @@ private:
     int resendCount = 0;
     QSerialPort *serialPort = nullptr;
     QUdpSocket *udpSocket = nullptr;
+    // Held with the socket: one editor on this machine's network has the port.
+    PortClaim portClaim_{kUdpPort};
     QTimer *resendTimer = nullptr;
     std::atomic<int> resendIntervalMs_{kResendMs};
     QByteArray requestMarker;
