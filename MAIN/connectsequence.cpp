@@ -336,14 +336,15 @@ void ConnectSequence::unlinkUnit(UnlinkReason reason, QString unit)
     const bool accepted = !AllData::CurrentAddress.isEmpty() && step_ == Step::ReadingState;
     AllData::CurrentAddress.clear();
     spine_.watchUnit(QString());
+    // Levels nobody measures any more are not shown, however the unit was let go.
+    for (auto &pair : AllData::MeterLevel)
+        pair[0] = pair[1] = 0;
+    emit sigMetersDropped();
     switch (reason) {
     case UnlinkReason::Disconnect:
         enter(Step::Closing, NoWait);
         emit sigConnectActionText(tr("&连接"));
         spine_.changePath().sendCommandTo(unit, MT_CONNECT, 0);
-        for (auto &pair : AllData::MeterLevel)
-            pair[0] = pair[1] = 0;
-        emit sigMetersDropped();
         closeLater();
         break;
     case UnlinkReason::StateNotRead:

@@ -45,10 +45,10 @@ public:
         Closing,        // link-off sent, the link closes after closeDelayMs
     };
 
-    // Why a linked unit is let go.
+    // Why a linked unit is let go. Whatever the reason, the meters drop to zero.
     enum class UnlinkReason
     {
-        Disconnect,   // the connect entry: link-off sent, meters dropped, link closed later
+        Disconnect,   // the connect entry: link-off sent, link closed later
         StateNotRead, // accepted, but its state never came: let go, link closed later
         WriteTimeout, // the link gave up on a frame: the link stays open
         LineLost,     // the serial line is gone: the link has closed its port already
@@ -88,7 +88,7 @@ signals:
     // The connect entry: "&连接" or "&断开", and whether it can be chosen.
     void sigConnectActionText(const QString &text);
     void sigConnectActionEnabled(bool enabled);
-    // AllData::MeterLevel was set to zero (disconnect): the meters drop.
+    // AllData::MeterLevel was set to zero (the unit was let go): the meters drop.
     void sigMetersDropped();
 
 public slots:
