@@ -97,6 +97,9 @@ public slots:
     void onDeviceStatus(const QString &status);
     void onWriteTimeout(const QString &address, const QByteArray &frame);
     void onSerialLost(const QString &port);
+    // A serial port of the connect did not open: why is told at the connect's end, if no unit
+    // was found.
+    void onSerialRefused(const QString &port, const QString &reason, bool permission);
     // The linked unit has gone silent while its meters should run: it may have restarted
     // with its power-on state, so it is read again; one that does not answer is let go by the
     // write time-out of that read.
@@ -130,6 +133,11 @@ private:
     // The network target is no address: the connect ends with the target dialog's box.
     void refuseTarget();
     void portInUse();
+    // The connect found no unit and has no box of its own to show: the ports that refused
+    // are told, if any did.
+    void endWithoutUnit();
+    // sigFailed, with what the ports that refused during the connect said after the text.
+    void fail(const QString &title, const QString &text);
     // Every step is entered here, with its wait: waitMs restarts it, NoWait stops it,
     // KeepWait lets the running one go on (the query follows a bind within the same wait).
     static constexpr int NoWait = 0;
@@ -150,6 +158,8 @@ private:
     QStringList serialPorts_;
     QString serialPortName_;
     QString target_;
+    // Why the ports of this connect that did not open refused, as the user is told it.
+    QStringList refusals_;
     // The address asked for its identity, in the form the link names its sender.
     QString asking_;
     enum class Socket

@@ -120,10 +120,16 @@ void CommunicationExecute::onDeviceInit(const QString &port, int baud)
     connect(serialPort, &QSerialPort::errorOccurred, this, &CommunicationExecute::SerialError);
     // A line that goes while the port is set up fails the open itself: a set-up that failed,
     // told once, never a loss under this call.
-    if (SerialLine::open(*serialPort, port, baud))
+    if (SerialLine::open(*serialPort, port, baud)) {
         emit sigDeviceStatus(QStringLiteral("SERIAL_INIT_DONE"));
-    else
-        emit sigDeviceStatus(QStringLiteral("SERIAL_INIT_ERROR"));
+        return;
+    }
+    if (!port.isEmpty()) {
+        const SerialLine::Refusal refused = SerialLine::refusal(*serialPort, port);
+        qCWarning(lcLink) << "serial port" << refused.device << "refused:" << refused.reason;
+        emit sigSerialRefused(port, refused.reason, refused.permission);
+    }
+    emit sigDeviceStatus(QStringLiteral("SERIAL_INIT_ERROR"));
 }
 
 void CommunicationExecute::SerialError(QSerialPort::SerialPortError error)
@@ -143,7 +149,8 @@ void CommunicationExecute::closeSerialPort()
     serialPort = nullptr;
     port->disconnect(this);
     // What was written goes to the line before the port closes (a link-off just sent).
-    port->flush();
+    if (port->isOpen())
+        port->flush();
     port->close();
     delete port;
 }

@@ -99,6 +99,9 @@ signals:
     void sigAnswered(const QString &address);
     // The frame in flight to address was answered: the unit has it.
     void sigSettled(const QString &address, const QByteArray &frame);
+    // The serial port could not be opened (told before "SERIAL_INIT_ERROR"): the system's
+    // reason, and whether it is the user's want of rights to the device.
+    void sigSerialRefused(const QString &port, const QString &reason, bool permission);
     // The open serial port's line is gone (the adapter was pulled): the port is closed and
     // nothing is left queued or in flight for it. Said once per loss.
     void sigSerialLost(const QString &port);
