@@ -41,19 +41,6 @@ drive_window() { # pid
   xdotool search --all --onlyvisible --pid "$1" --name '^TQ40-2' 2>/dev/null | head -1
 }
 
-# Makes the window the active one, on top: asked again until the window manager has done it
-# (a window just mapped takes the focus after a request made before).
-drive_activate() { # window
-  local i
-  [ -n "$1" ] || return 1
-  for ((i = 0; i < 100; i++)); do
-    wmctrl -i -a "$1"
-    sleep 0.1
-    [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0
-  done
-  return 1
-}
-
 # Waits until the window's picture has changed `changes` times while nobody touches it (its
 # meters move on), taking up to `shots` pictures. Where another window covers it, the picture
 # shows that one.

@@ -1,9 +1,10 @@
 #!/bin/bash
-# Two copies of the real editor on one desktop against one tq40-sim, all in a network
-# namespace of their own: the first links; a second, started from the same folder and then
-# from another, is told with its box that UDP port 8080 is in use when it connects, and the
-# first goes on untouched all the while (its meters move, its edits reach the unit and are
-# answered). Last the first is closed through its window: exit status 0 and the link-off.
+# Two copies of the real editor against one tq40-sim, all in a network namespace of their own:
+# the first links; a second, started from the same folder and then from another, is told with
+# its box that UDP port 8080 is in use when it connects, and the first goes on untouched all
+# the while (its meters move, its edits reach the unit and are answered). Last the first is
+# closed through its window: exit status 0 and the link-off. The second copy shows on a display
+# of its own, so that no window stands in front of the first one's meters and faders.
 #
 #   twocopies.sh EDITOR SIM OUTDIR
 set -euo pipefail
@@ -74,27 +75,25 @@ firstEdits() {
 }
 # The first copy goes on untouched: its meters move, its edits are answered.
 firstGoesOn() { # when
-  drive_activate "$(drive_window "$FIRST")" || fail "$1: the first copy's window cannot be raised"
   drive_window_moves "$(drive_window "$FIRST")" 100 5 || fail "$1: the first copy's meters stand still"
   firstEdits || fail "$1: the first copy's edits were not answered"
 }
 # A second copy from the folder: the first goes on beside it; the second's connect ends in the
 # port-in-use box, and the first goes on after that too; the second is closed again.
 second() { # folder name
-  (cd "$1" && exec "$EDITOR") >"$OUT/editor-$2.log" 2>&1 &
+  (cd "$1" && DISPLAY=$XSESSION_OTHER_DISPLAY exec "$EDITOR") >"$OUT/editor-$2.log" 2>&1 &
   SECOND=$!
   DRIVE_APP=tq40-editor@$SECOND
   drive_wait_app 60 || fail "$2: the second copy's window did not appear"
   firstGoesOn "$2, second copy started"
   DRIVE_APP=tq40-editor@$SECOND
-  drive_activate "$(drive_window "$SECOND")" || fail "$2: the second copy's window cannot be raised"
-  drive_click_menu 连接 || fail "$2: no 连接 entry"
+  DISPLAY=$XSESSION_OTHER_DISPLAY drive_click_menu 连接 || fail "$2: no 连接 entry"
   drive_wait_shown label "UDP端口8080已被占用，无法网络联机!" 30 ||
     fail "$2: the second copy did not say that the port is in use"
-  xsession_shot "$OUT/second-$2.png" || true
+  DISPLAY=$XSESSION_OTHER_DISPLAY xsession_shot "$OUT/second-$2.png" || true
   drive_press "push button" OK || fail "$2: no OK on the box"
   firstGoesOn "$2, after the second copy's connect"
-  drive_close "$SECOND" 30 || fail "$2: the second copy did not close"
+  DISPLAY=$XSESSION_OTHER_DISPLAY drive_close "$SECOND" 30 || fail "$2: the second copy did not close"
   SECOND=
   echo "$2: the second copy was refused the port, the first went on"
 }
@@ -103,6 +102,7 @@ second() { # folder name
 SIM_PID=$!
 drive_wait_log "$OUT/sim.log" "^tq40-sim ready" 30 || fail "tq40-sim did not start"
 xsession_start "$WORK/x" 1920x1080 || fail "no desktop"
+xsession_add_display "$WORK/x" 1920x1080 || fail "no second display"
 
 settings "$WORK/one"
 settings "$WORK/other"
