@@ -58,7 +58,8 @@ xsession_add_display() { # dir WIDTHxHEIGHT
   local dir=$1 dfile=$1/other-display i
   mkdir -p "$dir"
   : >"$dfile"
-  Xvfb -displayfd 9 -dpi 96 -screen 0 "${2}x24" -nolisten tcp 9>"$dfile" >"$dir/xvfb-other.log" 2>&1 &
+  Xvfb -displayfd 9 -dpi 96 -screen 0 "${2}x24" -nolisten tcp -noreset 9>"$dfile" \
+    >"$dir/xvfb-other.log" 2>&1 &
   XSESSION_PIDS+=($!)
   for ((i = 0; i < 400; i++)); do
     [ -s "$dfile" ] && break
@@ -69,11 +70,18 @@ xsession_add_display() { # dir WIDTHxHEIGHT
   DISPLAY=$XSESSION_OTHER_DISPLAY openbox --sm-disable >"$dir/wm-other.log" 2>&1 &
   XSESSION_PIDS+=($!)
   for ((i = 0; i < 400; i++)); do
-    DISPLAY=$XSESSION_OTHER_DISPLAY wmctrl -m >/dev/null 2>&1 && return 0
+    DISPLAY=$XSESSION_OTHER_DISPLAY wmctrl -m >/dev/null 2>&1 && break
     sleep 0.05
   done
-  echo "no window manager on the other display" >&2
-  return 1
+  DISPLAY=$XSESSION_OTHER_DISPLAY wmctrl -m >/dev/null 2>&1 ||
+    { echo "no window manager on the other display" >&2; return 1; }
+  # Qt finds the accessibility bus through the root window of its own display: the first
+  # display's bus, so that one registry lists the programs of both. (-noreset: the property
+  # stays when the last program leaves the display.)
+  local bus
+  bus=$(xprop -root AT_SPI_BUS | sed -n 's/^AT_SPI_BUS(STRING) = "\(.*\)"$/\1/p')
+  [ -n "$bus" ] || { echo "no accessibility bus on the first display" >&2; return 1; }
+  xprop -display "$XSESSION_OTHER_DISPLAY" -root -f AT_SPI_BUS 8s -set AT_SPI_BUS "$bus"
 }
 
 xsession_shot() {
