@@ -1,4 +1,5 @@
 #include "MAIN/mainwindow.h"
+#include "MAIN/sessionend.h"
 #include "communication/linkshutdown.h"
 #include "controls/desktopplatform.h"
 #include "controls/desktopscale.h"
@@ -14,6 +15,7 @@ int main(int argc, char **argv)
     int result = 0;
     {
         MainWindow window;
+        SessionEnd sessionEnd(window); // a logout or a lost display lets the unit go too
         window.showMaximized();
         result = app.exec();
     }

@@ -1,6 +1,7 @@
 #include "MAIN/connectsequence.h"
 
 #include "MAIN/spine.h"
+#include "communication/serialline.h"
 #include "communication/serialportlist.h"
 #include "share/alldata.h"
 #include "share/devicecommand.h"
@@ -23,6 +24,7 @@ ConnectSequence::ConnectSequence(Spine &spine, QObject *parent)
     connect(&spine_, &Spine::sigDeviceStatus, this, &ConnectSequence::onDeviceStatus);
     connect(&spine_, &Spine::sigWriteTimeout, this, &ConnectSequence::onWriteTimeout);
     connect(&spine_, &Spine::sigSerialLost, this, &ConnectSequence::onSerialLost);
+    connect(&spine_, &Spine::sigSerialRefused, this, &ConnectSequence::onSerialRefused);
     connect(&spine_, &Spine::sigUnitSilent, this, &ConnectSequence::onUnitSilent);
     ReplyDispatcher &d = spine_.dispatcher();
     d.setConnectingUnit([this] { return asking_; });
@@ -76,6 +78,7 @@ void ConnectSequence::onConnect()
         unlink(UnlinkReason::Disconnect);
         return;
     }
+    refusals_.clear();
     serialPorts_ = SerialPortList::candidatePorts();
     connectNextDevice();
 }
@@ -159,8 +162,7 @@ void ConnectSequence::onDeviceStatus(const QString &status)
             askNetwork(waits_.networkMs, tr("网络联机，获取型号"));
         } else {
             // Nothing left to try: the port's busy text must not stay up over nothing.
-            emit sigHideBusy();
-            endAttempt();
+            endWithoutUnit();
         }
     } else if (status.contains(QLatin1String("SERIAL_INIT_DONE"))) {
         if (!serialPortName_.isEmpty())
@@ -173,8 +175,7 @@ void ConnectSequence::onDeviceStatus(const QString &status)
 void ConnectSequence::TimerSerialConnect()
 {
     if (target_.isEmpty()) {
-        emit sigHideBusy();
-        endAttempt();
+        endWithoutUnit();
         return;
     }
     // The port that gave no status is let go before the network is asked.
@@ -187,7 +188,7 @@ void ConnectSequence::TimerNetwrokConnect()
     // A late acceptance must not link a unit the user was told is not there.
     emit sigHideBusy();
     endAttempt();
-    emit sigFailed(tr("网络联机"), tr("连接超时!"));
+    fail(tr("网络联机"), tr("连接超时!"));
 }
 
 void ConnectSequence::portInUse()
@@ -195,7 +196,7 @@ void ConnectSequence::portInUse()
     qCWarning(lcConnect) << "UDP port 8080 is taken by another program";
     emit sigHideBusy();
     endAttempt();
-    emit sigFailed(tr("网络联机"), tr("UDP端口8080已被占用，无法网络联机!"));
+    fail(tr("网络联机"), tr("UDP端口8080已被占用，无法网络联机!"));
 }
 
 void ConnectSequence::refuseTarget()
@@ -203,7 +204,32 @@ void ConnectSequence::refuseTarget()
     qCWarning(lcConnect) << "the network target is no IPv4 address";
     emit sigHideBusy();
     endAttempt();
-    emit sigFailed(tr("网络设置"), tr("IP地址无效!"));
+    fail(tr("网络设置"), tr("IP地址无效!"));
+}
+
+void ConnectSequence::onSerialRefused(const QString &port, const QString &reason, bool permission)
+{
+    if (step_ == Step::OpeningPort && port == serialPortName_)
+        refusals_.append(SerialLine::describe({SerialLine::deviceOf(port), reason, permission}));
+}
+
+void ConnectSequence::endWithoutUnit()
+{
+    emit sigHideBusy();
+    endAttempt();
+    // Ports that refused are the only thing that went wrong: the user learns which and why.
+    if (!refusals_.isEmpty())
+        fail(tr("网络联机"), QString());
+}
+
+void ConnectSequence::fail(const QString &title, const QString &text)
+{
+    QStringList lines;
+    if (!text.isEmpty())
+        lines.append(text);
+    lines += refusals_;
+    refusals_.clear();
+    emit sigFailed(title, lines.join(QStringLiteral("\n\n")));
 }
 
 void ConnectSequence::endAttempt()
@@ -242,6 +268,7 @@ void ConnectSequence::onAnswered(const QString &address)
 void ConnectSequence::onLinked(const QString &address)
 {
     asking_.clear();
+    refusals_.clear(); // a unit was found after all
     // A network reset unlinks the unit only when it is reached over the network.
     const bool network = QHostAddress(address).protocol() == QAbstractSocket::IPv4Protocol;
     AllData::NetAddress = network ? address : QString();
@@ -341,14 +368,15 @@ void ConnectSequence::unlinkUnit(UnlinkReason reason, QString unit)
     const bool accepted = !AllData::CurrentAddress.isEmpty() && step_ == Step::ReadingState;
     AllData::CurrentAddress.clear();
     spine_.watchUnit(QString());
+    // Levels nobody measures any more are not shown, however the unit was let go.
+    for (auto &pair : AllData::MeterLevel)
+        pair[0] = pair[1] = 0;
+    emit sigMetersDropped();
     switch (reason) {
     case UnlinkReason::Disconnect:
         enter(Step::Closing, NoWait);
         emit sigConnectActionText(tr("&连接"));
         spine_.changePath().sendCommandTo(unit, MT_CONNECT, 0);
-        for (auto &pair : AllData::MeterLevel)
-            pair[0] = pair[1] = 0;
-        emit sigMetersDropped();
         closeLater();
         break;
     case UnlinkReason::StateNotRead:
@@ -357,7 +385,7 @@ void ConnectSequence::unlinkUnit(UnlinkReason reason, QString unit)
         emit sigHideBusy();
         letGoAcceptedUnit(unit);
         closeLater();
-        emit sigFailed(tr("网络联机"), tr("连接超时!"));
+        fail(tr("网络联机"), tr("连接超时!"));
         break;
     case UnlinkReason::WriteTimeout:
     case UnlinkReason::LineLost:
@@ -370,7 +398,7 @@ void ConnectSequence::unlinkUnit(UnlinkReason reason, QString unit)
         endAttempt();
         emit sigConnectActionText(tr("&连接"));
         emit sigHideBusy();
-        emit sigFailed(tr("通信"), tr("通信超时!"));
+        fail(tr("通信"), tr("通信超时!"));
         break;
     case UnlinkReason::NetworkReset:
         // The unit takes its new address now: the link to the old one is gone.

@@ -45,10 +45,10 @@ public:
         Closing,        // link-off sent, the link closes after closeDelayMs
     };
 
-    // Why a linked unit is let go.
+    // Why a linked unit is let go. Whatever the reason, the meters drop to zero.
     enum class UnlinkReason
     {
-        Disconnect,   // the connect entry: link-off sent, meters dropped, link closed later
+        Disconnect,   // the connect entry: link-off sent, link closed later
         StateNotRead, // accepted, but its state never came: let go, link closed later
         WriteTimeout, // the link gave up on a frame: the link stays open
         LineLost,     // the serial line is gone: the link has closed its port already
@@ -92,7 +92,7 @@ signals:
     // The connect entry: "&连接" or "&断开", and whether it can be chosen.
     void sigConnectActionText(const QString &text);
     void sigConnectActionEnabled(bool enabled);
-    // AllData::MeterLevel was set to zero (disconnect): the meters drop.
+    // AllData::MeterLevel was set to zero (the unit was let go): the meters drop.
     void sigMetersDropped();
 
 public slots:
@@ -101,6 +101,9 @@ public slots:
     void onDeviceStatus(const QString &status);
     void onWriteTimeout(const QString &address, const QByteArray &frame);
     void onSerialLost(const QString &port);
+    // A serial port of the connect did not open: why is told at the connect's end, if no unit
+    // was found.
+    void onSerialRefused(const QString &port, const QString &reason, bool permission);
     // The linked unit has gone silent while its meters should run: it may have restarted
     // with its power-on state, so it is read again; one that does not answer is let go by the
     // write time-out of that read.
@@ -134,6 +137,11 @@ private:
     // The network target is no address: the connect ends with the target dialog's box.
     void refuseTarget();
     void portInUse();
+    // The connect found no unit and has no box of its own to show: the ports that refused
+    // are told, if any did.
+    void endWithoutUnit();
+    // sigFailed, with what the ports that refused during the connect said after the text.
+    void fail(const QString &title, const QString &text);
     // Every step is entered here, with its wait: waitMs restarts it, NoWait stops it,
     // KeepWait lets the running one go on (the query follows a bind within the same wait).
     static constexpr int NoWait = 0;
@@ -154,6 +162,8 @@ private:
     QStringList serialPorts_;
     QString serialPortName_;
     QString target_;
+    // Why the ports of this connect that did not open refused, as the user is told it.
+    QStringList refusals_;
     // The address asked for its identity, in the form the link names its sender.
     QString asking_;
     enum class Socket

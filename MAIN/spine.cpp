@@ -33,6 +33,7 @@ Spine::Spine(QObject *parent) : QObject(parent)
     connect(link, &CommunicationExecute::sigDeviceStatus, this, &Spine::sigDeviceStatus);
     connect(link, &CommunicationExecute::sigWriteTimeout, this, &Spine::sigWriteTimeout);
     connect(link, &CommunicationExecute::sigSettled, this, &Spine::sigSettled);
+    connect(link, &CommunicationExecute::sigSerialRefused, this, &Spine::sigSerialRefused);
     connect(link, &CommunicationExecute::sigSerialLost, this, &Spine::sigSerialLost);
     connect(link, &CommunicationExecute::sigUnitSilent, this, &Spine::sigUnitSilent);
     connect(link, &CommunicationExecute::sigBlockLost, &dispatcher_, &ReplyDispatcher::onBlockLost);

@@ -66,6 +66,8 @@ signals:
     void sigWriteTimeout(const QString &address, const QByteArray &frame);
     // The unit at address has the frame: it answered it.
     void sigSettled(const QString &address, const QByteArray &frame);
+    // The serial port could not be opened, and why (before its "SERIAL_INIT_ERROR").
+    void sigSerialRefused(const QString &port, const QString &reason, bool permission);
     // The serial line at port is gone: the link closed the port and forgot what was queued
     // for it.
     void sigSerialLost(const QString &port);

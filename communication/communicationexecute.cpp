@@ -96,11 +96,18 @@ void CommunicationExecute::onDeviceInit()
 {
     if (udpSocket)
         return;
+    // Another editor that holds the port would lose every reply to us: it keeps it.
+    if (!portClaim_.tryClaim()) {
+        qCWarning(lcLink) << "UDP port" << kUdpPort << "is in use by another editor";
+        emit sigDeviceStatus(QStringLiteral("SOCKET_INIT_ERROR"));
+        return;
+    }
     auto *socket = new QUdpSocket;
     // ShareAddress lets a unit simulated on this machine hold 127.0.0.x:8080 beside us.
     if (!socket->bind(QHostAddress::Any, kUdpPort, QAbstractSocket::ShareAddress)) {
         qCWarning(lcLink) << "UDP bind to port" << kUdpPort << "failed:" << socket->errorString();
         delete socket;
+        portClaim_.release();
         emit sigDeviceStatus(QStringLiteral("SOCKET_INIT_ERROR"));
         return;
     }
@@ -120,10 +127,16 @@ void CommunicationExecute::onDeviceInit(const QString &port, int baud)
     connect(serialPort, &QSerialPort::errorOccurred, this, &CommunicationExecute::SerialError);
     // A line that goes while the port is set up fails the open itself: a set-up that failed,
     // told once, never a loss under this call.
-    if (SerialLine::open(*serialPort, port, baud))
+    if (SerialLine::open(*serialPort, port, baud)) {
         emit sigDeviceStatus(QStringLiteral("SERIAL_INIT_DONE"));
-    else
-        emit sigDeviceStatus(QStringLiteral("SERIAL_INIT_ERROR"));
+        return;
+    }
+    if (!port.isEmpty()) {
+        const SerialLine::Refusal refused = SerialLine::refusal(*serialPort, port);
+        qCWarning(lcLink) << "serial port" << refused.device << "refused:" << refused.reason;
+        emit sigSerialRefused(port, refused.reason, refused.permission);
+    }
+    emit sigDeviceStatus(QStringLiteral("SERIAL_INIT_ERROR"));
 }
 
 void CommunicationExecute::SerialError(QSerialPort::SerialPortError error)
@@ -143,7 +156,8 @@ void CommunicationExecute::closeSerialPort()
     serialPort = nullptr;
     port->disconnect(this);
     // What was written goes to the line before the port closes (a link-off just sent).
-    port->flush();
+    if (port->isOpen())
+        port->flush();
     port->close();
     delete port;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "communication/portclaim.h"
 #include "communication/receiveparser.h"
 #include "communication/senditem.h"
 
@@ -101,6 +102,9 @@ signals:
     void sigAnswered(const QString &address);
     // The frame in flight to address was answered: the unit has it.
     void sigSettled(const QString &address, const QByteArray &frame);
+    // The serial port could not be opened (told before "SERIAL_INIT_ERROR"): the system's
+    // reason, and whether it is the user's want of rights to the device.
+    void sigSerialRefused(const QString &port, const QString &reason, bool permission);
     // The open serial port's line is gone (the adapter was pulled): the port is closed and
     // nothing is left queued or in flight for it. Said once per loss.
     void sigSerialLost(const QString &port);
@@ -182,6 +186,8 @@ private:
     int resendCount = 0;
     QSerialPort *serialPort = nullptr;
     QUdpSocket *udpSocket = nullptr;
+    // Held with the socket: one editor on this machine's network has the port.
+    PortClaim portClaim_{kUdpPort};
     QTimer *resendTimer = nullptr;
     std::atomic<int> resendIntervalMs_{kResendMs};
     QByteArray requestMarker;

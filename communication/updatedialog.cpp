@@ -1,5 +1,6 @@
 #include "communication/updatedialog.h"
 
+#include "communication/serialline.h"
 #include "communication/serialportlist.h"
 #include "communication/updateprotocol.h"
 #include "communication/updatethread.h"
@@ -23,6 +24,11 @@ UpdateDialog::UpdateDialog(QWidget *parent) : QDialog(parent), ui(new Ui::Update
     connect(worker, &UpdateThread::progress, ui->progressBar, &QProgressBar::setValue);
     connect(worker, &UpdateThread::progress, this, &UpdateDialog::UpData_wait);
     connect(worker, &UpdateThread::error, this, &UpdateDialog::error_window);
+    connect(worker, &UpdateThread::portRefused, this,
+            [this](const QString &port, const QString &reason, bool permission) {
+                showMessage(SerialLine::describe({SerialLine::deviceOf(port), reason, permission}));
+                setEnabled(true);
+            });
     connect(this, &UpdateDialog::closeSerial, worker, &UpdateThread::closeSerial);
 }
 

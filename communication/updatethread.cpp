@@ -62,7 +62,13 @@ void UpdateThread::init(const QString &fileName, const QString &portName, int ba
     closeSerial();
     frameSeq = 0;
     if (!openSerial(portName, baud)) {
-        emit error(UpdateNoResponse);
+        if (portName.isEmpty()) {
+            emit error(UpdateNoResponse); // no adapter was ever found
+            return;
+        }
+        const SerialLine::Refusal refused = SerialLine::refusal(*serialPort, portName);
+        closeSerial();
+        emit portRefused(portName, refused.reason, refused.permission);
         return;
     }
 

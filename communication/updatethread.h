@@ -43,6 +43,9 @@ public:
 signals:
     void progress(int percent);
     void error(int code);
+    // The port named could not be opened, and why (in place of error UpdateNoResponse, which
+    // would say the unit did not answer while it was never reached).
+    void portRefused(const QString &port, const QString &reason, bool permission);
 
 public slots:
     void init(const QString &fileName, const QString &portName, int baud);

@@ -3,11 +3,15 @@
 
   atspi.py wait APP SECONDS        until the application APP shows a frame
   atspi.py find APP ROLE NAME      centre "x y" of the first shown ROLE named NAME
+  atspi.py press APP ROLE NAME     does the first action (a click) of the first shown ROLE
+                                   named NAME, wherever its window stands
   atspi.py sliders APP             "x y w h value" of every shown slider, left to right
   atspi.py scroll-end APP          every shown vertical scroll bar to its end, and waits
                                    until each reads back its end
 
-Coordinates are screen pixels, for xdotool. Exit status 1 when nothing matches.
+APP is the application's name, or NAME@PID for the one of that process (two copies of a
+program share its name). Coordinates are screen pixels, for xdotool. Exit status 1 when
+nothing matches.
 """
 import sys
 import time
@@ -16,10 +20,12 @@ import pyatspi
 
 
 def application(name):
+    name, _, pid = name.partition("@")
     desktop = pyatspi.Registry.getDesktop(0)
     for i in range(desktop.childCount):
         app = desktop.getChildAtIndex(i)
-        if app is not None and app.name == name:
+        if app is not None and app.name == name and (
+                not pid or app.get_process_id() == int(pid)):
             return app
     return None
 
@@ -64,6 +70,13 @@ def main(argv):
             if obj.getRoleName() == role and obj.name == name and shown(obj):
                 x, y, w, h = extents(obj)
                 print(x + w // 2, y + h // 2)
+                return 0
+        return 1
+    if cmd == "press":
+        role, name = argv[3], argv[4]
+        for obj in walk(app):
+            if obj.getRoleName() == role and obj.name == name and shown(obj):
+                obj.queryAction().doAction(0)
                 return 0
         return 1
     if cmd == "sliders":

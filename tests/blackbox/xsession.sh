@@ -3,6 +3,7 @@
 # tests/blackbox/smoke.sh; every process it starts is stopped by xsession_stop.
 #
 #   xsession_start DIR WIDTHxHEIGHT   sets DISPLAY, DBUS_SESSION_BUS_ADDRESS, XDG_RUNTIME_DIR
+#   xsession_add_display DIR WxH      a second display (XSESSION_OTHER_DISPLAY)
 #   xsession_shot FILE                screenshot of the whole screen as PNG
 #   xsession_stop
 
@@ -48,6 +49,39 @@ xsession_start() {
   export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
   dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
     >/dev/null
+}
+
+# Another display beside the first, with a window manager of its own, on the same session and
+# accessibility bus (after xsession_start): for a second program that must not stand in the
+# first one's way. Sets XSESSION_OTHER_DISPLAY; xsession_stop stops it too.
+xsession_add_display() { # dir WIDTHxHEIGHT
+  local dir=$1 dfile=$1/other-display i
+  mkdir -p "$dir"
+  : >"$dfile"
+  Xvfb -displayfd 9 -dpi 96 -screen 0 "${2}x24" -nolisten tcp -noreset 9>"$dfile" \
+    >"$dir/xvfb-other.log" 2>&1 &
+  XSESSION_PIDS+=($!)
+  for ((i = 0; i < 400; i++)); do
+    [ -s "$dfile" ] && break
+    sleep 0.05
+  done
+  [ -s "$dfile" ] || { echo "the other Xvfb did not start" >&2; return 1; }
+  XSESSION_OTHER_DISPLAY=":$(tr -d '\n' <"$dfile")"
+  DISPLAY=$XSESSION_OTHER_DISPLAY openbox --sm-disable >"$dir/wm-other.log" 2>&1 &
+  XSESSION_PIDS+=($!)
+  for ((i = 0; i < 400; i++)); do
+    DISPLAY=$XSESSION_OTHER_DISPLAY wmctrl -m >/dev/null 2>&1 && break
+    sleep 0.05
+  done
+  DISPLAY=$XSESSION_OTHER_DISPLAY wmctrl -m >/dev/null 2>&1 ||
+    { echo "no window manager on the other display" >&2; return 1; }
+  # Qt finds the accessibility bus through the root window of its own display: the first
+  # display's bus, so that one registry lists the programs of both. (-noreset: the property
+  # stays when the last program leaves the display.)
+  local bus
+  bus=$(xprop -root AT_SPI_BUS | sed -n 's/^AT_SPI_BUS(STRING) = "\(.*\)"$/\1/p')
+  [ -n "$bus" ] || { echo "no accessibility bus on the first display" >&2; return 1; }
+  xprop -display "$XSESSION_OTHER_DISPLAY" -root -f AT_SPI_BUS 8s -set AT_SPI_BUS "$bus"
 }
 
 xsession_shot() {

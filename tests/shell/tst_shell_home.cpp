@@ -105,7 +105,8 @@ private slots:
     void pageShowsTheUnit();
     void fadersReachTheUnit();
     void faderHeldWhileTheTimeOutBoxOpens();
-    void metersArriveAndDrop();
+    void metersDropWhenTheUnitIsLetGo_data();
+    void metersDropWhenTheUnitIsLetGo();
     void levelLimitPullsTheStripDown();
     void stripOpensTheEditor();
     void everyEditorOpens_data();
@@ -240,20 +241,52 @@ void TestShellHome::faderHeldWhileTheTimeOutBoxOpens()
     QVERIFY(shell.payloads.waitFor(hex("010102") + char(unit + 1)));
 }
 
-void TestShellHome::metersArriveAndDrop()
+void TestShellHome::metersDropWhenTheUnitIsLetGo_data()
 {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("serial");
+    QTest::newRow("disconnect") << "disconnect" << false;
+    QTest::newRow("write time-out") << "time-out" << false;
+    QTest::newRow("serial line lost") << "line lost" << true;
+}
+
+// However the unit is let go, the meters drop at once to zero, and blocks that still come are
+// ignored.
+void TestShellHome::metersDropWhenTheUnitIsLetGo()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, serial);
     SimOptions o = unitOptions();
     o.meterRateHz = 20;
+    o.serial = serial;
     Shell shell(o);
+    SerialPortList::setTestPorts(serial ? QStringList{shell.unit.serialPath()} : QStringList{});
     QVERIFY(shell.connect());
+    SerialPortList::setTestPorts({});
     NewVumeter1 *meter = home(shell)->monoMeter(0);
     QVERIFY(meter);
     QTRY_VERIFY_WITH_TIMEOUT(meter->leftLevel() > 0, 2000);
 
-    // Disconnect: the meters drop at once, and blocks that still come are ignored.
-    shell.action("connectAction")->trigger();
+    if (how == "disconnect") {
+        shell.action("connectAction")->trigger();
+    } else {
+        if (how == "time-out") {
+            SimFaults silent;
+            silent.silent = true;
+            shell.unit.setFaults(silent);
+            shell.editFader();
+        } else {
+            shell.unit.stop(); // the adapter pulled
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(shell.boxes.texts(), QStringList{"通信超时!"}, 20000);
+    }
+    QVERIFY(AllData::CurrentAddress.isEmpty());
     QCOMPARE(meter->leftLevel(), 0.0);
-    QCOMPARE(AllData::MeterLevel[0][0], 0);
+    for (const auto &pair : AllData::MeterLevel)
+        QVERIFY(pair[0] == 0 && pair[1] == 0);
+    if (serial)
+        return; // the network unit below was never asked: its datagrams are dropped unread
+
     QSignalSpy delivered(&shell.window.spine(), &Spine::sigDelivered);
     QUdpSocket late;
     QVERIFY(late.bind(QHostAddress("127.0.0.2"), 0));

@@ -12,6 +12,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
+
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <pty.h>
@@ -504,17 +507,28 @@ void TestUpdateThread::unopenablePort_data()
     QTest::newRow("no port found") << QString();
 }
 
-// Reported at once (the repetition timer never fires here), once, as a silent unit and not
-// also as a device error.
+// Reported at once (the repetition timer never fires here), once, and not also as a device
+// error: a port that was found as the port that refused, with the system's reason; none found
+// as a silent unit.
 void TestUpdateThread::unopenablePort()
 {
     QFETCH(QString, port);
     WorkerRig rig;
+    QSignalSpy refused(rig.worker, &UpdateThread::portRefused);
     rig.startOn(writeFirmware(dir, "fw.bin", firmwareBytes(300)), port);
-    QTRY_VERIFY_WITH_TIMEOUT(!rig.errors.isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.errors.isEmpty() || !refused.isEmpty(), 10000);
     rig.settle();
-    QCOMPARE(rig.errors, QList<int>{UpdateNoResponse});
     QVERIFY(rig.progress.isEmpty());
+    if (port.isEmpty()) {
+        QCOMPARE(rig.errors, QList<int>{UpdateNoResponse});
+        QVERIFY(refused.isEmpty());
+        return;
+    }
+    QVERIFY(rig.errors.isEmpty());
+    QCOMPARE(refused.size(), 1);
+    QCOMPARE(refused[0][0].toString(), port);
+    QCOMPARE(refused[0][1].toString(), QString::fromLocal8Bit(std::strerror(ENOENT)));
+    QCOMPARE(refused[0][2].toBool(), false);
 }
 
 // Nothing that can be uploaded: the worker is handed the path directly, as when the file
