@@ -961,7 +961,7 @@ void MainWindow::showEvent(QShowEvent *event)
         connect(screenSettle_, &QTimer::timeout, this, [this] {
             fillFreeArea();
             if (--screenChecksLeft_ > 0)
-                screenSettle_->start(ScreenSettleMs);
+                screenSettle_->start(screenSettleMs_);
         });
         connect(windowHandle(), &QWindow::screenChanged, this, &MainWindow::followScreen);
         const auto changed = [this] { screensChanged(); };
@@ -1012,7 +1012,18 @@ void MainWindow::followScreen(QScreen *screen)
 // with no signal at all.
 void MainWindow::screensChanged()
 {
-    lookAtScreen(ScreenSettleChecks);
+    lookAtScreen(screenSettleChecks_);
+}
+
+void MainWindow::setScreenSettle(int periodMs, int checks)
+{
+    screenSettleMs_ = periodMs;
+    screenSettleChecks_ = checks;
+}
+
+bool MainWindow::isSettlingOnScreen() const
+{
+    return screenSettle_ && screenSettle_->isActive();
 }
 
 void MainWindow::lookAtScreen(int checks)

@@ -51,9 +51,15 @@ public:
     // How long the busy overlay of a command waits for the unit at the most.
     static constexpr int CommandWaitMs = 4000;
     // After the screens' last change the window looks at its screen again this often, this
-    // many times: Qt can take a screen's new place without a signal.
+    // many times: Qt can take a screen's new place without a signal (setScreenSettle: tests
+    // make the period short).
     static constexpr int ScreenSettleMs = 250;
     static constexpr int ScreenSettleChecks = 12;
+    void setScreenSettle(int periodMs, int checks);
+    // The window still looks at its screen again after a change; until then a maximised
+    // window that no window manager frames is put back on its screen's free area (a test
+    // moves it only after).
+    bool isSettlingOnScreen() const;
 
     QString target() const { return connect_.target(); }
     bool isDspUpdating() const { return spine_.dispatcher().dspUpdating(); }
@@ -255,4 +261,6 @@ private:
     // Looks at the screen again after its last change, screenChecksLeft_ times more.
     QTimer *screenSettle_ = nullptr;
     int screenChecksLeft_ = 0;
+    int screenSettleMs_ = ScreenSettleMs;
+    int screenSettleChecks_ = ScreenSettleChecks;
 };

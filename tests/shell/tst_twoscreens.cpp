@@ -140,6 +140,9 @@ private:
         if (dir.isEmpty())
             return;
         QDir().mkpath(dir);
+        // Painted where it stands now, not what the X screen held there before.
+        window_->repaint();
+        QCoreApplication::processEvents();
         status(QStringLiteral("import"),
                {QStringLiteral("-window"), QStringLiteral("root"),
                 QStringLiteral("%1/%2%3.png")
@@ -186,6 +189,9 @@ private:
         const QRect out = outputRect(name);
         QVERIFY2(!out.isEmpty(), qPrintable(name));
         const QPoint at = out.topLeft() + QPoint(40, 40);
+        // Without a window manager the window would be put back on its screen as that screen
+        // settles; nobody moves a maximised window then.
+        QTRY_VERIFY_WITH_TIMEOUT(!window_->isSettlingOnScreen(), kSettleMs);
         if (hasWm_) {
             wm({QStringLiteral("-b"), QStringLiteral("remove,maximized_vert,maximized_horz")});
             wm({QStringLiteral("-e"), QStringLiteral("0,%1,%2,-1,-1").arg(at.x()).arg(at.y())});
@@ -211,14 +217,20 @@ private:
         QCOMPARE(status(QStringLiteral("xrandr"), args.split(QLatin1Char(' '))), 0);
     }
 
-    // Docked: the panel on the left of the external monitor, the window on the panel.
+    // Docked: the panel on the left of the external monitor, the window on the panel. Docked
+    // again, the window first keeps the monitor it is on whole (that monitor moves right).
     void dock()
     {
         if (outputRect(kPanel) != QRect(0, 0, 1366, 768) ||
-            outputRect(kExternal) != QRect(1366, 0, 1920, 1080))
+            outputRect(kExternal) != QRect(1366, 0, 1920, 1080)) {
             xrandr(QStringLiteral("--output DUMMY0 --mode 1366x768 --pos 0x0 --primary --output "
                                   "DUMMY1 --mode 1920x1080 --pos 1366x0"));
-        QTRY_VERIFY_WITH_TIMEOUT(screenNamed(kPanel) && screenNamed(kExternal), kSettleMs);
+            QTRY_VERIFY_WITH_TIMEOUT(screenNamed(kPanel) && screenNamed(kExternal), kSettleMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!window_->isSettlingOnScreen(), kSettleMs);
+            waitFilling(window_->screen()->name());
+            if (QTest::currentTestFailed())
+                return;
+        }
         moveTo(kPanel);
     }
 
@@ -284,6 +296,9 @@ private slots:
         hasWm_ = status(QStringLiteral("wmctrl"), {QStringLiteral("-m")}) == 0;
         dir_ = new ShellDir; // settings naming a loopback unit; nothing links
         window_ = new MainWindow;
+        // Qt takes a screen's new place within a few milliseconds here; the window still
+        // looks again a dozen times, so that a move waits a moment only.
+        window_->setScreenSettle(25, MainWindow::ScreenSettleChecks);
         window_->showMaximized();
         QVERIFY(QTest::qWaitForWindowExposed(window_));
         waitFilling(kPanel);
@@ -296,7 +311,10 @@ private slots:
     {
         for (int round = 1; round <= kRounds; ++round) {
             dock();
-            moveTo(kExternal);
+            if (!QTest::currentTestFailed())
+                moveTo(kExternal);
+            if (QTest::currentTestFailed())
+                return;
             window_->onPeqWind(channel(CH_INPUT, 0));
             window_->onFxParamWind(channel(CH_FX, 0, 0));
             window_->onSendWind(channel(CH_INPUT, 1));
@@ -318,6 +336,8 @@ private slots:
             // Centred on the large monitor's area, the EQ and effects editors reach past the
             // panel's.
             moveTo(kPanel);
+            if (QTest::currentTestFailed())
+                return;
             const bool inPlace = QTest::qWaitFor([&] { return misplaced().isEmpty(); }, kSettleMs);
             if (round == 1)
                 shot(QStringLiteral("editors-on-panel"));
@@ -352,9 +372,13 @@ private slots:
         QFETCH(QString, picture);
         for (int round = 1; round <= kRounds; ++round) {
             dock();
+            if (QTest::currentTestFailed())
+                return;
             for (const QString &step : steps)
                 xrandr(step);
             waitFilling(kExternal, round == 1 ? picture : QString());
+            if (QTest::currentTestFailed())
+                return;
         }
     }
 
