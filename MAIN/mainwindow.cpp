@@ -936,9 +936,18 @@ void MainWindow::placeInView(QMdiSubWindow *sub, QPoint start)
 
 void MainWindow::placeOpenEditors()
 {
-    for (int k = 0; k < EditorCount; ++k)
-        if (isOpen(EditorKind(k)))
+    bool placed = false;
+    for (int k = 0; k < EditorCount; ++k) {
+        if (isOpen(EditorKind(k))) {
             placeInView(editors_[k].sub, editors_[k].sub->pos());
+            placed = true;
+        }
+    }
+    // The page comes over the editors when the user goes back to it; beside it they still
+    // showed, but placed again in a smaller view they may lie under it whole. They stay in
+    // front, as when they were opened, in their own order.
+    if (placed)
+        homeWindow->parentWidget()->lower();
 }
 
 // ---- events
@@ -970,7 +979,18 @@ void MainWindow::showEvent(QShowEvent *event)
     // laptop's panel switched off with the lid while docked) and no window manager moves it.
     if (!followsScreen_ && windowHandle()) {
         followsScreen_ = true;
+        screenSettle_ = new QTimer(this);
+        screenSettle_->setSingleShot(true);
+        connect(screenSettle_, &QTimer::timeout, this, [this] {
+            fillFreeArea();
+            if (--screenChecksLeft_ > 0)
+                screenSettle_->start(screenSettleMs_);
+        });
         connect(windowHandle(), &QWindow::screenChanged, this, &MainWindow::followScreen);
+        const auto changed = [this] { screensChanged(); };
+        connect(qApp, &QGuiApplication::screenAdded, this, changed);
+        connect(qApp, &QGuiApplication::screenRemoved, this, changed);
+        connect(qApp, &QGuiApplication::primaryScreenChanged, this, changed);
         followScreen(screen());
     }
     fillFreeArea();
@@ -983,6 +1003,9 @@ void MainWindow::fillFreeArea()
     const QWindow *window = windowHandle();
     if (!window || !(window->windowStates() & Qt::WindowMaximized) || !screen() || !isVisible())
         return;
+    // A window manager that frames the window keeps it maximised itself, frame and all.
+    if (!window->frameMargins().isNull())
+        return;
     const QRect free = screen()->availableGeometry();
     if (free.width() >= minimumWidth() && free.height() >= minimumHeight() && geometry() != free)
         setGeometry(free);
@@ -990,11 +1013,49 @@ void MainWindow::fillFreeArea()
 
 void MainWindow::followScreen(QScreen *screen)
 {
-    disconnect(screenArea_);
-    if (screen)
-        screenArea_ =
-            connect(screen, &QScreen::availableGeometryChanged, this, &MainWindow::fillFreeArea);
+    for (const QMetaObject::Connection &c : qAsConst(screenWatch_))
+        disconnect(c);
+    screenWatch_.clear();
+    if (screen) {
+        const auto changed = [this] { screensChanged(); };
+        screenWatch_ << connect(screen, &QScreen::geometryChanged, this, changed)
+                     << connect(screen, &QScreen::availableGeometryChanged, this, changed)
+                     << connect(screen, &QScreen::virtualGeometryChanged, this, changed)
+                     // On X, Qt takes a screen's new place as it reads its DPI again, with no
+                     // geometry signal.
+                     << connect(screen, &QScreen::logicalDotsPerInchChanged, this, changed);
+    }
+    // Moved to a screen that stays where it is, the window has its place at once; the events
+    // in flight may still move that screen.
+    lookAtScreen(1);
+}
+
+// The changes come in any order: the window is moved to the monitor that remains while Qt
+// still has that monitor where it stood beside the one gone, and its new place may reach Qt
+// with no signal at all.
+void MainWindow::screensChanged()
+{
+    lookAtScreen(screenSettleChecks_);
+}
+
+void MainWindow::setScreenSettle(int periodMs, int checks)
+{
+    screenSettleMs_ = periodMs;
+    screenSettleChecks_ = checks;
+}
+
+bool MainWindow::isSettlingOnScreen() const
+{
+    return screenSettle_ && screenSettle_->isActive();
+}
+
+void MainWindow::lookAtScreen(int checks)
+{
     fillFreeArea();
+    if (!screenSettle_)
+        return;
+    screenChecksLeft_ = qMax(screenChecksLeft_, checks);
+    screenSettle_->start(0);
 }
 
 // An editor placed in a larger area (opened on a larger screen, before a resize) would keep

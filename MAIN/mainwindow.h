@@ -50,6 +50,16 @@ public:
 
     // How long the busy overlay of a command waits for the unit at the most.
     static constexpr int CommandWaitMs = 4000;
+    // After the screens' last change the window looks at its screen again this often, this
+    // many times: Qt can take a screen's new place without a signal (setScreenSettle: tests
+    // make the period short).
+    static constexpr int ScreenSettleMs = 250;
+    static constexpr int ScreenSettleChecks = 12;
+    void setScreenSettle(int periodMs, int checks);
+    // The window still looks at its screen again after a change; until then a maximised
+    // window that no window manager frames is put back on its screen's free area (a test
+    // moves it only after).
+    bool isSettlingOnScreen() const;
 
     QString target() const { return connect_.target(); }
     bool isDspUpdating() const { return spine_.dispatcher().dspUpdating(); }
@@ -200,8 +210,14 @@ private:
     // A maximised window takes its screen's free area (where it fits its least size).
     void fillFreeArea();
     // The window went to another screen (one switched off under it, a move): it keeps that
-    // screen's free area while maximised, as that area changes too.
+    // screen's free area while maximised, as that screen changes too.
     void followScreen(QScreen *screen);
+    // A screen came, went or changed: the window takes its screen's free area now, once the
+    // events in flight are handled, and again for a while after (screenSettle_).
+    void screensChanged();
+    // The window takes its screen's free area now and checks more times after, the first
+    // once the events in flight are handled.
+    void lookAtScreen(int checks);
 
     Spine spine_;
     ConnectSequence connect_{spine_};
@@ -239,7 +255,12 @@ private:
     QList<QPair<QString, QByteArray>> storesAwaited_;
     // The background picture scaled to the window.
     QPixmap background_;
-    // The window's screen is followed once the window exists; its free area's changes.
+    // The window's screen is followed once the window exists; its changes.
     bool followsScreen_ = false;
-    QMetaObject::Connection screenArea_;
+    QList<QMetaObject::Connection> screenWatch_;
+    // Looks at the screen again after its last change, screenChecksLeft_ times more.
+    QTimer *screenSettle_ = nullptr;
+    int screenChecksLeft_ = 0;
+    int screenSettleMs_ = ScreenSettleMs;
+    int screenSettleChecks_ = ScreenSettleChecks;
 };

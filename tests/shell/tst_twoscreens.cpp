@@ -1,10 +1,15 @@
 // The main window on a laptop docked to an external monitor, moved and undocked as a user
 // does it: run by twoscreens.sh (two RandR outputs, DUMMY0 a 1366 x 768 panel on the left,
-// DUMMY1 an external 1920 x 1080 on its right), with or without a window manager (--wm); the
-// window is moved with wmctrl and the panel switched off with xrandr. Editors opened on the
-// external monitor come into the smaller area when the window moves to the panel (a window
-// manager moves it); a maximised window whose panel goes off takes the external monitor's
-// free area whole, whether a window manager moves it there or nobody does.
+// DUMMY1 an external 1920 x 1080 on its right), with or without a window manager (--wm; or
+// after one ran, --wm-gone), at the screens' scales the test is given (QT_SCREEN_SCALE_FACTORS).
+// The window is moved with wmctrl under a window manager and with xdotool without one, the panel
+// switched off with xrandr. Editors opened on the external monitor come into the panel's smaller
+// area, in front of the page, when the window moves there; a maximised window whose panel goes off
+// takes the external monitor whole, in whatever order the outputs change. What the monitors show is
+// judged in the X server's pixels: where the X window and its frame are, against the outputs'
+// places.
+//
+// TQ_SHOTS=DIR saves what the monitors show after each step (the X screen's picture).
 #include "MAIN/mainwindow.h"
 #include "communication/linkshutdown.h"
 #include "controls/desktopplatform.h"
@@ -17,7 +22,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QScrollBar>
 #include <QWindow>
 #include <QtTest>
 
@@ -25,6 +32,10 @@ namespace {
 
 const QString kPanel = QStringLiteral("DUMMY0");
 const QString kExternal = QStringLiteral("DUMMY1");
+// Rounds of each case in one run: the failures were of some runs, not of all.
+constexpr int kRounds = 10;
+// Only what catches a hang: the checks wait for a final state, never for a span.
+constexpr int kSettleMs = 30000;
 
 QScreen *screenNamed(const QString &name)
 {
@@ -34,25 +45,53 @@ QScreen *screenNamed(const QString &name)
     return nullptr;
 }
 
-// A desktop tool run to its end; its status.
-int run(const QString &program, const QStringList &args)
+// A desktop tool run to its end; its output, and its status in status.
+QByteArray run(const QString &program, const QStringList &args, int *status = nullptr)
 {
     QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(program, args);
-    if (!p.waitForFinished(60000))
-        return -1;
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    const bool ended = p.waitForFinished(60000);
+    if (status)
+        *status = ended && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return p.readAllStandardOutput();
 }
 
-// Where the X server has the window (its client area, without a frame), in its pixels.
+int status(const QString &program, const QStringList &args)
+{
+    int s = -1;
+    run(program, args, &s);
+    return s;
+}
+
+QString text(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// The output's place on the X screen; empty while it is off.
+QRect outputRect(const QString &name)
+{
+    static const QRegularExpression place(QStringLiteral("(\\d+)x(\\d+)\\+(\\d+)\\+(\\d+)"));
+    for (const QByteArray &line :
+         run(QStringLiteral("xrandr"), {QStringLiteral("--current")}).split('\n')) {
+        if (!line.startsWith(name.toLatin1() + " connected"))
+            continue;
+        const QRegularExpressionMatch m = place.match(QString::fromLatin1(line));
+        return m.hasMatch() ? QRect(m.captured(3).toInt(), m.captured(4).toInt(),
+                                    m.captured(1).toInt(), m.captured(2).toInt())
+                            : QRect();
+    }
+    return QRect();
+}
+
+// Where the X server has the window's client area, in its pixels.
 QRect xGeometry(const QWidget &window)
 {
-    QProcess p;
-    p.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window.winId())});
-    p.waitForFinished(60000);
     QMap<QString, int> v;
-    for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+    for (const QByteArray &line :
+         run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window.winId())})
+             .split('\n')) {
         const int colon = line.lastIndexOf(':');
         if (colon > 0)
             v[QString::fromLatin1(line.left(colon).trimmed())] = line.mid(colon + 1).toInt();
@@ -60,6 +99,21 @@ QRect xGeometry(const QWidget &window)
     return QRect(v.value(QStringLiteral("Absolute upper-left X")),
                  v.value(QStringLiteral("Absolute upper-left Y")), v.value(QStringLiteral("Width")),
                  v.value(QStringLiteral("Height")));
+}
+
+// The window with the frame a window manager put round it (none without one).
+QRect xFrame(const QWidget &window)
+{
+    const QRect client = xGeometry(window);
+    const QList<QByteArray> parts =
+        run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window.winId()),
+                                      QStringLiteral("_NET_FRAME_EXTENTS")})
+            .split('=');
+    const QList<QByteArray> e = parts.size() == 2 ? parts[1].split(',') : QList<QByteArray>();
+    if (e.size() != 4)
+        return client;
+    return client.adjusted(-e[0].trimmed().toInt(), -e[2].trimmed().toInt(), e[1].trimmed().toInt(),
+                           e[3].trimmed().toInt());
 }
 
 MessageCtl channel(int type, int index, int value = -1)
@@ -80,69 +134,152 @@ class TestTwoScreens : public QObject
 private:
     QString windowId() const { return QString::number(window_->winId()); }
 
-    // The window manager's own ways: maximised on or off, and a move of the window's frame.
+    void shot(const QString &name) const
+    {
+        const QString dir = qEnvironmentVariable("TQ_SHOTS");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        // Painted where it stands now, not what the X screen held there before.
+        window_->repaint();
+        QCoreApplication::processEvents();
+        status(QStringLiteral("import"),
+               {QStringLiteral("-window"), QStringLiteral("root"),
+                QStringLiteral("%1/%2%3.png")
+                    .arg(dir, hasWm_ ? QStringLiteral("wm-") : QString(), name)});
+    }
+
+    // Nothing but the window: it fills the output of that name (its frame, where a window
+    // manager framed it, covers the output exactly), and the X window and the window's
+    // widgets agree on its size (all of it is drawn and answers).
+    QString notFilling(const QString &name) const
+    {
+        const QRect out = outputRect(name), frame = xFrame(*window_), client = xGeometry(*window_);
+        const qreal dpr = window_->devicePixelRatioF();
+        const auto agrees = [dpr](int device, int logical) {
+            return qAbs(device - logical * dpr) < dpr;
+        };
+        QScreen *on = window_->screen();
+        if (!out.isEmpty() && frame == out && on && on->name() == name &&
+            agrees(client.width(), window_->width()) && agrees(client.height(), window_->height()))
+            return QString();
+        return QStringLiteral("%1 is at %2; the window's frame at %3, the X window at %4, its "
+                              "widgets %5 on %6 (which Qt has at %7)")
+            .arg(name, text(out), text(frame), text(client), text(window_->geometry()),
+                 on ? on->name() : QStringLiteral("no screen"),
+                 on ? text(on->geometry()) : QString());
+    }
+
+    // The window fills the output at last; what the monitors show then is saved as shotName.
+    void waitFilling(const QString &name, const QString &shotName = QString())
+    {
+        const bool fills = QTest::qWaitFor([&] { return notFilling(name).isEmpty(); }, kSettleMs);
+        if (!shotName.isEmpty())
+            shot(shotName);
+        QVERIFY2(fills, qPrintable(notFilling(name)));
+    }
+
+    // The window moved to the screen of that name and maximised there as a user has it: with
+    // a window manager un-maximised, moved and maximised again; without one the window is
+    // moved, and it keeps the new screen whole itself.
+    void moveTo(const QString &name)
+    {
+        if (notFilling(name).isEmpty())
+            return;
+        const QRect out = outputRect(name);
+        QVERIFY2(!out.isEmpty(), qPrintable(name));
+        const QPoint at = out.topLeft() + QPoint(40, 40);
+        // Without a window manager the window would be put back on its screen as that screen
+        // settles; nobody moves a maximised window then.
+        QTRY_VERIFY_WITH_TIMEOUT(!window_->isSettlingOnScreen(), kSettleMs);
+        if (hasWm_) {
+            wm({QStringLiteral("-b"), QStringLiteral("remove,maximized_vert,maximized_horz")});
+            wm({QStringLiteral("-e"), QStringLiteral("0,%1,%2,-1,-1").arg(at.x()).arg(at.y())});
+            wm({QStringLiteral("-b"), QStringLiteral("add,maximized_vert,maximized_horz")});
+        } else {
+            QCOMPARE(status(QStringLiteral("xdotool"),
+                            {QStringLiteral("windowmove"), windowId(), QString::number(at.x()),
+                             QString::number(at.y())}),
+                     0);
+        }
+        waitFilling(name);
+    }
+
     void wm(const QStringList &args)
     {
-        QCOMPARE(run(QStringLiteral("wmctrl"),
-                     QStringList{QStringLiteral("-i"), QStringLiteral("-r"), windowId()} + args),
+        QCOMPARE(status(QStringLiteral("wmctrl"),
+                        QStringList{QStringLiteral("-i"), QStringLiteral("-r"), windowId()} + args),
                  0);
     }
 
-    // Moves the maximised window to the screen of that name as a user does with a window
-    // manager: un-maximised, moved, maximised again there.
-    void moveMaximisedTo(const QString &name)
+    static void xrandr(const QString &args)
     {
-        QScreen *to = screenNamed(name);
-        QVERIFY2(to, qPrintable(name));
-        const QPoint at = to->geometry().topLeft() + QPoint(40, 40);
-        wm({QStringLiteral("-b"), QStringLiteral("remove,maximized_vert,maximized_horz")});
-        wm({QStringLiteral("-e"), QStringLiteral("0,%1,%2,-1,-1").arg(at.x()).arg(at.y())});
-        wm({QStringLiteral("-b"), QStringLiteral("add,maximized_vert,maximized_horz")});
-        QVERIFY2(QTest::qWaitFor(
-                     [&] {
-                         return window_->screen() == to &&
-                                window_->frameGeometry() == to->availableGeometry();
-                     },
-                     20000),
-                 qPrintable(QStringLiteral("the window stands at %1,%2 %3x%4 on %5")
-                                .arg(window_->frameGeometry().x())
-                                .arg(window_->frameGeometry().y())
-                                .arg(window_->frameGeometry().width())
-                                .arg(window_->frameGeometry().height())
-                                .arg(window_->screen()->name())));
+        QCOMPARE(status(QStringLiteral("xrandr"), args.split(QLatin1Char(' '))), 0);
+    }
+
+    // Docked: the panel on the left of the external monitor, the window on the panel. Docked
+    // again, the window first keeps the monitor it is on whole (that monitor moves right).
+    void dock()
+    {
+        if (outputRect(kPanel) != QRect(0, 0, 1366, 768) ||
+            outputRect(kExternal) != QRect(1366, 0, 1920, 1080)) {
+            xrandr(QStringLiteral("--output DUMMY0 --mode 1366x768 --pos 0x0 --primary --output "
+                                  "DUMMY1 --mode 1920x1080 --pos 1366x0"));
+            QTRY_VERIFY_WITH_TIMEOUT(screenNamed(kPanel) && screenNamed(kExternal), kSettleMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!window_->isSettlingOnScreen(), kSettleMs);
+            waitFilling(window_->screen()->name());
+            if (QTest::currentTestFailed())
+                return;
+        }
+        moveTo(kPanel);
+    }
+
+    QMdiArea *area() const { return window_->findChild<QMdiArea *>(); }
+
+    QMdiSubWindow *pageWindow() const
+    {
+        for (QMdiSubWindow *s : area()->subWindowList())
+            if (!(s->windowFlags() & Qt::WindowSystemMenuHint))
+                return s;
+        return nullptr;
     }
 
     QList<QMdiSubWindow *> openEditors() const
     {
         QList<QMdiSubWindow *> open;
-        QMdiArea *area = window_->findChild<QMdiArea *>();
-        for (QMdiSubWindow *s : area->subWindowList())
+        for (QMdiSubWindow *s : area()->subWindowList())
             if (s->isVisible() && s->windowFlags() & Qt::WindowSystemMenuHint)
                 open << s;
         return open;
     }
 
-    // On each axis an editor that fits the area's view stands inside it, a longer one at its
-    // edge: its title bar and close button are in view.
-    QStringList outOfView() const
+    // Each open editor stands where the user finds it: on each axis inside the area's view
+    // where it fits, at the view's edge where it is longer (its title bar and close button in
+    // view, the rest within the scroll bars' reach), and in front of the mixer page.
+    QStringList misplaced() const
     {
         QStringList out;
-        const QRect view = window_->findChild<QMdiArea *>()->viewport()->rect();
-        const auto placed = [](int start, int length, int room) {
-            return length <= room ? start >= 0 && start + length <= room : start == 0;
+        const QWidget *view = area()->viewport();
+        const QRect room = view->rect();
+        const QObjectList stack = view->children(); // bottom to top
+        const int page = stack.indexOf(pageWindow());
+        // reach: how far beyond the view the scroll bar goes from where it stands.
+        const auto placed = [](int start, int length, int room, const QScrollBar *bar) {
+            const int reach = bar->maximum() - bar->value();
+            return length <= room ? start >= 0 && start + length <= room
+                                  : start == 0 && length <= room + reach;
         };
         for (QMdiSubWindow *s : openEditors()) {
             const QRect g = s->geometry();
-            if (!placed(g.x(), g.width(), view.width()) ||
-                !placed(g.y(), g.height(), view.height()))
-                out << QStringLiteral("%1 at %2,%3 %4x%5 in a view of %6x%7")
-                           .arg(QLatin1String(s->widget()->metaObject()->className()))
-                           .arg(g.x())
-                           .arg(g.y())
-                           .arg(g.width())
-                           .arg(g.height())
-                           .arg(view.width())
-                           .arg(view.height());
+            const QString name = QLatin1String(s->widget()->metaObject()->className());
+            if (!placed(g.x(), g.width(), room.width(), area()->horizontalScrollBar()) ||
+                !placed(g.y(), g.height(), room.height(), area()->verticalScrollBar()))
+                out << QStringLiteral("%1 at %2 in a view of %3x%4")
+                           .arg(name, text(g))
+                           .arg(room.width())
+                           .arg(room.height());
+            if (stack.indexOf(s) < page)
+                out << QStringLiteral("%1 behind the page").arg(name);
         }
         return out;
     }
@@ -156,73 +293,93 @@ private slots:
     {
         if (!screenNamed(kPanel) || !screenNamed(kExternal))
             QSKIP("the display has no two monitors DUMMY0 and DUMMY1");
-        hasWm_ = run(QStringLiteral("wmctrl"), {QStringLiteral("-m")}) == 0;
+        hasWm_ = status(QStringLiteral("wmctrl"), {QStringLiteral("-m")}) == 0;
         dir_ = new ShellDir; // settings naming a loopback unit; nothing links
         window_ = new MainWindow;
+        // Qt takes a screen's new place within a few milliseconds here; the window still
+        // looks again a dozen times, so that a move waits a moment only.
+        window_->setScreenSettle(25, MainWindow::ScreenSettleChecks);
         window_->showMaximized();
         QVERIFY(QTest::qWaitForWindowExposed(window_));
+        waitFilling(kPanel);
     }
 
-    // Editors opened on the large monitor, then the window moved to the panel: every one comes
-    // back into the smaller area, as one opened there would stand.
+    // Editors opened on the large monitor (the user went back to the page after), then the
+    // window moved to the panel: every one comes into the smaller area as one opened there
+    // would stand, in front of the page.
     void editorsComeIntoTheSmallerArea()
     {
-        if (!hasWm_)
-            QSKIP("the window is moved by a window manager");
-        moveMaximisedTo(kExternal);
-        window_->onPeqWind(channel(CH_INPUT, 0));
-        window_->onFxParamWind(channel(CH_FX, 0, 0));
-        window_->onSendWind(channel(CH_INPUT, 1));
-        window_->onSetMaxVol();
-        QTRY_COMPARE(openEditors().size(), 4);
-        QVERIFY2(outOfView().isEmpty(), qPrintable(outOfView().join(QStringLiteral("; "))));
-        // Centred on the large monitor's area, the EQ and effects editors reach past the panel.
-        moveMaximisedTo(kPanel);
-        QTRY_VERIFY2_WITH_TIMEOUT(outOfView().isEmpty(),
-                                  qPrintable(outOfView().join(QStringLiteral("; "))), 10000);
-        QCOMPARE(openEditors().size(), 4);
+        for (int round = 1; round <= kRounds; ++round) {
+            dock();
+            if (!QTest::currentTestFailed())
+                moveTo(kExternal);
+            if (QTest::currentTestFailed())
+                return;
+            window_->onPeqWind(channel(CH_INPUT, 0));
+            window_->onFxParamWind(channel(CH_FX, 0, 0));
+            window_->onSendWind(channel(CH_INPUT, 1));
+            window_->onSetMaxVol();
+            QTRY_COMPARE(openEditors().size(), 4);
+            QVERIFY2(misplaced().isEmpty(), qPrintable(misplaced().join(QStringLiteral("; "))));
+            // Back to the page: a click on its title bar, left of the editors.
+            QMdiSubWindow *page = pageWindow();
+            window_->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window_));
+            QTest::mouseClick(page, Qt::LeftButton, {},
+                              QPoint(page->width() / 8, page->widget()->geometry().top() / 2));
+            QTRY_COMPARE(area()->activeSubWindow(), page);
+            const QObjectList stack = area()->viewport()->children();
+            for (QMdiSubWindow *s : openEditors())
+                QVERIFY(stack.indexOf(s) < stack.indexOf(page)); // the page over them all
+            if (round == 1)
+                shot(QStringLiteral("editors-on-monitor"));
+            // Centred on the large monitor's area, the EQ and effects editors reach past the
+            // panel's.
+            moveTo(kPanel);
+            if (QTest::currentTestFailed())
+                return;
+            const bool inPlace = QTest::qWaitFor([&] { return misplaced().isEmpty(); }, kSettleMs);
+            if (round == 1)
+                shot(QStringLiteral("editors-on-panel"));
+            QVERIFY2(inPlace, qPrintable(misplaced().join(QStringLiteral("; "))));
+            QCOMPARE(openEditors().size(), 4);
+        }
     }
 
     // The lid closed while docked: the panel goes off under the maximised window, and Qt puts
-    // it on the external monitor; it fills that monitor's free area, and the X window and the
-    // window's widgets agree on its size (all of it is drawn and answers).
+    // it on the external monitor, which then stands at the left edge of the X screen. The
+    // outputs change in one step (xrandr moves the monitor as it switches the panel off) or
+    // in two, either way round, as a desktop's display settings may do it.
+    void maximisedTakesTheRemainingScreen_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("picture");
+        QTest::newRow("panel off")
+            << QStringList{QStringLiteral("--output DUMMY0 --off")} << QStringLiteral("panel-off");
+        QTest::newRow("panel off, then the monitor moved left")
+            << QStringList{QStringLiteral("--output DUMMY0 --off --output DUMMY1 --pos 1366x0"),
+                           QStringLiteral("--output DUMMY1 --pos 0x0")}
+            << QStringLiteral("panel-off-then-moved");
+        QTest::newRow("the monitor moved over the panel, then the panel off")
+            << QStringList{QStringLiteral("--output DUMMY1 --pos 0x0"),
+                           QStringLiteral("--output DUMMY0 --off")}
+            << QStringLiteral("moved-then-panel-off");
+    }
+
     void maximisedTakesTheRemainingScreen()
     {
-        if (hasWm_)
-            moveMaximisedTo(kPanel);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            window_->frameGeometry() == screenNamed(kPanel)->availableGeometry(), 20000);
-        QCOMPARE(run(QStringLiteral("xrandr"),
-                     {QStringLiteral("--output"), kPanel, QStringLiteral("--off")}),
-                 0);
-        QScreen *external = screenNamed(kExternal);
-        QVERIFY(external);
-        QTRY_VERIFY_WITH_TIMEOUT(window_->screen() == external, 20000);
-        const auto whole = [&] {
-            const qreal dpr = window_->devicePixelRatioF();
-            const QRect g = window_->geometry();
-            const QRect native(QPoint(qRound(g.x() * dpr), qRound(g.y() * dpr)),
-                               QSize(qRound(g.width() * dpr), qRound(g.height() * dpr)));
-            return window_->frameGeometry() == external->availableGeometry() &&
-                   xGeometry(*window_) == native;
-        };
-        const bool taken = QTest::qWaitFor(whole, 20000);
-        const QRect x = xGeometry(*window_);
-        QVERIFY2(taken, qPrintable(QStringLiteral("the window's frame is %1,%2 %3x%4, its widgets "
-                                                  "%5x%6, the X window %7,%8 %9x%10; the free "
-                                                  "area %11x%12")
-                                       .arg(window_->frameGeometry().x())
-                                       .arg(window_->frameGeometry().y())
-                                       .arg(window_->frameGeometry().width())
-                                       .arg(window_->frameGeometry().height())
-                                       .arg(window_->width())
-                                       .arg(window_->height())
-                                       .arg(x.x())
-                                       .arg(x.y())
-                                       .arg(x.width())
-                                       .arg(x.height())
-                                       .arg(external->availableGeometry().width())
-                                       .arg(external->availableGeometry().height())));
+        QFETCH(QStringList, steps);
+        QFETCH(QString, picture);
+        for (int round = 1; round <= kRounds; ++round) {
+            dock();
+            if (QTest::currentTestFailed())
+                return;
+            for (const QString &step : steps)
+                xrandr(step);
+            waitFilling(kExternal, round == 1 ? picture : QString());
+            if (QTest::currentTestFailed())
+                return;
+        }
     }
 
     void cleanupTestCase()

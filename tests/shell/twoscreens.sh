@@ -3,17 +3,19 @@
 # monitor: Xorg's dummy driver with two RandR outputs (two-screens.conf beside this file),
 # DUMMY0 a 1366 x 768 panel (the primary, left) and DUMMY1 an external 1920 x 1080 right of
 # it. The X screen is set to DPI (its size in whole millimetres, as Xorg gives it; - keeps the
-# server's). With --wm, under a window manager (openbox), stopped after the program. Run it
-# in a network namespace of its own: the server listens on no port, only on its socket.
+# server's). With --wm, under a window manager (openbox), stopped after the program; with
+# --wm-gone, one that ran and was stopped before the program starts (what it left on the
+# screen stays, as after a desktop session ended). Run it in a network namespace of its own:
+# the server listens on no port, only on its socket.
 #
-#   twoscreens.sh [--wm] DPI program args...
+#   twoscreens.sh [--wm | --wm-gone] DPI program args...
 #
 # Exits with 77 (skipped) where Xorg or its dummy driver is not installed or does not start.
 wm=0
-if [ "$1" = --wm ]; then
-  wm=1
-  shift
-fi
+case $1 in
+--wm) wm=1 && shift ;;
+--wm-gone) wm=gone && shift ;;
+esac
 dpi=$1
 shift
 here=$(cd "$(dirname "$0")" && pwd)
@@ -64,7 +66,7 @@ xrandr --addmode DUMMY1 1920x1080 &&
 [ "$dpi" = - ] || xrandr --dpi "$dpi" || exit 99
 # The outputs' state as a full query finds it; Qt reads the state the server last found.
 xrandr >/dev/null
-if [ "$wm" = 1 ]; then
+if [ "$wm" != 0 ]; then
   openbox --sm-disable >"$dir/wm.log" 2>&1 &
   pids+=($!)
   for ((i = 0; i < 400; i++)); do
@@ -76,5 +78,14 @@ if [ "$wm" = 1 ]; then
     cat "$dir/wm.log" >&2
     exit 99
   }
+  if [ "$wm" = gone ]; then
+    kill "${pids[-1]}"
+    wait "${pids[-1]}" 2>/dev/null
+    unset 'pids[-1]'
+    if wmctrl -m >/dev/null 2>&1; then
+      echo "the window manager did not stop" >&2
+      exit 99
+    fi
+  fi
 fi
 "$@"
