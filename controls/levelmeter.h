@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QPixmap>
 #include <QString>
+#include <QVector>
 #include <QWidget>
 
 class QPainter;
@@ -13,7 +14,11 @@ class QPainter;
 //
 // What does not move with the level (body, label, the lit bar, the segment lines) is drawn
 // once per size and look into two pictures the meter keeps; a repaint lays the level's dark
-// masks between them, which is all that changes 20 times a second.
+// masks between them, which is all that changes 20 times a second. A new level repaints only
+// the rows between its old and its new top. Where the parent paints an opaque background
+// behind the meter, the kept picture holds that background too and the meter says it is
+// opaque, so that its level changes repaint nothing behind it; a segmented meter then also
+// keeps, per level, the few rows its mask's edge colours, and shows a level by copying rows.
 class LevelMeter : public QWidget
 {
     Q_OBJECT
@@ -37,6 +42,10 @@ public:
     double minLevel() const { return minValue; }
     double maxLevel() const { return maxValue; }
     QString labelText() const { return text; }
+    // On, the meter keeps nothing of its levels or of what is behind it: each level change
+    // repaints all of it, over what the window paints behind it, masks drawn in full. The
+    // same pixels as the default, with more work (a reference for checks and figures).
+    void setDrawsInFull(bool on);
 
 signals:
     void valueLChanged(double value);
@@ -60,14 +69,22 @@ protected:
     LevelMeter(QWidget *parent, const QColor &bg, const QString &label, int barHeight);
 
     void paintEvent(QPaintEvent *e) override;
+    void changeEvent(QEvent *e) override;
+    void moveEvent(QMoveEvent *e) override;
     // Under the level, kept: the body and label, then (with a painter of its own) the bar as a
-    // full level lights it.
+    // full level lights it. A segmented meter's bars are those of its columns.
     virtual void drawFrame(QPainter &p) = 0;
-    virtual void drawBarBack(QPainter &p) = 0;
+    virtual void drawBarBack(QPainter &p);
     // Every repaint: the dark masks over the part of the bar the levels leave unlit.
-    virtual void drawLevel(QPainter &p) = 0;
+    virtual void drawLevel(QPainter &p);
     // Over the level, kept: the segment lines.
-    virtual void drawBarFront(QPainter &) {}
+    virtual void drawBarFront(QPainter &p);
+    // The part of the logical window whose pixels change when the level of a side (0 left,
+    // 1 right) goes from one value to another; empty for a side the meter does not draw. A
+    // segmented meter's: the rows between the two tops of its mask.
+    virtual QRectF levelChange(int side, double from, double to) const;
+    // The bars of a segmented meter, one per level in the order left, right.
+    void setColumns(const Column *columns, int count);
     // The kept pictures are drawn again with the next repaint (after a change of look).
     void restyle();
 
@@ -105,9 +122,52 @@ protected:
     QString text;
 
 private:
+    // The rows of one level of one bar: its mask's bottom edge with the pixels it colours.
+    struct LevelRows
+    {
+        double level;
+        int top; // device row
+        QPixmap rows;
+    };
+    // The device columns two bars both colour, for one pair of levels.
+    struct LevelPair
+    {
+        double left, right;
+        QPixmap columns;
+    };
+
     double clamped(double v) const;
+    void showLevel(int side, double from, double to);
+    bool keptFits(qreal ratio) const;
     void renderKept(qreal ratio);
+    QPixmap behind(qreal ratio) const;
+    // What the window would show with the given masks drawn in full (none: count 0).
+    QPixmap composed(qreal ratio, const Column *columns, const double *levels, int count);
+    void keepLevelPictures(qreal ratio);
+    bool showsKeptLevels(qreal ratio) const;
+    const LevelRows &levelRows(int column, double level);
+    const QPixmap &sharedColumns(const double *levels);
+    void paintKeptLevels(QPainter &p);
+    void paintLevelsInFull(QPainter &p, const QRegion &region);
+
     const int barHeight;
+    const Column *columns_ = nullptr;
+    int columnCount_ = 0;
     QPixmap under;
     QPixmap over;
+    // Logical top of the rows the paint under way shows.
+    double paintedTop = 0;
+    // Where the parent stood when the background in under was taken from it.
+    QRect keptGeometry;
+    QSize keptParentSize;
+    // Kept per level, on an opaque meter: the body and bars without masks, with every mask
+    // at the bottom of the range, the device columns only one bar colours and its rows per
+    // level, the columns both colour per pair of levels.
+    bool drawsInFull_ = false;
+    QPixmap plain_;
+    QPixmap dark_;
+    QRect spans_[2];
+    QVector<LevelRows> rows_[2];
+    QRect shared_;
+    QVector<LevelPair> pairs_;
 };

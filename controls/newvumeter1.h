@@ -12,7 +12,4 @@ public:
 
 protected:
     void drawFrame(QPainter &p) override;
-    void drawBarBack(QPainter &p) override;
-    void drawLevel(QPainter &p) override;
-    void drawBarFront(QPainter &p) override;
 };

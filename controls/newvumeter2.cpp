@@ -1,10 +1,13 @@
 #include "controls/newvumeter2.h"
 
-#include <QPainter>
+namespace {
+const LevelMeter::Column kColumns[] = {{17, 31, 30, 21, 44}, {50, 31, 30, 52, 79}};
+} // namespace
 
 NewVumeter2::NewVumeter2(QWidget *parent)
     : LevelMeter(parent, QColor(55, 55, 55), QStringLiteral("25"), 445)
 {
+    setColumns(kColumns, 2);
 }
 
 void NewVumeter2::setFont(int pointSize)
@@ -19,24 +22,4 @@ void NewVumeter2::drawFrame(QPainter &p)
 {
     drawBody(p, 3);
     drawLabel(p, QRect(20, 465, 60, 70), fontSize);
-}
-
-namespace {
-const LevelMeter::Column kColumns[] = {{17, 31, 30, 21, 44}, {50, 31, 30, 52, 79}};
-} // namespace
-
-void NewVumeter2::drawBarBack(QPainter &p)
-{
-    drawSegmentBars(p, kColumns, 2);
-}
-
-void NewVumeter2::drawLevel(QPainter &p)
-{
-    const double levels[] = {leftValue, rightValue};
-    drawSegmentMasks(p, kColumns, levels, 2);
-}
-
-void NewVumeter2::drawBarFront(QPainter &p)
-{
-    drawSegmentLines(p, kColumns, 2);
 }

@@ -18,9 +18,6 @@ public slots:
 
 protected:
     void drawFrame(QPainter &p) override;
-    void drawBarBack(QPainter &p) override;
-    void drawLevel(QPainter &p) override;
-    void drawBarFront(QPainter &p) override;
 
 private:
     int fontSize = 38;

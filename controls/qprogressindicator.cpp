@@ -26,8 +26,12 @@ void QProgressIndicator::startFrameTimer()
 void QProgressIndicator::startAnimation()
 {
     angle = 0;
-    if (timerId == -1)
-        startFrameTimer();
+    if (timerId != -1)
+        return;
+    startFrameTimer();
+    // A frame repaints the ring alone: all of the indicator shows now, where it showed nothing.
+    if (!displayedWhenStopped)
+        update();
 }
 
 void QProgressIndicator::stopAnimation()
@@ -61,10 +65,35 @@ void QProgressIndicator::setColor(const QColor &color)
     update();
 }
 
+QProgressIndicator::Ring QProgressIndicator::ring() const
+{
+    Ring r;
+    const int s = qMin(width(), height()) / 5;
+    const double half = (s - 1) * 0.5;
+    r.centre = QPoint((width() - 1) / 2, (height() - 1) / 2);
+    r.outer = int(half);
+    const int inner = int(half * 0.38);
+    r.capsuleHeight = r.outer - inner;
+    r.capsuleWidth = int(r.capsuleHeight * (s > 32 ? 0.23 : 0.35));
+    r.capsuleRadius = r.capsuleWidth / 2;
+    return r;
+}
+
+QRect QProgressIndicator::ringRect() const
+{
+    const Ring r = ring();
+    // A capsule reaches from the centre at most its length and half its width; antialiasing
+    // colours the pixel beyond.
+    const int reach = r.outer + r.capsuleWidth + 2;
+    return QRect(r.centre - QPoint(reach, reach), QSize(2 * reach + 1, 2 * reach + 1)) & rect();
+}
+
+// Only the ring turns: the text and the see-through background stay, and so does whatever
+// the window shows behind them.
 void QProgressIndicator::timerEvent(QTimerEvent *)
 {
     angle = (angle + 30) % 360;
-    update();
+    update(ringRect());
 }
 
 void QProgressIndicator::paintEvent(QPaintEvent *)
@@ -74,7 +103,6 @@ void QProgressIndicator::paintEvent(QPaintEvent *)
 
     const int w = width();
     const int h = height();
-    const int s = qMin(w, h) / 5;
 
     QPainter p(this);
     QStyleOption opt;
@@ -82,12 +110,11 @@ void QProgressIndicator::paintEvent(QPaintEvent *)
     style()->drawPrimitive(QStyle::PE_Widget, &opt, &p, this);
     p.setRenderHint(QPainter::Antialiasing);
 
-    const double half = (s - 1) * 0.5;
-    const int outer = int(half);
-    const int inner = int(half * 0.38);
-    const int capsuleHeight = outer - inner;
-    const int capsuleWidth = int(capsuleHeight * (s > 32 ? 0.23 : 0.35));
-    const int capsuleRadius = capsuleWidth / 2;
+    const Ring r = ring();
+    const int outer = r.outer;
+    const int capsuleHeight = r.capsuleHeight;
+    const int capsuleWidth = r.capsuleWidth;
+    const int capsuleRadius = r.capsuleRadius;
 
     const QColor base = opt.palette.color(QPalette::Text);
     for (int i = 0; i < 12; ++i) {
@@ -96,7 +123,7 @@ void QProgressIndicator::paintEvent(QPaintEvent *)
         p.setPen(Qt::NoPen);
         p.setBrush(c);
         p.save();
-        p.translate((w - 1) / 2, (h - 1) / 2);
+        p.translate(r.centre);
         p.rotate(angle - 30 * i);
         p.drawRoundedRect(int(-capsuleWidth * 0.5), -outer, capsuleWidth, capsuleHeight,
                           capsuleRadius, capsuleRadius);

@@ -41,6 +41,15 @@ protected:
     void paintEvent(QPaintEvent *e) override;
 
 private:
+    // The ring's centre and its capsules' sizes, in whole pixels, from the widget's size.
+    struct Ring
+    {
+        QPoint centre;
+        int outer, capsuleHeight, capsuleWidth, capsuleRadius;
+    };
+    Ring ring() const;
+    // What a frame of the animation repaints: the ring of capsules.
+    QRect ringRect() const;
     void startFrameTimer();
 
     QString m_text;

@@ -14,4 +14,5 @@ protected:
     void drawFrame(QPainter &p) override;
     void drawBarBack(QPainter &p) override;
     void drawLevel(QPainter &p) override;
+    QRectF levelChange(int side, double from, double to) const override;
 };

@@ -1,8 +1,10 @@
 #include "controls/newvumeter1.h"
 #include "controls/newvumeter2.h"
 #include "controls/vumeter2.h"
+#include "tests/support/atratio.h"
 
-#include <QProcess>
+#include <QHBoxLayout>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
@@ -66,6 +68,8 @@ private slots:
     void keptPicturesFollowEveryChange();
     void everyRatioDrawsAsRatioOne_data();
     void everyRatioDrawsAsRatioOne();
+    void levelChangesShowAsDrawingInFull_data();
+    void levelChangesShowAsDrawingInFull();
 };
 
 void TestLevelMeters::levelsAreClamped_data()
@@ -421,15 +425,7 @@ void TestLevelMeters::everyRatioDrawsAsRatioOne()
     for (const QString &r : {QStringLiteral("1"), ratio}) {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_SCALE_FACTOR"), r);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--render-meters"), dir.path()});
-        QVERIFY(child.waitForFinished(60000));
-        QCOMPARE(child.exitCode(), 0);
+        QVERIFY(runAtRatio(r, {QStringLiteral("--render-meters"), dir.path()}));
         for (const ratios::Picture &p : ratios::kPictures) {
             const QImage img(dir.filePath(QLatin1String(p.name) + QStringLiteral(".png")));
             QVERIFY(!img.isNull());
@@ -482,13 +478,109 @@ void TestLevelMeters::everyRatioDrawsAsRatioOne()
     }
 }
 
-// Run with --render-meters DIR, the program draws the meters into DIR at its screen's ratio.
+namespace kept {
+
+// A row of meters on an opaque panel, as the home view's meter bar holds them, at sizes the
+// bar gives them at 96 dpi and others; at 150 % some stand on half device pixels.
+struct Bar
+{
+    QWidget window;
+    QVector<LevelMeter *> meters;
+    explicit Bar(bool inFull)
+    {
+        auto *outer = new QHBoxLayout(&window);
+        outer->setContentsMargins(0, 0, 0, 0);
+        auto *panel = new QWidget;
+        panel->setObjectName(QStringLiteral("panel"));
+        panel->setStyleSheet(QStringLiteral("QWidget#panel{background-color: rgb(80, 80,80);}"));
+        outer->addWidget(panel);
+        auto *row = new QHBoxLayout(panel);
+        row->setContentsMargins(3, 3, 2, 3);
+        row->setSpacing(0);
+        const struct
+        {
+            Factory make;
+            QSize size;
+        } kinds[] = {{mono, {34, 157}},   {mono, {35, 157}}, {stereo, {34, 157}},
+                     {stereo, {35, 157}}, {mono, {27, 131}}, {stereo, {41, 217}},
+                     {mono, {100, 540}}};
+        for (const auto &k : kinds) {
+            LevelMeter *m = k.make();
+            m->setFixedSize(k.size);
+            m->setText(QStringLiteral("C1"));
+            m->setMaxValue(11);
+            m->setMinValue(0);
+            m->setDrawsInFull(inFull);
+            row->addWidget(m, 0, Qt::AlignTop);
+            meters << m;
+        }
+        window.show();
+    }
+    QImage shown() const { return window.screen()->grabWindow(window.winId()).toImage(); }
+};
+
+// The same levels after the same changes: the meters that repaint only the rows a change
+// moves, from what they keep, and those drawing all of themselves over the panel at each
+// change give the same pixels. Returns the number of steps that differ.
+int compareAll()
+{
+    Bar kept(false), full(true);
+    if (!QTest::qWaitForWindowExposed(&kept.window) || !QTest::qWaitForWindowExposed(&full.window))
+        return -1;
+    QVector<QPair<double, double>> steps;
+    for (int t = 0; t < 30; ++t) // the simulated unit's pattern
+        steps.push_back({double((t % 22) <= 11 ? t % 22 : 22 - t % 22),
+                         double(((t + 2) % 22) <= 11 ? (t + 2) % 22 : 22 - (t + 2) % 22)});
+    steps += {{11, 0}, {0, 11}, {11, 11}, {11, 11}, {0, 0}, {5.5, 3}, {20, -3}, {7, 7}, {0, 1}};
+    int differing = 0;
+    for (int i = 0; i < steps.size(); ++i) {
+        for (Bar *b : {&kept, &full})
+            for (LevelMeter *m : b->meters) {
+                m->setLeftValue(steps[i].first + (m->width() % 2));
+                m->setRightValue(steps[i].second);
+            }
+        QApplication::processEvents();
+        for (LevelMeter *m : full.meters)
+            m->repaint();
+        const QImage a = kept.shown(), b = full.shown();
+        if (a.isNull() || a != b) {
+            ++differing;
+            fprintf(stderr, "step %d (%g, %g) differs\n", i, steps[i].first, steps[i].second);
+        }
+    }
+    return differing;
+}
+
+} // namespace kept
+
+void TestLevelMeters::levelChangesShowAsDrawingInFull_data()
+{
+    QTest::addColumn<QString>("ratio");
+    for (const char *r : {"1", "1.5", "2"})
+        QTest::newRow(r) << QString::fromLatin1(r);
+}
+
+// At each screen ratio, in a program of its own.
+void TestLevelMeters::levelChangesShowAsDrawingInFull()
+{
+    QFETCH(QString, ratio);
+    QByteArray errors;
+    QVERIFY2(runAtRatio(ratio, {QStringLiteral("--compare-kept")}, &errors), errors.constData());
+}
+
+// Run with --render-meters DIR, the program draws the meters into DIR at its screen's ratio;
+// with --compare-kept it compares kept and fully drawn level changes at that ratio.
 int main(int argc, char **argv)
 {
     if (argc == 3 && qstrcmp(argv[1], "--render-meters") == 0) {
         QApplication app(argc, argv);
         app.setAttribute(Qt::AA_Use96Dpi, true);
         return ratios::renderAll(QString::fromLocal8Bit(argv[2]));
+    }
+    if (argc == 2 && qstrcmp(argv[1], "--compare-kept") == 0) {
+        QApplication app(argc, argv);
+        app.setAttribute(Qt::AA_Use96Dpi, true);
+        return kept::compareAll() == 0 ? 0 : 1;
     }
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);

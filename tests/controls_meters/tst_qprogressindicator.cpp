@@ -1,6 +1,10 @@
 #include "controls/qprogressindicator.h"
+#include "tests/support/atratio.h"
 
 #include <QAbstractEventDispatcher>
+#include <QLabel>
+#include <QScreen>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -44,6 +48,52 @@ struct Spinner
     }
     QImage shot() { return host.grab().toImage(); }
 };
+
+// The busy overlay as the main window lays it over its page: see-through, with a line of
+// text, over a window of several widgets. Its frames, which repaint the ring alone, leave the
+// window as a repaint of all of the overlay at the same angle does. (Not over a gradient: Qt
+// fills one a level apart here and there when it repaints a part of it.) Returns the number
+// of frames that differ.
+int compareFrames()
+{
+    int differing = 0;
+    for (const QSize size : {QSize(200, 200), QSize(333, 211), QSize(640, 400), QSize(1001, 703)}) {
+        QWidget window;
+        window.setObjectName("window");
+        window.setStyleSheet("#window{background:rgb(60,60,60);}"
+                             "QLabel{color:white;border:1px solid rgb(194,194,194);}");
+        auto *layout = new QVBoxLayout(&window);
+        for (int i = 0; i < 6; ++i)
+            layout->addWidget(new QLabel(QStringLiteral("通道%1 -3.00dB").arg(i), &window));
+        window.resize(size);
+        auto *p = new QProgressIndicator(&window);
+        p->setStyleSheet("color: rgb(255,255,255);background-color: rgba(0,0,0,200);");
+        p->setGeometry(window.rect());
+        p->setText(QString::fromUtf8("网络联机，获取型号"));
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            return -1;
+        p->startAnimation();
+        p->setAnimationDelay(3600000); // the frames come from here only
+        const auto shown = [&] {
+            for (int i = 0; i < 3; ++i)
+                QApplication::processEvents();
+            return window.screen()->grabWindow(window.winId()).toImage();
+        };
+        shown();
+        for (int frame = 0; frame < 13; ++frame) {
+            QTimerEvent tick(0);
+            QCoreApplication::sendEvent(p, &tick);
+            const QImage framed = shown();
+            p->update();
+            if (framed.isNull() || framed != shown()) {
+                ++differing;
+                fprintf(stderr, "%dx%d frame %d differs\n", size.width(), size.height(), frame);
+            }
+        }
+    }
+    return differing;
+}
 } // namespace
 
 class TestQProgressIndicator : public QObject
@@ -57,6 +107,8 @@ private slots:
     void stoppedIndicatorPaintsNothing();
     void capsulesAndTextTakeTheStyleSheetColour();
     void tinyWidgetPaintsWithoutCapsules();
+    void framesShowAsWholeRepaints_data();
+    void framesShowAsWholeRepaints();
 };
 
 void TestQProgressIndicator::frameTimerTurnsTheRing()
@@ -180,5 +232,30 @@ void TestQProgressIndicator::tinyWidgetPaintsWithoutCapsules()
     QCOMPARE(img.size(), QSize(4, 30));
 }
 
-QTEST_MAIN(TestQProgressIndicator)
+void TestQProgressIndicator::framesShowAsWholeRepaints_data()
+{
+    QTest::addColumn<QString>("ratio");
+    for (const char *r : {"1", "1.5", "2"})
+        QTest::newRow(r) << QString::fromLatin1(r);
+}
+
+// At each screen ratio, in a program of its own.
+void TestQProgressIndicator::framesShowAsWholeRepaints()
+{
+    QFETCH(QString, ratio);
+    QByteArray errors;
+    QVERIFY2(runAtRatio(ratio, {QStringLiteral("--compare-frames")}, &errors), errors.constData());
+}
+
+// With --compare-frames the program compares the spinner's frames with whole repaints at its
+// screen's ratio.
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc == 2 && qstrcmp(argv[1], "--compare-frames") == 0)
+        return compareFrames() == 0 ? 0 : 1;
+    TestQProgressIndicator test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_qprogressindicator.moc"

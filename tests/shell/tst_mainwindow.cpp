@@ -15,6 +15,7 @@
 #include "shellrig.h"
 #include "sim/simframereader.h"
 #include "sim/simframes.h"
+#include "tests/support/paintlog.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -70,6 +71,7 @@ private slots:
     void closesWhileAnotherWindowIsActive();
     void unreadableStateEndsTheConnect();
     void busyOverlayTakesNoInput();
+    void busySpinnerRepaintsOnlyItsRing();
 };
 
 void TestMainWindow::initTestCase()
@@ -664,6 +666,47 @@ void TestMainWindow::busyOverlayTakesNoInput()
     QTest::keyClick(fader, Qt::Key_Up);
     QVERIFY(int(AllData::AllChData[0].Vol) != volume);
     QVERIFY(shell.payloads.waitFor(hex("010100") + char(AllData::AllChData[0].Vol)));
+}
+
+// A frame of the busy overlay's spinner repaints where its ring turns and nowhere else: the
+// overlay's text and see-through background stay, and so does the page behind them.
+void TestMainWindow::busySpinnerRepaintsOnlyItsRing()
+{
+    SimOptions o = unitOptions();
+    o.faults.rejectIdentity = true;
+    Shell shell(o);
+    ConnectSequence::Waits waits;
+    waits.networkMs = 3600000; // the overlay stays for the test
+    shell.sequence().setWaits(waits);
+    QVERIFY(QTest::qWaitForWindowExposed(&shell.window));
+    action(shell.window, "connectAction")->trigger();
+    QVERIFY(shell.payloads.waitFor(hex("FFF7")));
+    QProgressIndicator *busy = shell.busy();
+    QVERIFY(busy->isVisible() && busy->isAnimated());
+    busy->setAnimationDelay(3600000); // its frames come from the test only
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    // The ring stands in the middle, a fifth of the overlay's smaller side across.
+    const int side = qMin(busy->width(), busy->height()) / 5;
+    const QRect ring(busy->mapTo(&shell.window, busy->rect().center()) - QPoint(side, side),
+                     QSize(2 * side, 2 * side));
+
+    PaintLog log;
+    for (int frame = 0; frame < 12; ++frame) {
+        const int angle = busy->currentAngle();
+        QTimerEvent tick(0);
+        QApplication::sendEvent(busy, &tick);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        QCOMPARE(busy->currentAngle(), (angle + 30) % 360);
+    }
+    QCOMPARE(log.count(PaintLog::within(busy)), 12);
+    for (const PaintLog::Paint &p : log.paints()) {
+        if (!p.widget || p.widget->window() != &shell.window)
+            continue;
+        const QRegion shown = p.region.translated(p.widget->mapTo(&shell.window, QPoint()));
+        QVERIFY2((shown - ring).isEmpty(), qPrintable(p.className));
+    }
 }
 
 // Closed from outside while another window has the focus (a task bar, a window manager): the

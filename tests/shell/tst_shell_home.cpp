@@ -11,9 +11,11 @@
 #include "communication/serialportlist.h"
 #include "controls/cs_slider.h"
 #include "controls/newvumeter1.h"
+#include "controls/newvumeter2.h"
 #include "share/messagetype.h"
 #include "shellrig.h"
 #include "sim/simframes.h"
+#include "tests/support/paintlog.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -107,6 +109,7 @@ private slots:
     void faderHeldWhileTheTimeOutBoxOpens();
     void metersDropWhenTheUnitIsLetGo_data();
     void metersDropWhenTheUnitIsLetGo();
+    void meterBlocksRepaintOnlyWhatTheyChange();
     void levelLimitPullsTheStripDown();
     void stripOpensTheEditor();
     void everyEditorOpens_data();
@@ -295,6 +298,74 @@ void TestShellHome::metersDropWhenTheUnitIsLetGo()
     QVERIFY(shell.waitDelivered(delivered, "127.0.0.2", meters));
     QCOMPARE(AllData::MeterLevel[0][0], 0);
     QCOMPARE(meter->leftLevel(), 0.0);
+}
+
+// A meter block from the unit repaints the rows of the meters whose level it changes, and
+// nothing behind them: not the meter panel, the page or its sub-window. The same block again
+// repaints nothing.
+void TestShellHome::meterBlocksRepaintOnlyWhatTheyChange()
+{
+    SimOptions o = unitOptions();
+    o.meterRateHz = 0;
+    Shell shell(o);
+    QVERIFY(shell.connect());
+    QTRY_VERIFY(!shell.busy()->isVisible());
+    HomeWindow *page = home(shell);
+    QWidget *panel = page->findChild<QWidget *>(QStringLiteral("widget"));
+    QVERIFY(panel);
+    const QRect band(panel->mapTo(&shell.window, QPoint()), panel->size());
+    QSignalSpy delivered(&shell.window.spine(), &Spine::sigDelivered);
+    QUdpSocket unitSide;
+    QVERIFY(unitSide.bind(QHostAddress("127.0.0.2"), 0));
+    const auto show = [&](const DeviceState &levels) {
+        const QByteArray payload = hex("F2F5") + AllData::meterBlock(levels);
+        delivered.clear();
+        unitSide.writeDatagram(SimFrames::request(0, payload), QHostAddress::LocalHost, 8080);
+        const bool ok = shell.waitDelivered(delivered, "127.0.0.2", payload);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        return ok;
+    };
+    const auto meter = [page](int flat) -> LevelMeter * {
+        if (page->monoMeter(flat))
+            return page->monoMeter(flat);
+        return page->stereoMeter(flat);
+    };
+    // Paints of anything but a meter over the meter bar.
+    const auto behind = [&](const PaintLog &log) {
+        int n = 0;
+        for (const PaintLog::Paint &p : log.paints())
+            if (p.widget && !p.widget->inherits("LevelMeter") &&
+                p.region.translated(p.widget->mapTo(&shell.window, QPoint())).intersects(band))
+                ++n;
+        return n;
+    };
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+
+    DeviceState levels;
+    for (int f = 0; f < AllData::ChannelCount; ++f)
+        levels.MeterLevel[f][0] = levels.MeterLevel[f][1] = 1 + f % 11;
+    PaintLog log;
+    QVERIFY(show(levels));
+    QCOMPARE(behind(log), 0);
+    QCOMPARE(log.count(PaintLog::inherits("LevelMeter")), int(AllData::ChannelCount));
+
+    log.clear();
+    QVERIFY(show(levels));
+    QCOMPARE(log.count(PaintLog::inherits("LevelMeter")), 0);
+    QCOMPARE(behind(log), 0);
+
+    // One level one step up: one meter, a few of its rows.
+    levels.MeterLevel[0][0] += 1;
+    log.clear();
+    QVERIFY(show(levels));
+    QCOMPARE(behind(log), 0);
+    QCOMPARE(log.count(PaintLog::inherits("LevelMeter")), 1);
+    LevelMeter *first = meter(0);
+    QCOMPARE(log.count(PaintLog::within(first)), 1);
+    QVERIFY2(log.area(PaintLog::within(first)) * 4 < first->width() * first->height(),
+             qPrintable(QString::number(log.area(PaintLog::within(first)))));
 }
 
 void TestShellHome::levelLimitPullsTheStripDown()
