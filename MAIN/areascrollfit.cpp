@@ -7,9 +7,9 @@
 #include <QMoveEvent>
 #include <QScrollBar>
 
-AreaScrollFit::AreaScrollFit(QMdiArea *area) : QObject(area), area_(area)
+AreaScrollFit::AreaScrollFit(QMdiArea *area) : QObject(area), area_(area), view_(area->viewport())
 {
-    area->viewport()->installEventFilter(this);
+    view_->installEventFilter(this);
 }
 
 void AreaScrollFit::watch(QMdiSubWindow *sub)
@@ -19,8 +19,9 @@ void AreaScrollFit::watch(QMdiSubWindow *sub)
 
 bool AreaScrollFit::eventFilter(QObject *watched, QEvent *event)
 {
-    // The view's own resize comes before the area sets its bars for it.
-    if (watched == area_->viewport()) {
+    // The view's own resize comes before the area sets its bars for it. The view is known
+    // from the start: it has events still while the area is taken down.
+    if (watched == view_) {
         if (event->type() == QEvent::Resize)
             fitDecorations();
     } else if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {

@@ -4,6 +4,7 @@
 
 class QMdiArea;
 class QMdiSubWindow;
+class QWidget;
 
 // Keeps the document area's scroll bars fitted to the sub-windows it shows. The area sets
 // them as a sub-window moves or resizes, not as one shows or hides where it stands: an
@@ -27,4 +28,5 @@ private:
     void fitDecorations();
 
     QMdiArea *area_;
+    QWidget *view_;
 };
