@@ -10,7 +10,8 @@
 # font size as KDE sets it (10, 11 and 12 pt, each in a throw-away home), and Droid Sans
 # Fallback as the only font for Chinese, at the forms' 9 pt and at 12 pt; and the desktop's
 # widget style and colours (tests/shell/desktoplook.sh): Breeze, Kvantum and Fusion at 9 and
-# 12 pt, and Breeze Dark at 10 pt, each where it is installed. Runs in a network
+# 12 pt (Breeze also under a window manager), and Breeze Dark at 10 pt, each where it is
+# installed. Runs in a network
 # namespace of its own; nothing links.
 #
 #   scripts/scale-audit.sh BUILD_DIR OUT_DIR [SIZE...]     (default sizes: 1366x768 1600x900
@@ -76,6 +77,8 @@ run_case() { # size percent method
     [ "$style" = breezedark ] && look=kde-dark style=breeze
     [ "$style" = breeze ] || env+=(QT_STYLE_OVERRIDE="$style")
     wrap=("$tests/desktoplook.sh" "$look" "$points")
+    # -wm: under a window manager, whose title bar makes the area lower after it shows
+    [ "${method%-wm}" = "$method" ] || wrap=("$withwm" 0 "${wrap[@]}")
     extra=(--style "$style")
     growth=$(awk "BEGIN{printf \"%.4f\", $points/9}")
     ;;
@@ -113,8 +116,8 @@ for size in "${sizes[@]}"; do
       run_case "$size" "$percent" unscaled
     fi
   done
-  for method in font10 font11 font12 droid droid12 breeze9 breeze12 kvantum9 kvantum12 fusion9 \
-    fusion12 breezedark10; do
+  for method in font10 font11 font12 droid droid12 breeze9 breeze12 breeze9-wm breeze12-wm \
+    kvantum9 kvantum12 fusion9 fusion12 breezedark10; do
     run_case "$size" 100 "$method"
   done
 done

@@ -194,6 +194,9 @@ struct Audit
 
     void checkPage()
     {
+        // The area shows or hides its bars for a new range once the events in flight are
+        // handled.
+        settle();
         HomeWindow *home = window.findChild<HomeWindow *>();
         int dark = 0;
         for (int f = 0; f < AllData::ChannelCount; ++f) {

@@ -42,6 +42,36 @@ QAction *modeAction(MainWindow &w, int i)
     return action(w, qPrintable(QStringLiteral("modeActions%1").arg(i)));
 }
 
+// What a style puts beside a sub-window in the area's view (KDE's Breeze: its shadow), a
+// little larger than the sub-window and cut to the view, fitted again only as the sub-window
+// shows, moves or resizes.
+class SubWindowShadow : public QWidget
+{
+public:
+    explicit SubWindowShadow(QMdiSubWindow *sub) : QWidget(sub->mdiArea()->viewport()), sub_(sub)
+    {
+        sub->installEventFilter(this);
+        setGeometry(fitted());
+        show();
+    }
+
+    QRect fitted() const
+    {
+        return sub_->geometry().adjusted(-10, -10, 26, 26) & parentWidget()->rect();
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+            event->type() == QEvent::Show)
+            setGeometry(fitted());
+        return false;
+    }
+
+private:
+    QMdiSubWindow *sub_;
+};
+
 } // namespace
 
 class TestMainWindow : public QObject
@@ -62,6 +92,7 @@ private slots:
     void maxVolViewOpensCentred();
     void editorOpensSizedCentredAndHidesOnClose();
     void smallAreaScrollsToPageAndEditors();
+    void styleDecorationsScrollNothing();
     void userModeFileSave();
     void userModeFileNameWithoutSuffixAsksBeforeReplacing();
     void userModeFileFailures();
@@ -531,6 +562,38 @@ void TestMainWindow::smallAreaScrollsToPageAndEditors()
     QVERIFY(send && send != peq);
     QVERIFY((send->geometry().center() - area->geometry().center()).manhattanLength() <= 2);
     QVERIFY(view->rect().contains(send->geometry()));
+}
+
+// A style's decoration beside the page's sub-window stays fitted to the view as the window
+// grows and shrinks, and the area scrolls for the sub-windows alone: where the page fits,
+// no bar shows (the page would slide under the menu bar); where it does not, the bars reach
+// its edge and no further.
+void TestMainWindow::styleDecorationsScrollNothing()
+{
+    ShellDir dir;
+    MainWindow w;
+    w.resize(1400, 900);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *area = w.findChild<QMdiArea *>();
+    QWidget *view = area->viewport();
+    auto *page = qobject_cast<QMdiSubWindow *>(w.findChild<HomeWindow *>()->parentWidget());
+    const SubWindowShadow shadow(page);
+    // Lower (the page follows the area's height), narrower with the page still fitting
+    // (the decoration reached past the new edge), taller, then lower than the page.
+    for (const QSize size :
+         {QSize(1400, 800), QSize(1040, 800), QSize(1400, 1000), QSize(1400, 520)}) {
+        w.resize(size);
+        QTRY_COMPARE(w.size(), size);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(shadow.geometry(), shadow.fitted());
+        const bool fits = page->width() <= area->width() && 600 <= area->height();
+        QCOMPARE(area->horizontalScrollBar()->isVisible(), false);
+        QCOMPARE(area->verticalScrollBar()->isVisible(), !fits);
+        if (!fits)
+            QCOMPARE(area->verticalScrollBar()->maximum(), page->height() - view->height());
+    }
 }
 
 void TestMainWindow::silentUnitTimesOutOnce()
