@@ -442,14 +442,19 @@ void TestFaultSoak::soak()
     clock.start();
     Actor actor(rig, seed);
     int timeouts = 0, relinks = 0;
-    // A frame given up unlinks the unit, as the main window does; the user connects again.
+    // A frame given up unlinks the unit, as the main window does; the user connects again, and
+    // again when a frame of that connect is given up too.
     auto relinkAfterTimeOut = [&] {
-        if (rig.writeTimeouts() == timeouts)
-            return true;
-        timeouts = rig.writeTimeouts();
-        ++relinks;
-        AllData::CurrentAddress.clear();
-        return rig.link(30000);
+        for (int attempt = 0; rig.writeTimeouts() != timeouts; ++attempt) {
+            if (attempt == 10)
+                return false;
+            timeouts = rig.writeTimeouts();
+            ++relinks;
+            AllData::CurrentAddress.clear();
+            if (!rig.link(30000) && rig.writeTimeouts() == timeouts)
+                return false;
+        }
+        return true;
     };
     for (int i = 0; i < actions; ++i) {
         actor.act();
