@@ -500,6 +500,11 @@ void TestFaultsLink::blocksAnswerTheirOwnRequests_data()
          "recall FX1 7, edit FX1, repeat, timeout, edit FX1", 1, true},
         {"the unit's own block repeated over a write time-out",
          "panel FX1 7, repeat, timeout, edit FX1", 1, true},
+        // The unit's own block of a return and mode a recall awaits, its first copy spoiled as
+        // the recall's was: each is known by its own copy.
+        {"the unit's own block beside a recall's", "recall FX1 7, panel FX1 7, edit FX1", 2, false},
+        {"the same over a write time-out", "recall FX1 7, panel FX1 7, edit FX1, timeout, edit FX1",
+         0, true},
         // More reports than a short memory keeps come before the copy.
         {"many reports before the repeat", "recall FX1 7, edit FX1, repeat, reports 40, edit FX1",
          1, false},
