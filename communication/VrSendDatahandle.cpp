@@ -255,18 +255,23 @@ void SendJournal::markArrival(const QString &address, const QByteArray &payload,
     mark.laid.record = blockRecord(payload);
     const bool reply = header.startsWith(framing::replyMarker());
     int answered = -1;
-    // A reply answers the request whose number it carries; a report the oldest recall whose
-    // block it is, the unit answering in order, else the spoiled copy it repeats.
+    // A reply answers the request whose number it carries. A report is first the repeat of a
+    // copy that came spoiled, known by its number and bytes; else it answers the oldest recall
+    // whose block it is, the unit answering in order, unless that recall has the spoiled copy
+    // of another block.
     for (int i = 0; i < claims.size() && answered < 0; ++i) {
         const Claim &c = claims.at(i);
-        if (c.address == address && payload.startsWith(c.block) &&
-            (reply ? c.kind == Claim::Query && c.header == header : c.kind == Claim::Recall))
+        if (c.address != address || !payload.startsWith(c.block))
+            continue;
+        if (reply ? c.kind == Claim::Query && c.header == header
+                  : (c.kind == Claim::Repeat && c.header == header && c.block == payload) ||
+                        (c.kind == Claim::Recall && c.spoiled == header))
             answered = i;
     }
     for (int i = 0; i < claims.size() && answered < 0 && !reply; ++i) {
         const Claim &c = claims.at(i);
-        if (c.kind == Claim::Repeat && c.address == address && c.header == header &&
-            c.block == payload)
+        if (c.kind == Claim::Recall && c.address == address && payload.startsWith(c.block) &&
+            c.spoiled.isEmpty())
             answered = i;
     }
     if (answered >= 0) {
@@ -281,13 +286,19 @@ void SendJournal::markArrival(const QString &address, const QByteArray &payload,
 void SendJournal::spoiledReport(const QString &address, const QByteArray &header,
                                 const QByteArray &payload)
 {
-    for (const Claim &c : claims) {
-        if (c.address != address)
-            continue;
-        // A recall's block: its claim awaits it already. Spoiled again: awaited since the first.
-        if ((c.kind == Claim::Recall && payload.startsWith(c.block)) ||
-            (c.kind == Claim::Repeat && c.header == header && c.block == payload))
+    // Spoiled again: awaited since the first.
+    for (const Claim &c : claims)
+        if (c.address == address && payload.startsWith(c.block) &&
+            ((c.kind == Claim::Repeat && c.header == header && c.block == payload) ||
+             (c.kind == Claim::Recall && c.spoiled == header)))
             return;
+    // A recall's block: its claim awaits it already.
+    for (Claim &c : claims) {
+        if (c.kind == Claim::Recall && c.address == address && payload.startsWith(c.block) &&
+            c.spoiled.isEmpty()) {
+            c.spoiled = header;
+            return;
+        }
     }
     Claim claim{Claim::Repeat, address, header, payload, clock(), {}};
     claim.laid.record = blockRecord(payload);

@@ -28,6 +28,9 @@ extern QMutex sendQueueMutex;
 // oldest recall of its unit whose head it carries (its return and mode), so that a later request
 // never takes an earlier one's block. A block of the unit's own accord whose first copy came
 // spoiled is known by its repeat, the same number and bytes: it was made when that copy came.
+// A spoiled copy is a recall's block only while that recall has no other copy: one of the same
+// head under another number is the unit's own block (its panel recalled the same mode), and
+// each block is then known by its own number.
 //
 // What is kept is bounded by what is still awaited, never by a count of frames:
 // - A claim: a request whose block the unit still owes, per unit. A full-state query's claim lasts
@@ -81,6 +84,9 @@ struct SendJournal
         QByteArray block;
         qint64 landedAt; // clock() when the request was answered or given up; -1 before
         Laid laid;
+        // Of a Recall: the header of the spoiled copy taken for its block's, if one came. A block
+        // of the same head under another number is another block (the unit's own).
+        QByteArray spoiled = {};
     };
     // A block delivered and not dispatched yet.
     struct Mark

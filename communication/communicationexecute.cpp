@@ -297,7 +297,7 @@ void CommunicationExecute::startNextItem()
     // from the start again.
     if (pendingData.size() > framing::HeaderSize &&
         quint8(pendingData.at(framing::HeaderSize)) == CMD_CONNECT)
-        recentRequests.remove(pendingSource);
+        linkedAnew(pendingSource);
     startWrite(pendingAddress, pendingData);
 }
 
@@ -359,7 +359,7 @@ void CommunicationExecute::Close()
         sendJournal.closed();
     }
     armBlockWait();
-    // A new link is a new conversation: the unit may number its reports afresh.
+    // The unit was let go: the next link may find it restarted, numbering its reports afresh.
     recentRequests.clear();
     portName.clear();
     pendingAck.clear();
@@ -500,7 +500,8 @@ void CommunicationExecute::onSilence()
     }
     watching_ = false;
     qCDebug(lcLink) << "unit" << watchedUnit_ << "silent";
-    // A unit that stopped and comes back numbers its reports from the start again.
+    // A unit that stopped and comes back numbers its reports from the start again, and
+    // repeats none it made before.
     recentRequests.remove(watchedUnit_);
     emit sigUnitSilent(watchedUnit_);
 }
@@ -587,24 +588,36 @@ void CommunicationExecute::parseData(const QString &address, const QByteArray &b
 bool CommunicationExecute::isRepeat(const QString &address, const ReceiveParser::Frame &frame)
 {
     // The unit repeats a report until it hears our acknowledgement: the same number and the
-    // same bytes, within its own resend time. A few reports may be repeated at once. A unit
-    // may give every report of a kind one number, so the same report much later is new.
+    // same bytes, within its own resend time. A few reports may be repeated at once, and a busy
+    // show brings many others between a report and its repeat. A unit may give every report of
+    // a kind one number, so the same report much later is new.
     QList<RecentReport> &recent = recentRequests[address];
-    const QByteArray seen = char(frame.seq) + frame.payload;
     const qint64 now = repeatClock_.elapsed();
+    // Counted from the first delivery, so that repeats never stretch the window.
+    while (!recent.isEmpty() && now - recent.first().at >= reportRepeatWindowMs_)
+        recent.removeFirst();
+    const QByteArray seen = char(frame.seq) + frame.payload;
     for (int i = 0; i < recent.size(); ++i) {
         if (recent.at(i).seen != seen)
             continue;
-        // Counted from the first delivery, so that repeats never stretch the window.
-        if (now - recent.at(i).at < reportRepeatWindowMs_)
+        if (!recent.at(i).before || VrSendDatahandle::carriesState(frame.payload))
             return true;
         recent.removeAt(i);
         break;
     }
-    recent.append({seen, now});
-    if (recent.size() > RecentReportsKept)
+    recent.append({seen, now, false});
+    if (recent.size() > MaxRecentReports)
         recent.removeFirst();
     return false;
+}
+
+void CommunicationExecute::linkedAnew(const QString &address)
+{
+    const auto unit = recentRequests.find(address);
+    if (unit == recentRequests.end())
+        return;
+    for (RecentReport &r : *unit)
+        r.before = true;
 }
 
 void CommunicationExecute::deliver(const QString &address, const QByteArray &payload,

@@ -40,10 +40,12 @@ public:
     static constexpr int kMaxResends = 5;
     static constexpr int kMaxDatagram = 1000;
     // How long after a report the unit may still be repeating it for want of our
-    // acknowledgement: its resends lie well inside this. The same report later is news, and a
+    // acknowledgement. A unit's link resends as ours does, kResendMs apart and kMaxResends
+    // times, so its last copy leaves kMaxResends * kResendMs after the first; twice that
+    // leaves room for a line or a machine that is slow. The same report later is news, and a
     // block the unit owes that has not come this long after its request was answered never
     // comes (the unit gave up its resends).
-    static constexpr int ReportRepeatWindowMs = 5000;
+    static constexpr int ReportRepeatWindowMs = 2 * kMaxResends * kResendMs;
 
     // How long the watched unit may say nothing before the link tells of its silence: many
     // meter periods, so that only a unit that stopped (it lost its power, it restarts) is
@@ -142,7 +144,9 @@ public slots:
     void holdWatch(int ms);
 
 private:
-    static constexpr int RecentReportsKept = 16;
+    // The reports of one unit kept within the repeat window at the most: far more than a busy
+    // show makes in it; only a unit that floods the line passes it.
+    static constexpr int MaxRecentReports = 1024;
 
     void takeNextFrame();
     // Closes and deletes the serial port at once, if there is one.
@@ -160,6 +164,12 @@ private:
     // True for a report of the unit that was delivered already within the repeat window (the
     // unit did not hear our acknowledgement), whatever came between; remembers the others.
     bool isRepeat(const QString &address, const ReceiveParser::Frame &frame);
+    // The unit at address is linked anew (a link on or off leaves): it may number its reports
+    // from the start again, so a report it delivered before is news when it comes again, but
+    // for a state block. That is the copy it looks like, of a block the unit may still be
+    // repeating from before, and shows the unit before, which the new link's state read shows
+    // as it is.
+    void linkedAnew(const QString &address);
     // Bytes came from address: its silence is counted from now.
     void heard(const QString &address);
     // A report of the unit's: a meter block of the watched unit starts the watch.
@@ -199,8 +209,9 @@ private:
     {
         QByteArray seen; // number and payload
         qint64 at;       // repeatClock_ when it was delivered
+        bool before;     // delivered before the unit was linked anew
     };
-    // Per unit: the last reports delivered.
+    // Per unit: the reports delivered within the repeat window, oldest first.
     QHash<QString, QList<RecentReport>> recentRequests;
     QElapsedTimer repeatClock_;
     std::atomic<int> reportRepeatWindowMs_{ReportRepeatWindowMs};

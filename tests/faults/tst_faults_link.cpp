@@ -457,7 +457,9 @@ void TestFaultsLink::effectBlockKeepsLaterEdits()
 // page asks for the unit's state once the block can no longer come), "panel FXn MODE" (the
 // unit's own panel recalls MODE into FXn, with a wah of its own, and reports the block),
 // "relink" (linked anew), "timeout" (a frame the unit never hears given up, then linked anew),
-// "resend" (the unit's repeats go now).
+// "resend" (the unit's repeats go now), "repeat" (the same, but our acknowledgement of the
+// block is lost: the unit keeps repeating it, and its copy comes after the steps that
+// follow), "reports N" (N reports of the unit's own that change nothing).
 void TestFaultsLink::blocksAnswerTheirOwnRequests_data()
 {
     QTest::addColumn<bool>("serial");
@@ -491,6 +493,21 @@ void TestFaultsLink::blocksAnswerTheirOwnRequests_data()
         {"a new link while the block is owed", "recall FX1 7, edit FX1, relink, edit FX1", 0, true},
         {"a write time-out while the block is owed", "recall FX1 7, edit FX1, timeout, edit FX1", 0,
          true},
+        // The block taken, its copy still to come: it shows the unit before the new link.
+        {"a new link while the block is repeated",
+         "recall FX1 7, edit FX1, repeat, relink, edit FX1", 1, true},
+        {"a write time-out while the block is repeated",
+         "recall FX1 7, edit FX1, repeat, timeout, edit FX1", 1, true},
+        {"the unit's own block repeated over a write time-out",
+         "panel FX1 7, repeat, timeout, edit FX1", 1, true},
+        // The unit's own block of a return and mode a recall awaits, its first copy spoiled as
+        // the recall's was: each is known by its own copy.
+        {"the unit's own block beside a recall's", "recall FX1 7, panel FX1 7, edit FX1", 2, false},
+        {"the same over a write time-out", "recall FX1 7, panel FX1 7, edit FX1, timeout, edit FX1",
+         0, true},
+        // More reports than a short memory keeps come before the copy.
+        {"many reports before the repeat", "recall FX1 7, edit FX1, repeat, reports 40, edit FX1",
+         1, false},
     };
     for (const bool serial : {false, true})
         for (const auto &r : rows)
@@ -591,13 +608,32 @@ void TestFaultsLink::blocksAnswerTheirOwnRequests()
         } else if (what == QLatin1String("resend")) {
             rig.unit().resendReports();
             QVERIFY(QTest::qWaitFor([&] { return rig.unit().reportsOutstanding() == 0; }, 10000));
+        } else if (what == QLatin1String("repeat")) {
+            SimFaults lossy;
+            lossy.loseAcks = 1;
+            rig.unit().setFaults(lossy);
+            const quint64 dropped = rig.unit().counters().dropped;
+            rig.unit().resendReports();
+            QVERIFY(QTest::qWaitFor([&] { return rig.unit().counters().dropped == dropped + 1; },
+                                    10000));
+            rig.unit().setFaults(SimFaults());
+            QCOMPARE(rig.unit().reportsOutstanding(), 1);
+        } else if (what == QLatin1String("reports")) {
+            const quint64 acks = rig.unit().counters().acks;
+            const int n = words.at(1).toInt();
+            for (int i = 0; i < n; ++i)
+                rig.unit().sendDeviceStatus(0x55, quint8(i));
+            QVERIFY(QTest::qWaitFor([&] { return rig.unit().counters().acks == acks + quint64(n); },
+                                    10000));
         } else {
             QFAIL(qPrintable(step));
         }
         // Answered before the next step goes.
         QVERIFY(rig.drain());
     }
-    QCOMPARE(log.count("sigHomeMessage"), 0); // every block's first copy was spoiled
+    // Every block's first copy was spoiled: only a repeat let go is taken meanwhile.
+    if (!steps.contains(QLatin1String("repeat")))
+        QCOMPARE(log.count("sigHomeMessage"), 0);
 
     rig.unit().resendReports();
     QVERIFY(QTest::qWaitFor([&] { return rig.unit().reportsOutstanding() == 0; }, 10000));

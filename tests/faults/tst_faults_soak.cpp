@@ -47,7 +47,13 @@ struct Channel
 class Actor
 {
 public:
-    Actor(SpineRig &rig, quint32 seed) : rig_(rig), rng_(seed) { build(); }
+    // With a line, the unit's faults: now and then the unit hears nothing for deafMs or more,
+    // then has those faults again.
+    Actor(SpineRig &rig, quint32 seed, const SimFaults *line = nullptr, int deafMs = 0)
+        : rig_(rig), rng_(seed), line_(line), deafMs_(deafMs)
+    {
+        build();
+    }
 
     void act()
     {
@@ -68,6 +74,39 @@ public:
         }
     }
     int rnd(int n) { return int(rng_.bounded(n)); }
+
+    // Each effect return recalled and edited at once: the blocks the recalls bring show the
+    // returns before the edits.
+    void recallAndEditEachReturn()
+    {
+        const ChannelKind *fx = channelKind(CH_FX);
+        for (int i = 0; i < fx->count; ++i) {
+            const Channel c{CH_FX, i, fx->firstRecord + i, fx};
+            recall(c);
+            editSection(c);
+        }
+    }
+
+    // The unit hears nothing of ours for a while (a Wi-Fi drop, a noisy line): an edit made
+    // meanwhile is given up, and the unit repeats what it sent, our acknowledgements lost,
+    // until after the soak has connected again.
+    void deafStretch()
+    {
+        SimFaults deaf = *line_;
+        deaf.dropIncoming = 1;
+        rig_.unit().setFaults(deaf);
+        QElapsedTimer deafFor;
+        deafFor.start();
+        const int timeouts = rig_.writeTimeouts();
+        const Channel c = channel({CH_INPUT});
+        rec(c).Vol = byte(250);
+        send(message(MT_VOL, c.type, c.index));
+        const bool given = QTest::qWaitFor(
+            [&] { return rig_.writeTimeouts() != timeouts && deafFor.elapsed() >= deafMs_; },
+            20000 + deafMs_);
+        rig_.unit().setFaults(*line_);
+        QVERIFY2(given, "a unit that hears nothing answered");
+    }
     const QMap<QString, int> &counts() const { return counts_; }
 
 private:
@@ -100,6 +139,22 @@ private:
         if (!focused.isEmpty() && rnd(4) != 0)
             return focused.at(rnd(focused.size()));
         return all.at(rnd(all.size()));
+    }
+
+    void editSection(const Channel &c)
+    {
+        const int section = FX_WAHWAH + rnd(5);
+        quint8 *bytes = fxSectionBytes(rec(c).FxParam, section);
+        for (int i = 0; i < fxSectionSize(section); ++i)
+            if (rnd(3) == 0)
+                bytes[i] = byte(127);
+        send(message(MT_FX_BLOCK, c.type, c.index, section));
+    }
+    void recall(const Channel &c)
+    {
+        static const int modes[] = {1, 2, 7, 12, 20, 41, 42, 21, 25, 33, 40};
+        rec(c).FxParam.Preset = quint8(modes[rnd(int(std::size(modes)))]);
+        send(message(MT_FX_RECALL, c.type, c.index, 1));
     }
 
     void add(const char *name, int weight, std::function<void()> run)
@@ -282,15 +337,7 @@ private:
             AllData::MaxVol[c.record] = rnd(251);
             send(message(MT_MAX_VOL, c.type, c.index));
         });
-        add("effect section", 8, [this] {
-            const Channel c = channel({CH_FX});
-            const int section = FX_WAHWAH + rnd(5);
-            quint8 *bytes = fxSectionBytes(rec(c).FxParam, section);
-            for (int i = 0; i < fxSectionSize(section); ++i)
-                if (rnd(3) == 0)
-                    bytes[i] = byte(127);
-            send(message(MT_FX_BLOCK, c.type, c.index, section));
-        });
+        add("effect section", 8, [this] { editSection(channel({CH_FX})); });
         add("effect type", 3, [this] {
             const Channel c = channel({CH_FX});
             const int selector = rnd(2) ? FxReverbSelector : FxModSelector;
@@ -299,12 +346,7 @@ private:
             loadFxTypeDefaults(rec(c).FxParam, selector, type);
             send(message(MT_FX_MODE, c.type, c.index, selector));
         });
-        add("effect recall", 3, [this] {
-            const Channel c = channel({CH_FX});
-            static const int modes[] = {1, 2, 7, 12, 20, 41, 42, 21, 25, 33, 40};
-            rec(c).FxParam.Preset = quint8(modes[rnd(int(std::size(modes)))]);
-            send(message(MT_FX_RECALL, c.type, c.index, 1));
-        });
+        add("effect recall", 3, [this] { recall(channel({CH_FX})); });
         add("unit: data update", 2, [this] {
             rig_.unit().sendDeviceStatus(0xF2, 0x7E);
             rig_.unit().sendDeviceStatus(0xF2, 0x7F);
@@ -314,12 +356,17 @@ private:
             rig_.unit().sendDeviceStatus(0x00, 0x7F);
         });
         add("unit: effect block", 1, [this] { rig_.unit().sendEffectBlock(rnd(2)); });
+        if (!line_)
+            return;
+        add("line: deaf", 1, [this] { deafStretch(); });
     }
 
     SpineRig &rig_;
     QRandomGenerator rng_;
     QList<Action> actions_;
     int totalWeight_ = 0;
+    const SimFaults *line_;
+    int deafMs_;
     int acted_ = 0;
     QSet<int> focus_;
     QMap<QString, int> counts_;
@@ -377,7 +424,10 @@ private slots:
 
 // "spoiled N": the lossy profile over the pseudo-terminal, every effect block's first copy
 // spoiled and repeated after the unit's own half second, for seed N: at a quick user's pace the
-// repeat meets recalls, edits and state reads of the same return.
+// repeat meets recalls, edits and state reads of the same return. "deaf N": the same, and now
+// and then the unit hears nothing for longer than it takes to repeat a report, so that a frame
+// is given up and the soak connects again while the unit still repeats what it sent before
+// (on any machine, not only on a busy one).
 void TestFaultSoak::soak_data()
 {
     QTest::addColumn<bool>("serial");
@@ -390,13 +440,17 @@ void TestFaultSoak::soak_data()
     QTest::addColumn<int>("reportResendMs");
     QTest::addColumn<int>("actions");
     QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("deafMs"); // 0: the line never goes deaf
     QTest::newRow("lossy") << false << 0.1 << 0.1 << 0.2 << 0.0 << 0 << false << 50 << 3000
-                           << 20260101u;
+                           << 20260101u << 0;
     QTest::newRow("slow") << false << 0.0 << 0.0 << 0.0 << 0.05 << 30 << false << 50 << 800
-                          << 20260102u;
+                          << 20260102u << 0;
     for (quint32 seed = 1; seed <= 12; ++seed)
         QTest::addRow("spoiled %u", seed)
-            << true << 0.1 << 0.1 << 0.2 << 0.0 << 0 << true << 500 << 1500 << seed;
+            << true << 0.1 << 0.1 << 0.2 << 0.0 << 0 << true << 500 << 1500 << seed << 0;
+    for (quint32 seed = 1; seed <= 4; ++seed)
+        QTest::addRow("deaf %u", seed)
+            << true << 0.1 << 0.1 << 0.2 << 0.0 << 0 << true << 500 << 1500 << seed << 600;
 }
 
 void TestFaultSoak::soak()
@@ -411,6 +465,7 @@ void TestFaultSoak::soak()
     QFETCH(int, reportResendMs);
     QFETCH(int, actions);
     QFETCH(quint32, seed);
+    QFETCH(int, deafMs);
 
     SimOptions options = serial ? SpineRig::serialOptions() : SpineRig::unitOptions();
     options.meterRateHz = 20;
@@ -440,16 +495,21 @@ void TestFaultSoak::soak()
 
     QElapsedTimer clock;
     clock.start();
-    Actor actor(rig, seed);
+    Actor actor(rig, seed, deafMs > 0 ? &faults : nullptr, deafMs);
     int timeouts = 0, relinks = 0;
-    // A frame given up unlinks the unit, as the main window does; the user connects again.
+    // A frame given up unlinks the unit, as the main window does; the user connects again, and
+    // again when a frame of that connect is given up too.
     auto relinkAfterTimeOut = [&] {
-        if (rig.writeTimeouts() == timeouts)
-            return true;
-        timeouts = rig.writeTimeouts();
-        ++relinks;
-        AllData::CurrentAddress.clear();
-        return rig.link(30000);
+        for (int attempt = 0; rig.writeTimeouts() != timeouts; ++attempt) {
+            if (attempt == 10)
+                return false;
+            timeouts = rig.writeTimeouts();
+            ++relinks;
+            AllData::CurrentAddress.clear();
+            if (!rig.link(30000) && rig.writeTimeouts() == timeouts)
+                return false;
+        }
+        return true;
     };
     for (int i = 0; i < actions; ++i) {
         actor.act();
@@ -461,14 +521,31 @@ void TestFaultSoak::soak()
             QTest::qWait(1 + actor.rnd(6));
         QVERIFY(relinkAfterTimeOut());
     }
-    const qint64 actingMs = clock.elapsed();
-    for (;;) {
-        const Quiet quiet = quiesce(rig);
-        QVERIFY(quiet != Quiet::Stuck);
-        if (quiet == Quiet::Settled && rig.writeTimeouts() == timeouts)
-            break;
+    // Until everything either side started has ended, connected again as often as a time-out
+    // comes between.
+    auto settle = [&] {
+        for (;;) {
+            const Quiet quiet = quiesce(rig);
+            if (quiet == Quiet::Stuck)
+                return false;
+            if (quiet == Quiet::Settled && rig.writeTimeouts() == timeouts)
+                return true;
+            if (!relinkAfterTimeOut())
+                return false;
+        }
+    };
+    // The show ends with the returns recalled and edited, and the line going deaf while the
+    // unit repeats their blocks, and nothing else: no state read the unit's updates bring
+    // comes after it.
+    if (deafMs > 0) {
+        QVERIFY(settle());
+        actor.recallAndEditEachReturn();
+        QVERIFY(rig.drain(60000) || relinkAfterTimeOut());
+        actor.deafStretch();
         QVERIFY(relinkAfterTimeOut());
     }
+    const qint64 actingMs = clock.elapsed();
+    QVERIFY(settle());
 
     QStringList diffs = statefields::differences(fixture::snapshot(), rig.unit().snapshot());
     // A time-out drops what was queued, and connecting again reads the unit's state; but the

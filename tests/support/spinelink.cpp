@@ -28,7 +28,10 @@ SpineLink::SpineLink()
     connect(this, &Spine::sigDelivered, this, [this](const QString &a, const QByteArray &p) {
         delivered_.append({a, p});
     });
-    connect(this, &Spine::sigWriteTimeout, this, [this] { ++writeTimeouts_; });
+    connect(this, &Spine::sigWriteTimeout, this, [this](const QString &address) {
+        ++writeTimeouts_;
+        ++timeoutsTo_[address];
+    });
     connect(this, &Spine::sigSettled, this, [this](const QString &a, const QByteArray &frame) {
         settledFrames_.append({a, frame});
     });
@@ -65,11 +68,13 @@ bool SpineLink::link(const QString &address, int timeoutMs)
     stateShown_ = false;
     linking_ = address;
     dispatcher().setConnectingUnit([address] { return address; });
+    const int timeouts = writeTimeoutsTo(address);
     changePath().sendCommandTo(address, MT_QUERY, 0xF7);
-    const bool ok = QTest::qWaitFor([this] { return settled_; }, timeoutMs);
+    const bool ok = QTest::qWaitFor(
+        [&] { return settled_ || writeTimeoutsTo(address) != timeouts; }, timeoutMs);
     dispatcher().setConnectingUnit(nullptr);
     linking_.clear();
-    return ok && AllData::CurrentAddress == address;
+    return ok && writeTimeoutsTo(address) == timeouts && AllData::CurrentAddress == address;
 }
 
 void SpineLink::unlink()
@@ -102,6 +107,7 @@ void SpineLink::clearRecords()
     delivered_.clear();
     settledFrames_.clear();
     writeTimeouts_ = 0;
+    timeoutsTo_.clear();
 }
 
 bool SpineLink::waitDelivered(const QString &address, const QByteArray &payload, int timeoutMs,

@@ -2,6 +2,7 @@
 
 #include "MAIN/spine.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -32,8 +33,10 @@ public:
 
     // The connect sequence for a unit: FF F7 to address, its F7 00 00 accepted,
     // AllData::CurrentAddress set, the full state read and, 500 ms later, the meters switched
-    // on. True when all of it happened within timeoutMs. For a network address, binds the
-    // link's UDP port 8080 on first use; a serial port must be open already.
+    // on. True when all of it happened within timeoutMs. False at once when a frame to address
+    // timed out meanwhile: the link dropped the rest of the connect with it, as the window
+    // unlinks the unit then. For a network address, binds the link's UDP port 8080 on first
+    // use; a serial port must be open already.
     bool link(const QString &address, int timeoutMs = 30000);
     // As a disconnect does it: the current address cleared and the link-off F0 00 sent to it;
     // returns once the link has nothing more to send (at most kUnlinkMs).
@@ -47,6 +50,8 @@ public:
     // once the dispatcher has handled everything the link delivered before its answer.
     const QList<Frame> &settledFrames() const { return settledFrames_; }
     int writeTimeouts() const { return writeTimeouts_; }
+    // Of those, the time-outs of frames to address.
+    int writeTimeoutsTo(const QString &address) const { return timeoutsTo_.value(address); }
     void clearRecords();
 
     // Waits, running events, until the link delivered payload from address (looking at
@@ -61,6 +66,7 @@ private:
     QList<Payload> delivered_;
     QList<Frame> settledFrames_;
     int writeTimeouts_ = 0;
+    QHash<QString, int> timeoutsTo_;
     bool settled_ = false;
     // The unit link() is linking, and whether its full state was shown since it began.
     QString linking_;

@@ -71,10 +71,15 @@ bool SpineRig::link(int timeoutMs)
                 timeoutMs))
             return false;
     }
+    const int timeouts = writeTimeoutsTo(address());
     if (!SpineLink::link(address(), timeoutMs))
         return false;
+    // The meters-on command may time out too, and never reach the unit.
     return dispatcher().dspUpdating() ||
-           QTest::qWaitFor([this] { return unit_.metersOn(); }, timeoutMs);
+           (QTest::qWaitFor(
+                [&] { return unit_.metersOn() || writeTimeoutsTo(address()) != timeouts; },
+                timeoutMs) &&
+            writeTimeoutsTo(address()) == timeouts);
 }
 
 bool SpineRig::waitUnit(const std::function<bool(const DeviceState &)> &pred, int timeoutMs)

@@ -42,7 +42,8 @@ public:
     PayloadRecorder &payloads() { return payloads_; }
 
     // link(address()), and also waits until the unit got the meters-on command (unless a
-    // DSP update holds it back). A serial unit's port is opened first, as a connect does.
+    // DSP update holds it back); false at once when a frame to the unit timed out meanwhile.
+    // A serial unit's port is opened first, as a connect does.
     bool link(int timeoutMs = 30000);
     // The unit's address as the link names it: UnitAddress, or the unit's serial port.
     QString address() const;
