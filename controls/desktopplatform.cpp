@@ -1,6 +1,7 @@
 #include "controls/desktopplatform.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QString>
 #include <QtGlobal>
@@ -46,6 +47,13 @@ const char *DesktopPlatform::platformFor(const char *qpaPlatform, const char *di
 
 void DesktopPlatform::choose(int argc, char **argv)
 {
+    // Nothing here draws with OpenGL. Left to itself, Qt gives every window a surface that
+    // OpenGL widgets could join, and its X platform sets OpenGL up for it at the first window
+    // (Mesa's software renderer and its compiler: some 50 MB and 60 ms or more of the start).
+    // A user who names Qt's X OpenGL integration asks for it: that stands.
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+        QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
+
     const Named given = named(argc, argv);
     if (!given.platform.isEmpty() || !given.display.isEmpty())
         return;

@@ -8,7 +8,9 @@ class DesktopPlatform
 public:
     // Before the QApplication exists: on a desktop that offers only a Wayland display (no X
     // server beside it), the Wayland platform; Qt itself would try X and abort. A platform the
-    // user names (QT_QPA_PLATFORM, or Qt's -platform or -display argument) stands.
+    // user names (QT_QPA_PLATFORM, or Qt's -platform or -display argument) stands. The
+    // windows draw with the raster engine alone (no OpenGL set up), unless the user names
+    // Qt's X OpenGL integration (QT_XCB_GL_INTEGRATION).
     static void choose(int argc, char **argv);
     // The rule itself, for the display variables as the environment holds them.
     static const char *platformFor(const char *qpaPlatform, const char *display,
