@@ -155,7 +155,6 @@ MainWindow::MainWindow()
     homeSub->setWindowFlags(Qt::WindowTitleHint); // the area's defaults add the buttons
     homeWindow = new HomeWindow(homeSub);
     homeWindow->setWindowTitle(QString()); // before the sub-window takes it
-    homeSub->setWidget(homeWindow);
     scrollFit_ = new AreaScrollFit(mdiArea);
     scrollFit_->watch(homeSub);
     mdiArea->viewport()->installEventFilter(this);
@@ -259,10 +258,13 @@ void MainWindow::createMenus()
     menuBar()->addAction(action(aboutAction, "aboutAction", tr("&关于")));
     connect(aboutAction, &QAction::triggered, this, &MainWindow::about);
 
-    // The mixer page: top left, a title bar without buttons, never closed.
+    // The mixer page: top left, a title bar without buttons, never closed. It shows the
+    // model before its sub-window takes it: the sub-window's size constraints polish the whole
+    // page, and every look a refresh changed after that would polish its widget again.
     auto *home = qobject_cast<QMdiSubWindow *>(homeWindow->parentWidget());
-    HomeWindow::placeInArea(home);
     homeWindow->refreshAll();
+    home->setWidget(homeWindow);
+    HomeWindow::placeInArea(home);
 }
 
 void MainWindow::connectSpine()

@@ -15,6 +15,8 @@
 #include "share/channelkinds.h"
 #include "share/commandcatalogue.h"
 #include "share/messagetype.h"
+#include "ui_homeinputs.h"
+#include "ui_homeoutputs.h"
 #include "ui_homewindow.h"
 
 #include <QButtonGroup>
@@ -134,6 +136,27 @@ private:
 
 } // namespace
 
+struct HomeForms : Ui::HomeWindow, Ui::HomeInputs, Ui::HomeOutputs
+{
+};
+
+namespace {
+
+// Fills a scroll area with its form's row made in place: a form gives a scroll area contents
+// made without a parent and then moved in, and that styles every widget of the row again under
+// the page's style sheet (the contents are shown and polished as the area takes them, before
+// the strips and the link frames have their looks). The row's name is the form's, set before
+// the area shows it, so that the page's style sheet selects it at that first polish.
+template <class Form> void fillInPlace(QScrollArea *area, const char *name, Form &form)
+{
+    auto *row = new QWidget(area->viewport());
+    row->setObjectName(QString::fromLatin1(name));
+    area->setWidget(row);
+    form.setupUi(row);
+}
+
+} // namespace
+
 QRect HomeWindow::homeGeometry(QSize area)
 {
     return QRect(0, 0, DesktopScale::grown(1024), qMax(DesktopScale::grown(600), area.height()));
@@ -150,10 +173,12 @@ void HomeWindow::placeInArea(QMdiSubWindow *sub)
 }
 
 HomeWindow::HomeWindow(QWidget *parent)
-    : QWidget(parent), ui(new Ui::HomeWindow), blinkTimer(new QTimer(this)),
+    : QWidget(parent), ui(new HomeForms), blinkTimer(new QTimer(this)),
       linkGroup(new QButtonGroup(this))
 {
-    ui->setupUi(this);
+    ui->Ui::HomeWindow::setupUi(this);
+    fillInPlace<Ui::HomeInputs>(ui->scrollArea_in, "scrollAreaWidgetContents", *ui);
+    fillInPlace<Ui::HomeOutputs>(ui->scrollArea_out, "scrollAreaWidgetContents_2", *ui);
     ChannelStrip *const s[StripCount] = {
         ui->widget_1,   ui->widget_2,  ui->widget_3,    ui->widget_4,    ui->widget_5,
         ui->widget_6,   ui->widget_7,  ui->widget_8,    ui->widget_9,    ui->widget_10,

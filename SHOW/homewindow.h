@@ -18,9 +18,8 @@ class QFrame;
 class QMdiSubWindow;
 class QTimer;
 
-namespace Ui {
-class HomeWindow;
-}
+// The page's forms: the page itself and the strips' two scroll rows.
+struct HomeForms;
 
 // The mixer page: a bar of 27 overview meters, the stereo-link buttons of the inputs and one
 // strip per channel (inputs, digital inputs, effect returns and DCA groups in one scroll area,
@@ -102,7 +101,7 @@ private:
     // Where an overview meter scrolls its strip's area to (-1: the strip does not scroll).
     int stripScrollPosition(int flat) const;
 
-    Ui::HomeWindow *ui;
+    HomeForms *ui;
     ClickTolerance tolerance;
     quint8 selType = 0;
     quint8 selIndex = 0;
