@@ -50,6 +50,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <future>
 
 float appFontPointSize = 0;
 
@@ -108,6 +109,10 @@ MainWindow::MainWindow()
       tipsLabel(nullptr), busyTimer(nullptr), inputBlocker_(nullptr)
 {
     Q_INIT_RESOURCE(resources);
+    // The background picture is decoded beside the making of the window, not in its first
+    // paint.
+    firstPicture_ =
+        std::async(std::launch::async, [] { return QImage(QString::fromLatin1(kBackground)); });
     // The window's style sheet before any child exists: set last, it would restyle every
     // widget of the page a second time.
     setStyleSheet(QStringLiteral("color: rgb(0,0,0);"));
@@ -929,7 +934,8 @@ void MainWindow::paintEvent(QPaintEvent *event)
     // pixels so that it is not stretched again on a screen above 100 %.
     const qreal ratio = devicePixelRatioF();
     if (!KeptPicture::fits(background_, size(), ratio)) {
-        const QPixmap picture(QString::fromLatin1(kBackground));
+        const QPixmap picture = QPixmap::fromImage(
+            firstPicture_.valid() ? firstPicture_.get() : QImage(QString::fromLatin1(kBackground)));
         background_ = picture.scaled(KeptPicture::deviceSize(size(), ratio), Qt::IgnoreAspectRatio,
                                      Qt::SmoothTransformation);
         background_.setDevicePixelRatio(ratio);

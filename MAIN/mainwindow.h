@@ -5,6 +5,7 @@
 #include "share/comdata.h"
 #include "share/messagectl.h"
 
+#include <QImage>
 #include <QList>
 #include <QMainWindow>
 #include <QPair>
@@ -12,6 +13,8 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+
+#include <future>
 
 class AreaScrollFit;
 class HomeWindow;
@@ -237,8 +240,10 @@ private:
     // Stores into the unit handed to the link and not answered yet (address, frame): the
     // user hears "保存完成!" only once the unit has the mode.
     QList<QPair<QString, QByteArray>> storesAwaited_;
-    // The background picture scaled to the window.
+    // The background picture scaled to the window; the picture as decoded, until the first
+    // paint takes it.
     QPixmap background_;
+    std::future<QImage> firstPicture_;
     // The window's screen is followed once the window exists; its free area's changes.
     bool followsScreen_ = false;
     QMetaObject::Connection screenArea_;
