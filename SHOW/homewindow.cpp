@@ -145,8 +145,8 @@ namespace {
 // Fills a scroll area with its form's row made in place: a form gives a scroll area contents
 // made without a parent and then moved in, and that styles every widget of the row again under
 // the page's style sheet (the contents are shown and polished as the area takes them, before
-// the strips and the link frames have their looks). The row's name is the form's, set before
-// the area shows it, so that the page's style sheet selects it at that first polish.
+// the strips and the link frames have their looks). The row's name is the form's, which the
+// page's style sheet selects on.
 template <class Form> void fillInPlace(QScrollArea *area, const char *name, Form &form)
 {
     auto *row = new QWidget(area->viewport());
@@ -176,6 +176,7 @@ HomeWindow::HomeWindow(QWidget *parent)
     : QWidget(parent), ui(new HomeForms), blinkTimer(new QTimer(this)),
       linkGroup(new QButtonGroup(this))
 {
+    StripLook::holdStrips(this);
     ui->Ui::HomeWindow::setupUi(this);
     fillInPlace<Ui::HomeInputs>(ui->scrollArea_in, "scrollAreaWidgetContents", *ui);
     fillInPlace<Ui::HomeOutputs>(ui->scrollArea_out, "scrollAreaWidgetContents_2", *ui);
@@ -225,18 +226,10 @@ HomeWindow::HomeWindow(QWidget *parent)
                              ui->frame_Link_4, ui->frame_Link_5, ui->frame_Link_6,
                              ui->frame_Link_7, ui->frame_Link_8};
     std::copy(std::begin(links), std::end(links), linkFrames);
-    // Both looks of a link frame in its one sheet, chosen by its "linked" property: a new sheet
-    // would re-polish both strips inside the frame.
-    const QString blanks(24, QLatin1Char(' '));
-    for (QFrame *f : linkFrames) {
-        const QString id = QStringLiteral("#") + f->objectName();
+    // Both looks of a link frame are in the page's sheet, chosen by its "linked" property: a
+    // new sheet would re-polish both strips inside the frame.
+    for (QFrame *f : linkFrames)
         f->setProperty("linked", false);
-        f->setStyleSheet(id + QStringLiteral("{") + blanks + QStringLiteral("border:0px;") +
-                         blanks + QStringLiteral("background-color: rgba(185, 107, 28, 0);}") + id +
-                         QStringLiteral("[linked=\"true\"]{") + blanks +
-                         QStringLiteral("border:0px;") + blanks +
-                         QStringLiteral("background-color: rgb(185, 107, 28);}"));
-    }
     QToolButton *const linkButtons[AllData::LinkCount] = {
         ui->toolButton_Link1,  ui->toolButton_Link2,  ui->toolButton_Link3,  ui->toolButton_Link4,
         ui->toolButton_Link5,  ui->toolButton_Link6,  ui->toolButton_Link7,  ui->toolButton_Link8,
@@ -248,13 +241,17 @@ HomeWindow::HomeWindow(QWidget *parent)
 
     relayStrips();
 
-    // Qt leaves a scroll area's own style sheet off its scroll bars when a parent carries a
-    // style sheet as well (the page does): polish the bars again so that they take it. The
-    // strips fit the page's height: the areas scroll sideways only.
+    // The page's sheet holds the strips' rules as well: one sheet, parsed once, for them all,
+    // set now that they are made and before they are polished (see holdStrips). The few
+    // widgets polished while the page was made take it again: a scroll area polishes its bars
+    // as it is made, and shows (polishes) its row as it takes it.
+    setStyleSheet(StripLook::sheetFile(QStringLiteral(":/style/page.qss")) +
+                  StripLook::stripSheet());
     for (QScrollArea *area : {ui->scrollArea_in, ui->scrollArea_out}) {
-        QScrollBar *bar = area->horizontalScrollBar();
-        bar->style()->unpolish(bar);
-        bar->style()->polish(bar);
+        for (QWidget *w : {static_cast<QWidget *>(area->horizontalScrollBar()), area->widget()}) {
+            w->style()->unpolish(w);
+            w->style()->polish(w);
+        }
     }
 }
 
