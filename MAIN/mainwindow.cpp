@@ -19,6 +19,7 @@
 #include "SHOW/sendwindows.h"
 #include "communication/updatedialog.h"
 #include "controls/dabout.h"
+#include "controls/desktopplatform.h"
 #include "controls/desktopscale.h"
 #include "controls/keptpicture.h"
 #include "controls/qprogressindicator.h"
@@ -56,6 +57,7 @@ float appFontPointSize = 0;
 
 void prepareApplication(QApplication &app)
 {
+    DesktopPlatform::awaitFonts();
     DesktopScale::fitFormsToFonts(app);
     registerMetaTypes();
     appFontPointSize = float(QGuiApplication::font().pointSizeF());

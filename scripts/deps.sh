@@ -16,6 +16,8 @@ PKGS=(build-essential cmake qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev
       # scale), and the start-up benchmark, which watches the display for a window's first
       # pixels
       libxcb1-dev libxcb-randr0-dev libxcb-damage0-dev
+      # fontconfig's set-up started before Qt's, beside it
+      libfontconfig-dev
       # two monitors for the tests: Xorg with its dummy driver
       xserver-xorg-video-dummy)
 missing=()
