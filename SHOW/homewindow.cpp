@@ -19,6 +19,7 @@
 #include "ui_homeoutputs.h"
 #include "ui_homewindow.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QEvent>
 #include <QLoggingCategory>
@@ -155,6 +156,17 @@ template <class Form> void fillInPlace(QScrollArea *area, const char *name, Form
     form.setupUi(row);
 }
 
+// Whether a style sheet above the widget (an ancestor's, or the application's) styles it.
+bool underStyleSheet(const QWidget *w)
+{
+    if (!qApp->styleSheet().isEmpty())
+        return true;
+    for (; w; w = w->parentWidget())
+        if (!w->styleSheet().isEmpty())
+            return true;
+    return false;
+}
+
 } // namespace
 
 QRect HomeWindow::homeGeometry(QSize area)
@@ -177,6 +189,16 @@ HomeWindow::HomeWindow(QWidget *parent)
       linkGroup(new QButtonGroup(this))
 {
     StripLook::holdStrips(this);
+    // The page's sheet holds the strips' rules as well: one sheet, parsed once, for them all.
+    // Under a sheet of the window's, every widget is made with the sheets' style already: the
+    // page's sheet is set once they are made (below), so that the questions each asks its
+    // style as it is made are not matched against the page's rules, as they are again at its
+    // polish. Without one the sheet comes first: set after, it would restyle each widget made.
+    const QString sheet =
+        StripLook::sheetFile(QStringLiteral(":/style/page.qss")) + StripLook::stripSheet();
+    const bool styledAbove = underStyleSheet(parent);
+    if (!styledAbove)
+        setStyleSheet(sheet);
     ui->Ui::HomeWindow::setupUi(this);
     fillInPlace<Ui::HomeInputs>(ui->scrollArea_in, "scrollAreaWidgetContents", *ui);
     fillInPlace<Ui::HomeOutputs>(ui->scrollArea_out, "scrollAreaWidgetContents_2", *ui);
@@ -241,16 +263,16 @@ HomeWindow::HomeWindow(QWidget *parent)
 
     relayStrips();
 
-    // The page's sheet holds the strips' rules as well: one sheet, parsed once, for them all,
-    // set now that they are made and before they are polished (see holdStrips). The few
-    // widgets polished while the page was made take it again: a scroll area polishes its bars
-    // as it is made, and shows (polishes) its row as it takes it.
-    setStyleSheet(StripLook::sheetFile(QStringLiteral(":/style/page.qss")) +
-                  StripLook::stripSheet());
-    for (QScrollArea *area : {ui->scrollArea_in, ui->scrollArea_out}) {
-        for (QWidget *w : {static_cast<QWidget *>(area->horizontalScrollBar()), area->widget()}) {
-            w->style()->unpolish(w);
-            w->style()->polish(w);
+    if (styledAbove) {
+        // Before anything is polished, but a scroll area polishes its bars as it is made and
+        // shows (polishes) its row as it takes it: those take the page's sheet again.
+        setStyleSheet(sheet);
+        for (QScrollArea *area : {ui->scrollArea_in, ui->scrollArea_out}) {
+            for (QWidget *w :
+                 {static_cast<QWidget *>(area->horizontalScrollBar()), area->widget()}) {
+                w->style()->unpolish(w);
+                w->style()->polish(w);
+            }
         }
     }
 }

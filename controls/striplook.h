@@ -43,9 +43,7 @@ void setState(QWidget *widget, const char *property, const QVariant &value);
 // the strips (the page; a strip made alone holds its own), so that it is parsed once.
 QString stripSheet();
 // Marks the widget as the strips' holder, before the strips inside it are made: they leave
-// the sheet to it. The holder sets the sheet once they are made, before they are polished: a
-// sheet there while they are made would be matched against each of them twice, as each asks
-// its style while it is made and again at its polish.
+// the sheet to it, and it sets the sheet before they are polished.
 void holdStrips(QWidget *holder);
 // Whether the widget or a widget above it holds the strips' sheet.
 bool underStripSheet(const QWidget *widget);
