@@ -154,8 +154,7 @@ MainWindow::MainWindow()
 
     // The mixer page, made inside its sub-window in the area: made outside and added
     // after, its widgets would all be styled again under the window's style sheet (a quarter
-    // of the start-up). Each editor is made with its sub-window when first opened
-    // (editorRow), and joins the area then.
+    // of the start-up). Each editor is made likewise when first opened (editorRow).
     auto *homeSub = new QMdiSubWindow;
     homeSub->setAttribute(Qt::WA_DeleteOnClose); // as the area makes its own sub-windows
     mdiArea->addSubWindow(homeSub);
@@ -690,32 +689,32 @@ const MainWindow::EditorRow &MainWindow::editorRow(EditorKind kind)
     // change path); bind: what it is told before it opens; refresh: after device data.
     static constexpr EditorRow rows[EditorCount] = {
         {EditorKind::Send,
-         [](MainWindow &) -> QWidget * { return new SendWindows; },
+         [](MainWindow &, QWidget *in) -> QWidget * { return new SendWindows(in); },
          [](QWidget *e, const MessageCtl &m) {
              static_cast<SendWindows *>(e)->setChannel(wordOf(m));
          },
          {SubWindowSize::Resize, {680, 340}},
          [](QWidget *e) { static_cast<SendWindows *>(e)->refresh(); }},
         {EditorKind::Gate,
-         [](MainWindow &) -> QWidget * { return new GateView; },
+         [](MainWindow &, QWidget *in) -> QWidget * { return new GateView(in); },
          [](QWidget *e, const MessageCtl &m) { static_cast<GateView *>(e)->setChannel(wordOf(m)); },
          {SubWindowSize::Resize, {620, 340}},
          [](QWidget *e) { static_cast<GateView *>(e)->refresh(); }},
         {EditorKind::Comp,
-         [](MainWindow &) -> QWidget * { return new CompView; },
+         [](MainWindow &, QWidget *in) -> QWidget * { return new CompView(in); },
          [](QWidget *e, const MessageCtl &m) { static_cast<CompView *>(e)->setChannel(wordOf(m)); },
          {SubWindowSize::Resize, {620, 340}},
          [](QWidget *e) { static_cast<CompView *>(e)->refresh(); }},
         {EditorKind::Peq,
-         [](MainWindow &) -> QWidget * { return new PeqView; },
+         [](MainWindow &, QWidget *in) -> QWidget * { return new PeqView(in); },
          [](QWidget *e, const MessageCtl &m) {
              static_cast<PeqView *>(e)->setChannel(wordOf(m), bandCountOf(m.chType));
          },
          {SubWindowSize::MinWidthFixedHeight, {850, 600}},
          [](QWidget *e) { static_cast<PeqView *>(e)->refresh(); }},
         {EditorKind::EffParam,
-         [](MainWindow &w) -> QWidget * {
-             auto *e = new EffParam;
+         [](MainWindow &w, QWidget *in) -> QWidget * {
+             auto *e = new EffParam(in);
              connect(e, &EffParam::sigFxText, w.homeWindow, &HomeWindow::onFxText);
              return e;
          },
@@ -725,29 +724,29 @@ const MainWindow::EditorRow &MainWindow::editorRow(EditorKind kind)
          {SubWindowSize::Fixed, {700, 380}},
          [](QWidget *e) { static_cast<EffParam *>(e)->refresh(); }},
         {EditorKind::DynamicBass,
-         [](MainWindow &) -> QWidget * { return new DynamicBassWindows; },
+         [](MainWindow &, QWidget *in) -> QWidget * { return new DynamicBassWindows(in); },
          [](QWidget *e, const MessageCtl &m) {
              static_cast<DynamicBassWindows *>(e)->setChannel(wordOf(m));
          },
          {SubWindowSize::Resize, {300, 260}},
          [](QWidget *e) { static_cast<DynamicBassWindows *>(e)->refresh(); }},
         {EditorKind::Copy,
-         [](MainWindow &) -> QWidget * { return new CopyWindows; },
+         [](MainWindow &, QWidget *in) -> QWidget * { return new CopyWindows(in); },
          [](QWidget *e, const MessageCtl &m) {
              static_cast<CopyWindows *>(e)->setChannel(wordOf(m));
          },
          {SubWindowSize::Resize, {630, 200}},
          nullptr},
         {EditorKind::LHPass,
-         [](MainWindow &) -> QWidget * { return new LHPassView; },
+         [](MainWindow &, QWidget *in) -> QWidget * { return new LHPassView(in); },
          [](QWidget *e, const MessageCtl &m) {
              static_cast<LHPassView *>(e)->setChannel(wordOf(m), bandCountOf(m.chType));
          },
          {SubWindowSize::Minimum, {300, 300}},
          [](QWidget *e) { static_cast<LHPassView *>(e)->refresh(); }},
         {EditorKind::Network,
-         [](MainWindow &w) -> QWidget * {
-             auto *e = new NetworkSet;
+         [](MainWindow &w, QWidget *in) -> QWidget * {
+             auto *e = new NetworkSet(in);
              connect(e, &NetworkSet::sigNetworkReset, &w, &MainWindow::onNetworkReset);
              connect(e, &NetworkSet::sigNetworkRefresh, &w, &MainWindow::onNetworkRefresh);
              return e;
@@ -759,8 +758,8 @@ const MainWindow::EditorRow &MainWindow::editorRow(EditorKind kind)
          {SubWindowSize::Resize, {310, 200}},
          nullptr},
         {EditorKind::MaxVol,
-         [](MainWindow &w) -> QWidget * {
-             auto *e = new MaxVolView;
+         [](MainWindow &w, QWidget *in) -> QWidget * {
+             auto *e = new MaxVolView(in);
              connect(e, &MaxVolView::sigDataChange, &w.spine_.changePath(),
                      &ChangePath::onMessageHandle);
              connect(e, &MaxVolView::sigMaxVolChange, w.homeWindow, &HomeWindow::onMaxVolChange);
@@ -770,7 +769,7 @@ const MainWindow::EditorRow &MainWindow::editorRow(EditorKind kind)
          {SubWindowSize::Resize, {550, 370}},
          [](QWidget *e) { static_cast<MaxVolView *>(e)->refresh(); }},
         {EditorKind::CopyOut,
-         [](MainWindow &) -> QWidget * { return new CopyOutView; },
+         [](MainWindow &, QWidget *in) -> QWidget * { return new CopyOutView(in); },
          [](QWidget *e, const MessageCtl &m) {
              static_cast<CopyOutView *>(e)->setChannel(wordOf(m));
          },
@@ -794,17 +793,22 @@ QWidget *MainWindow::editor(EditorKind kind)
     Editor &e = editors_[int(kind)];
     if (e.widget)
         return e.widget;
-    e.widget = editorRow(kind).make(*this);
-    e.widget->setWindowIcon(QIcon(QString::fromLatin1(kIcon)));
-    // Every channel editor's changes go the way of the strips'.
-    if (auto *channelEditor = qobject_cast<ChannelEditor *>(e.widget))
-        connect(channelEditor, &ChannelEditor::sigDataChange, &spine_.changePath(),
-                &ChangePath::onMessageHandle);
+    // The editor is made inside its sub-window, which is in the area first: made outside and
+    // moved in, each of its widgets would be styled again under the window's style sheet, and
+    // each sheet of its own parsed again, as it joined (a fifth of the EQ editor's first open).
     // A closed editor is only hidden and stays in the area, so that the next open shows it
     // again as it is. Taken out and put back, its whole tree would be polished anew each time,
     // with fresh palettes that the style's cached drawings are keyed by (the EQ editor's
     // fifteen type boxes alone left some 140 kB of them in the pixmap cache per open).
     e.sub = new QMdiSubWindow;
+    mdiArea->addSubWindow(e.sub, Qt::WindowSystemMenuHint);
+    scrollFit_->watch(e.sub);
+    e.widget = editorRow(kind).make(*this, e.sub);
+    e.widget->setWindowIcon(QIcon(QString::fromLatin1(kIcon)));
+    // Every channel editor's changes go the way of the strips'.
+    if (auto *channelEditor = qobject_cast<ChannelEditor *>(e.widget))
+        connect(channelEditor, &ChannelEditor::sigDataChange, &spine_.changePath(),
+                &ChangePath::onMessageHandle);
     e.sub->setWidget(e.widget);
     return e.widget;
 }
@@ -881,10 +885,6 @@ void MainWindow::refreshOpenEditors()
 
 void MainWindow::openSubWindow(QMdiSubWindow *sub, const SubWindowSize &size)
 {
-    if (!mdiArea->subWindowList().contains(sub)) {
-        mdiArea->addSubWindow(sub, Qt::WindowSystemMenuHint);
-        scrollFit_->watch(sub);
-    }
     // The sizes are those of 96 dpi fonts; larger fonts grow the forms inside, and the window
     // takes what they then need.
     QSize want(DesktopScale::grown(size.size.width()), DesktopScale::grown(size.size.height()));

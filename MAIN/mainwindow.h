@@ -152,7 +152,7 @@ private:
     struct EditorRow
     {
         EditorKind kind; // the row's own kind, checked against its place
-        QWidget *(*make)(MainWindow &window);
+        QWidget *(*make)(MainWindow &window, QWidget *in); // made inside in, its sub-window
         void (*bind)(QWidget *editor, const MessageCtl &msg);
         SubWindowSize size;
         void (*refresh)(QWidget *editor); // nullptr: not refreshed
@@ -191,8 +191,8 @@ private:
     void forgetStores(const QString &address);
     void loadUserModeFile();
     void saveUserModeFile();
-    // Adds the sub-window to the area when it is not there, sizes it by size, centres it on
-    // the central widget (placed in the view), shows it and gives it the focus.
+    // Sizes the sub-window by size, centres it on the central widget (placed in the view),
+    // shows it and gives it the focus.
     void openSubWindow(QMdiSubWindow *sub, const SubWindowSize &size);
     // Moves the sub-window from where it would start into the area's view; one larger than
     // the view to its top and left edge, so that its title bar and close button show.
