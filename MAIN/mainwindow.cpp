@@ -157,6 +157,16 @@ MainWindow::MainWindow()
     // of the start-up). Each editor is made likewise when first opened (editorRow).
     auto *homeSub = new QMdiSubWindow;
     homeSub->setAttribute(Qt::WA_DeleteOnClose); // as the area makes its own sub-windows
+    // The area raises the page's sub-window each time its state changes, as an editor takes
+    // the focus from it or gives it back, and a raise repaints the whole page though only
+    // what lay under the windows above it has changed. Those windows go under it first
+    // (before the area's own handler, connected as the page joins it), each repainting just
+    // its place, and the raise then has nothing to do.
+    connect(homeSub, &QMdiSubWindow::windowStateChanged, this,
+            [this, homeSub](Qt::WindowStates, Qt::WindowStates state) {
+                if (!(state & Qt::WindowMinimized))
+                    keepOnTop(homeSub);
+            });
     mdiArea->addSubWindow(homeSub);
     homeSub->setWindowFlags(Qt::WindowTitleHint); // the area's defaults add the buttons
     homeWindow = new HomeWindow(homeSub);
@@ -911,6 +921,14 @@ void MainWindow::openSubWindow(QMdiSubWindow *sub, const SubWindowSize &size)
     sub->show();
     sub->widget()->show();
     sub->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::keepOnTop(QMdiSubWindow *sub)
+{
+    const QObjectList stack = mdiArea->viewport()->children(); // the loop reorders it
+    for (int k = stack.indexOf(sub) + 1; k > 0 && k < stack.size(); ++k)
+        if (auto *above = qobject_cast<QMdiSubWindow *>(stack.at(k)))
+            above->stackUnder(sub);
 }
 
 void MainWindow::placeInView(QMdiSubWindow *sub, QPoint start)

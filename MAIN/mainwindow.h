@@ -194,6 +194,9 @@ private:
     // Sizes the sub-window by size, centres it on the central widget (placed in the view),
     // shows it and gives it the focus.
     void openSubWindow(QMdiSubWindow *sub, const SubWindowSize &size);
+    // Puts the sub-windows above sub under it, in their order: sub on top, as a raise puts it,
+    // with only their places repainted.
+    void keepOnTop(QMdiSubWindow *sub);
     // Moves the sub-window from where it would start into the area's view; one larger than
     // the view to its top and left edge, so that its title bar and close button show.
     void placeInView(QMdiSubWindow *sub, QPoint start);

@@ -241,6 +241,8 @@ HomeWindow::HomeWindow(QWidget *parent)
         m->installEventFilter(this);
     for (NewVumeter2 *m : stereo)
         m->installEventFilter(this);
+    ui->scrollArea_in->installEventFilter(this);
+    ui->scrollArea_out->installEventFilter(this);
 
     connect(blinkTimer, &QTimer::timeout, this, &HomeWindow::onTimerCH);
 
@@ -462,6 +464,9 @@ void HomeWindow::emitDataChange(int type, int flat, int value)
 
 bool HomeWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
+        (watched == ui->scrollArea_in || watched == ui->scrollArea_out))
+        return true; // all a scroll area does with it is repaint itself whole
     const int f = meterChannel(watched);
     if (f < 0)
         return QWidget::eventFilter(watched, event);
@@ -582,6 +587,10 @@ void HomeWindow::allButtonLink(int n)
     }
     refreshLinkFrames();
 }
+
+void HomeWindow::focusInEvent(QFocusEvent *) {}
+
+void HomeWindow::focusOutEvent(QFocusEvent *) {}
 
 void HomeWindow::paintEvent(QPaintEvent *)
 {

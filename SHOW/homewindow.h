@@ -93,6 +93,10 @@ public slots:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    // Nothing on the page shows where its focus is: the page and its two scroll areas, which
+    // take the focus as an editor opens and closes, are not repainted whole for it.
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void relayStrips();
