@@ -7,6 +7,7 @@
 #include "SHOW/mainputitem.h"
 #include "SHOW/outputitem.h"
 #include "controls/desktopscale.h"
+#include "controls/inplaceform.h"
 #include "controls/newvumeter1.h"
 #include "controls/newvumeter2.h"
 #include "controls/striplook.h"
@@ -143,19 +144,6 @@ struct HomeForms : Ui::HomeWindow, Ui::HomeInputs, Ui::HomeOutputs
 
 namespace {
 
-// Fills a scroll area with its form's row made in place: a form gives a scroll area contents
-// made without a parent and then moved in, and that styles every widget of the row again under
-// the page's style sheet (the contents are shown and polished as the area takes them, before
-// the strips and the link frames have their looks). The row's name is the form's, which the
-// page's style sheet selects on.
-template <class Form> void fillInPlace(QScrollArea *area, const char *name, Form &form)
-{
-    auto *row = new QWidget(area->viewport());
-    row->setObjectName(QString::fromLatin1(name));
-    area->setWidget(row);
-    form.setupUi(row);
-}
-
 // Whether a style sheet above the widget (an ancestor's, or the application's) styles it.
 bool underStyleSheet(const QWidget *w)
 {
@@ -200,8 +188,8 @@ HomeWindow::HomeWindow(QWidget *parent)
     if (!styledAbove)
         setStyleSheet(sheet);
     ui->Ui::HomeWindow::setupUi(this);
-    fillInPlace<Ui::HomeInputs>(ui->scrollArea_in, "scrollAreaWidgetContents", *ui);
-    fillInPlace<Ui::HomeOutputs>(ui->scrollArea_out, "scrollAreaWidgetContents_2", *ui);
+    fillInPlaceUnshown<Ui::HomeInputs>(ui->scrollArea_in, "scrollAreaWidgetContents", *ui);
+    fillInPlaceUnshown<Ui::HomeOutputs>(ui->scrollArea_out, "scrollAreaWidgetContents_2", *ui);
     ChannelStrip *const s[StripCount] = {
         ui->widget_1,   ui->widget_2,  ui->widget_3,    ui->widget_4,    ui->widget_5,
         ui->widget_6,   ui->widget_7,  ui->widget_8,    ui->widget_9,    ui->widget_10,
