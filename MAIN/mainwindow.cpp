@@ -19,6 +19,7 @@
 #include "SHOW/sendwindows.h"
 #include "communication/updatedialog.h"
 #include "controls/dabout.h"
+#include "controls/desktopplatform.h"
 #include "controls/desktopscale.h"
 #include "controls/keptpicture.h"
 #include "controls/qprogressindicator.h"
@@ -50,11 +51,13 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <future>
 
 float appFontPointSize = 0;
 
 void prepareApplication(QApplication &app)
 {
+    DesktopPlatform::awaitFonts();
     DesktopScale::fitFormsToFonts(app);
     registerMetaTypes();
     appFontPointSize = float(QGuiApplication::font().pointSizeF());
@@ -121,6 +124,11 @@ MainWindow::MainWindow()
     // background both come from the desktop's palette, and the forms' own sheets give the
     // rest.
 
+    // The background picture is decoded beside the making of the window, not in its first
+    // paint.
+    firstPicture_ =
+        std::async(std::launch::async, [] { return QImage(QString::fromLatin1(kBackground)); });
+
     // The document area lets the window's background picture show through.
     mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -156,15 +164,23 @@ MainWindow::MainWindow()
 
     // The mixer page, made inside its sub-window in the area: made outside and added
     // after, its widgets would all be styled again under the window's style sheet (a quarter
-    // of the start-up). Each editor is made with its sub-window when first opened
-    // (editorRow), and joins the area then.
+    // of the start-up). Each editor is made likewise when first opened (editorRow).
     auto *homeSub = new QMdiSubWindow;
     homeSub->setAttribute(Qt::WA_DeleteOnClose); // as the area makes its own sub-windows
+    // The area raises the page's sub-window each time its state changes, as an editor takes
+    // the focus from it or gives it back, and a raise repaints the whole page though only
+    // what lay under the windows above it has changed. Those windows go under it first
+    // (before the area's own handler, connected as the page joins it), each repainting just
+    // its place, and the raise then has nothing to do.
+    connect(homeSub, &QMdiSubWindow::windowStateChanged, this,
+            [this, homeSub](Qt::WindowStates, Qt::WindowStates state) {
+                if (!(state & Qt::WindowMinimized))
+                    keepOnTop(homeSub);
+            });
     mdiArea->addSubWindow(homeSub);
     homeSub->setWindowFlags(Qt::WindowTitleHint); // the area's defaults add the buttons
     homeWindow = new HomeWindow(homeSub);
     homeWindow->setWindowTitle(QString()); // before the sub-window takes it
-    homeSub->setWidget(homeWindow);
     scrollFit_ = new AreaScrollFit(mdiArea);
     scrollFit_->watch(homeSub);
     mdiArea->viewport()->installEventFilter(this);
@@ -277,10 +293,13 @@ void MainWindow::createMenus()
     menuBar()->addAction(action(aboutAction, "aboutAction", tr("&关于")));
     connect(aboutAction, &QAction::triggered, this, &MainWindow::about);
 
-    // The mixer page: top left, a title bar without buttons, never closed.
+    // The mixer page: top left, a title bar without buttons, never closed. It shows the
+    // model before its sub-window takes it: the sub-window's size constraints polish the whole
+    // page, and every look a refresh changed after that would polish its widget again.
     auto *home = qobject_cast<QMdiSubWindow *>(homeWindow->parentWidget());
-    HomeWindow::placeInArea(home);
     homeWindow->refreshAll();
+    home->setWidget(homeWindow);
+    HomeWindow::placeInArea(home);
 }
 
 void MainWindow::connectSpine()
@@ -701,32 +720,32 @@ const MainWindow::EditorRow &MainWindow::editorRow(EditorKind kind)
     // change path); bind: what it is told before it opens; refresh: after device data.
     static constexpr EditorRow rows[EditorCount] = {
         {EditorKind::Send,
-         [](MainWindow &) -> QWidget * { return new SendWindows; },
+         [](MainWindow &, QWidget *in) -> QWidget * { return new SendWindows(in); },
          [](QWidget *e, const MessageCtl &m) {
              static_cast<SendWindows *>(e)->setChannel(wordOf(m));
          },
          {SubWindowSize::Resize, {680, 340}},
          [](QWidget *e) { static_cast<SendWindows *>(e)->refresh(); }},
         {EditorKind::Gate,
-         [](MainWindow &) -> QWidget * { return new GateView; },
+         [](MainWindow &, QWidget *in) -> QWidget * { return new GateView(in); },
          [](QWidget *e, const MessageCtl &m) { static_cast<GateView *>(e)->setChannel(wordOf(m)); },
          {SubWindowSize::Resize, {620, 340}},
          [](QWidget *e) { static_cast<GateView *>(e)->refresh(); }},
         {EditorKind::Comp,
-         [](MainWindow &) -> QWidget * { return new CompView; },
+         [](MainWindow &, QWidget *in) -> QWidget * { return new CompView(in); },
          [](QWidget *e, const MessageCtl &m) { static_cast<CompView *>(e)->setChannel(wordOf(m)); },
          {SubWindowSize::Resize, {620, 340}},
          [](QWidget *e) { static_cast<CompView *>(e)->refresh(); }},
         {EditorKind::Peq,
-         [](MainWindow &) -> QWidget * { return new PeqView; },
+         [](MainWindow &, QWidget *in) -> QWidget * { return new PeqView(in); },
          [](QWidget *e, const MessageCtl &m) {
              static_cast<PeqView *>(e)->setChannel(wordOf(m), bandCountOf(m.chType));
          },
          {SubWindowSize::MinWidthFixedHeight, {850, 600}},
          [](QWidget *e) { static_cast<PeqView *>(e)->refresh(); }},
         {EditorKind::EffParam,
-         [](MainWindow &w) -> QWidget * {
-             auto *e = new EffParam;
+         [](MainWindow &w, QWidget *in) -> QWidget * {
+             auto *e = new EffParam(in);
              connect(e, &EffParam::sigFxText, w.homeWindow, &HomeWindow::onFxText);
              return e;
          },
@@ -736,29 +755,29 @@ const MainWindow::EditorRow &MainWindow::editorRow(EditorKind kind)
          {SubWindowSize::Fixed, {700, 380}},
          [](QWidget *e) { static_cast<EffParam *>(e)->refresh(); }},
         {EditorKind::DynamicBass,
-         [](MainWindow &) -> QWidget * { return new DynamicBassWindows; },
+         [](MainWindow &, QWidget *in) -> QWidget * { return new DynamicBassWindows(in); },
          [](QWidget *e, const MessageCtl &m) {
              static_cast<DynamicBassWindows *>(e)->setChannel(wordOf(m));
          },
          {SubWindowSize::Resize, {300, 260}},
          [](QWidget *e) { static_cast<DynamicBassWindows *>(e)->refresh(); }},
         {EditorKind::Copy,
-         [](MainWindow &) -> QWidget * { return new CopyWindows; },
+         [](MainWindow &, QWidget *in) -> QWidget * { return new CopyWindows(in); },
          [](QWidget *e, const MessageCtl &m) {
              static_cast<CopyWindows *>(e)->setChannel(wordOf(m));
          },
          {SubWindowSize::Resize, {630, 200}},
          nullptr},
         {EditorKind::LHPass,
-         [](MainWindow &) -> QWidget * { return new LHPassView; },
+         [](MainWindow &, QWidget *in) -> QWidget * { return new LHPassView(in); },
          [](QWidget *e, const MessageCtl &m) {
              static_cast<LHPassView *>(e)->setChannel(wordOf(m), bandCountOf(m.chType));
          },
          {SubWindowSize::Minimum, {300, 300}},
          [](QWidget *e) { static_cast<LHPassView *>(e)->refresh(); }},
         {EditorKind::Network,
-         [](MainWindow &w) -> QWidget * {
-             auto *e = new NetworkSet;
+         [](MainWindow &w, QWidget *in) -> QWidget * {
+             auto *e = new NetworkSet(in);
              connect(e, &NetworkSet::sigNetworkReset, &w, &MainWindow::onNetworkReset);
              connect(e, &NetworkSet::sigNetworkRefresh, &w, &MainWindow::onNetworkRefresh);
              return e;
@@ -770,8 +789,8 @@ const MainWindow::EditorRow &MainWindow::editorRow(EditorKind kind)
          {SubWindowSize::Resize, {310, 200}},
          nullptr},
         {EditorKind::MaxVol,
-         [](MainWindow &w) -> QWidget * {
-             auto *e = new MaxVolView;
+         [](MainWindow &w, QWidget *in) -> QWidget * {
+             auto *e = new MaxVolView(in);
              connect(e, &MaxVolView::sigDataChange, &w.spine_.changePath(),
                      &ChangePath::onMessageHandle);
              connect(e, &MaxVolView::sigMaxVolChange, w.homeWindow, &HomeWindow::onMaxVolChange);
@@ -781,7 +800,7 @@ const MainWindow::EditorRow &MainWindow::editorRow(EditorKind kind)
          {SubWindowSize::Resize, {550, 370}},
          [](QWidget *e) { static_cast<MaxVolView *>(e)->refresh(); }},
         {EditorKind::CopyOut,
-         [](MainWindow &) -> QWidget * { return new CopyOutView; },
+         [](MainWindow &, QWidget *in) -> QWidget * { return new CopyOutView(in); },
          [](QWidget *e, const MessageCtl &m) {
              static_cast<CopyOutView *>(e)->setChannel(wordOf(m));
          },
@@ -805,12 +824,9 @@ QWidget *MainWindow::editor(EditorKind kind)
     Editor &e = editors_[int(kind)];
     if (e.widget)
         return e.widget;
-    e.widget = editorRow(kind).make(*this);
-    e.widget->setWindowIcon(QIcon(QString::fromLatin1(kIcon)));
-    // Every channel editor's changes go the way of the strips'.
-    if (auto *channelEditor = qobject_cast<ChannelEditor *>(e.widget))
-        connect(channelEditor, &ChannelEditor::sigDataChange, &spine_.changePath(),
-                &ChangePath::onMessageHandle);
+    // The editor is made inside its sub-window, which is in the area first: made outside and
+    // moved in, each of its widgets would be styled again, and each sheet of its own parsed
+    // again, as it joined (a fifth of the EQ editor's first open).
     // A closed editor is only hidden and stays in the area, so that the next open shows it
     // again as it is. Taken out and put back, its whole tree would be polished anew each time,
     // with fresh palettes that the style's cached drawings are keyed by (the EQ editor's
@@ -819,6 +835,14 @@ QWidget *MainWindow::editor(EditorKind kind)
     // Marked as sized, so that an editor whose row gives only a least size (the cut editor)
     // opens at a new window's size, not squeezed to its contents' hint by the area.
     e.sub->resize(e.sub->size());
+    mdiArea->addSubWindow(e.sub, Qt::WindowSystemMenuHint);
+    scrollFit_->watch(e.sub);
+    e.widget = editorRow(kind).make(*this, e.sub);
+    e.widget->setWindowIcon(QIcon(QString::fromLatin1(kIcon)));
+    // Every channel editor's changes go the way of the strips'.
+    if (auto *channelEditor = qobject_cast<ChannelEditor *>(e.widget))
+        connect(channelEditor, &ChannelEditor::sigDataChange, &spine_.changePath(),
+                &ChangePath::onMessageHandle);
     e.sub->setWidget(e.widget);
     return e.widget;
 }
@@ -895,10 +919,6 @@ void MainWindow::refreshOpenEditors()
 
 void MainWindow::openSubWindow(QMdiSubWindow *sub, const SubWindowSize &size)
 {
-    if (!mdiArea->subWindowList().contains(sub)) {
-        mdiArea->addSubWindow(sub, Qt::WindowSystemMenuHint);
-        scrollFit_->watch(sub);
-    }
     // The sizes are those of 96 dpi fonts; larger fonts grow the forms inside, and the window
     // takes what they then need.
     QSize want(DesktopScale::grown(size.size.width()), DesktopScale::grown(size.size.height()));
@@ -925,6 +945,14 @@ void MainWindow::openSubWindow(QMdiSubWindow *sub, const SubWindowSize &size)
     sub->show();
     sub->widget()->show();
     sub->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::keepOnTop(QMdiSubWindow *sub)
+{
+    const QObjectList stack = mdiArea->viewport()->children(); // the loop reorders it
+    for (int k = stack.indexOf(sub) + 1; k > 0 && k < stack.size(); ++k)
+        if (auto *above = qobject_cast<QMdiSubWindow *>(stack.at(k)))
+            above->stackUnder(sub);
 }
 
 void MainWindow::placeInView(QMdiSubWindow *sub, QPoint start)
@@ -959,7 +987,8 @@ void MainWindow::paintEvent(QPaintEvent *event)
     // pixels so that it is not stretched again on a screen above 100 %.
     const qreal ratio = devicePixelRatioF();
     if (!KeptPicture::fits(background_, size(), ratio)) {
-        const QPixmap picture(QString::fromLatin1(kBackground));
+        const QPixmap picture = QPixmap::fromImage(
+            firstPicture_.valid() ? firstPicture_.get() : QImage(QString::fromLatin1(kBackground)));
         background_ = picture.scaled(KeptPicture::deviceSize(size(), ratio), Qt::IgnoreAspectRatio,
                                      Qt::SmoothTransformation);
         background_.setDevicePixelRatio(ratio);

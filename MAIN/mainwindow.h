@@ -5,6 +5,7 @@
 #include "share/comdata.h"
 #include "share/messagectl.h"
 
+#include <QImage>
 #include <QList>
 #include <QMainWindow>
 #include <QPair>
@@ -12,6 +13,8 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+
+#include <future>
 
 class AreaScrollFit;
 class HomeWindow;
@@ -159,7 +162,7 @@ private:
     struct EditorRow
     {
         EditorKind kind; // the row's own kind, checked against its place
-        QWidget *(*make)(MainWindow &window);
+        QWidget *(*make)(MainWindow &window, QWidget *in); // made inside in, its sub-window
         void (*bind)(QWidget *editor, const MessageCtl &msg);
         SubWindowSize size;
         void (*refresh)(QWidget *editor); // nullptr: not refreshed
@@ -198,9 +201,12 @@ private:
     void forgetStores(const QString &address);
     void loadUserModeFile();
     void saveUserModeFile();
-    // Adds the sub-window to the area when it is not there, sizes it by size, centres it on
-    // the central widget (placed in the view), shows it and gives it the focus.
+    // Sizes the sub-window by size, centres it on the central widget (placed in the view),
+    // shows it and gives it the focus.
     void openSubWindow(QMdiSubWindow *sub, const SubWindowSize &size);
+    // Puts the sub-windows above sub under it, in their order: sub on top, as a raise puts it,
+    // with only their places repainted.
+    void keepOnTop(QMdiSubWindow *sub);
     // Moves the sub-window from where it would start into the area's view; one larger than
     // the view to its top and left edge, so that its title bar and close button show.
     void placeInView(QMdiSubWindow *sub, QPoint start);
@@ -253,8 +259,10 @@ private:
     // Stores into the unit handed to the link and not answered yet (address, frame): the
     // user hears "保存完成!" only once the unit has the mode.
     QList<QPair<QString, QByteArray>> storesAwaited_;
-    // The background picture scaled to the window.
+    // The background picture scaled to the window; the picture as decoded, until the first
+    // paint takes it.
     QPixmap background_;
+    std::future<QImage> firstPicture_;
     // The window's screen is followed once the window exists; its changes.
     bool followsScreen_ = false;
     QList<QMetaObject::Connection> screenWatch_;

@@ -66,8 +66,12 @@ void ChannelStrip::setupStrip(ReturnOrder order, FaderReports reports)
     w.panLabel = named<QLabel>("label_PAN");
     findSendBars();
     returnOrder = order;
+    // A strip made alone carries the strips' sheet itself; on the page, the page holds it.
+    if (!StripLook::underStripSheet(this)) {
+        StripLook::holdStrips(this);
+        setStyleSheet(StripLook::stripSheet());
+    }
     if (w.fader) {
-        w.fader->setStyleSheet(StripLook::faderStyle());
         StripLook::setVolumeScale(w.fader);
         if (reports == FaderReports::UserMoves)
             connect(w.fader, &QSlider::sliderMoved, this, &ChannelStrip::moveVolume);
@@ -76,11 +80,10 @@ void ChannelStrip::setupStrip(ReturnOrder order, FaderReports reports)
     }
     if (w.pan) {
         w.pan->homeValue = 100; // a long press centres the pan
-        w.pan->setStyleSheet(StripLook::sliderStyle());
         connect(w.pan, &QSlider::sliderMoved, this,
                 [this](int v) { editField(&ChData::Pan, v, MT_PAN); });
     }
-    StripLook::apply(w.lowHigh, Look::Off);
+    StripLook::setLook(w.lowHigh, Look::Off);
     if (w.volumeEdit) {
         watchEdit(
             w.volumeEdit, [this] { return AllData::faderToDbText(volume()); },
@@ -338,40 +341,40 @@ void ChannelStrip::setVolume(int v)
 // Every switch counts any value other than 0 as on, as the toggles do.
 void ChannelStrip::setMute(int v)
 {
-    StripLook::apply(w.mute, v != 0 ? Look::Mute : Look::Off);
+    StripLook::setLook(w.mute, v != 0 ? Look::Mute : Look::Off);
 }
 
 void ChannelStrip::setPhase(int v)
 {
     if (!w.phase)
         return;
-    StripLook::apply(w.phase, v != 0 ? Look::Phase : Look::Off);
+    StripLook::setLook(w.phase, v != 0 ? Look::Phase : Look::Off);
     w.phase->setText(v != 0 ? QStringLiteral(" 180°") : QStringLiteral(" 0°"));
 }
 
 void ChannelStrip::setPhantom(int v)
 {
-    StripLook::apply(w.phantom, v != 0 ? Look::On : Look::Off);
+    StripLook::setLook(w.phantom, v != 0 ? Look::On : Look::Off);
 }
 
 void ChannelStrip::setEqOn(int v)
 {
-    StripLook::apply(w.eq, v != 0 ? Look::On : Look::Off);
+    StripLook::setLook(w.eq, v != 0 ? Look::On : Look::Off);
 }
 
 void ChannelStrip::setCompOn(int v)
 {
-    StripLook::apply(w.comp, v != 0 ? Look::On : Look::Off);
+    StripLook::setLook(w.comp, v != 0 ? Look::On : Look::Off);
 }
 
 void ChannelStrip::setGateOn(int v)
 {
-    StripLook::apply(w.gate, v != 0 ? Look::On : Look::Off);
+    StripLook::setLook(w.gate, v != 0 ? Look::On : Look::Off);
 }
 
 void ChannelStrip::setBassOn(int v)
 {
-    StripLook::apply(w.bass, v != 0 ? Look::On : Look::Off);
+    StripLook::setLook(w.bass, v != 0 ? Look::On : Look::Off);
 }
 
 void ChannelStrip::setPan(int p)
@@ -385,7 +388,7 @@ void ChannelStrip::setPan(int p)
 void ChannelStrip::setRoute(int which, int v)
 {
     QToolButton *b = which == 0 ? w.toL : which == 1 ? w.toR : nullptr;
-    StripLook::apply(b, v != 0 ? Look::RouteOn : Look::RouteOff);
+    StripLook::setLook(b, v != 0 ? Look::RouteOn : Look::RouteOff);
 }
 
 void ChannelStrip::setSendLevel(int destination, int level)
@@ -401,12 +404,9 @@ void ChannelStrip::setSendPreColor(int destination, int pre)
     const ChannelKind *aux = channelKind(CH_AUX);
     if (destination < aux->firstRecord || destination >= aux->firstRecord + aux->count)
         return;
+    // Red before the fader, green after it (the strips' sheet selects on "pre").
     if (QProgressBar *bar = sendBar(destination))
-        StripLook::setSheet(
-            bar,
-            pre != 0
-                ? QStringLiteral("QProgressBar::chunk{background-color: rgb(229, 74, 74);}")
-                : QStringLiteral("QProgressBar::chunk{background-color: rgb(125, 248, 123);}"));
+        StripLook::setState(bar, "pre", pre != 0);
 }
 
 // ---- messages

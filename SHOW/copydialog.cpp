@@ -68,11 +68,13 @@ void CopyDialog::fill()
     source_ = flatChannel();
     setTexts();
     picks_.clear();
+    // Each open fills the dialog again: a sheet is set only where it changes, as one set anew
+    // restyles its button though it reads the same.
     for (QAbstractButton *b : group_->buttons())
-        b->setStyleSheet(QString::fromLatin1(kUnselectedSheet));
+        StripLook::setSheet(b, QString::fromLatin1(kUnselectedSheet));
     QAbstractButton *s = group_->button(source_);
     s->setEnabled(false);
-    s->setStyleSheet(StripLook::styleSheet(StripLook::Look::Off));
+    StripLook::setSheet(s, StripLook::styleSheet(StripLook::Look::Off));
 }
 
 void CopyDialog::setPicked(int id, bool on)

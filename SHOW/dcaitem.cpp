@@ -106,9 +106,9 @@ void DcaItem::refreshMembers()
         for (int h = 0; h < AllData::DcaCount && !elsewhere; ++h)
             elsewhere = h != channelIndex() && AllData::DCA[h].Group[f] != 0;
         const bool member = g->Group[f] != 0;
-        StripLook::apply(members[f], member      ? Look::RouteOn
-                                     : elsewhere ? Look::Off
-                                                 : Look::RouteOff);
+        StripLook::setLook(members[f], member      ? Look::RouteOn
+                                       : elsewhere ? Look::Off
+                                                   : Look::RouteOff);
         members[f]->setEnabled(member || !elsewhere);
     }
 }

@@ -1,10 +1,18 @@
 #include "SHOW/effparam.h"
+#include "SHOW/effusermode.h"
 
 #include "controls/cs_slider.h"
 #include "controls/dslider.h"
+#include "controls/inplaceform.h"
 #include "share/fxsections.h"
 #include "share/messagetype.h"
+#include "ui_effdistortion.h"
+#include "ui_effmodulation.h"
 #include "ui_effparam.h"
+#include "ui_effparampage.h"
+#include "ui_effpitch.h"
+#include "ui_effreverb.h"
+#include "ui_effwah.h"
 
 #include <QButtonGroup>
 #include <QLoggingCategory>
@@ -21,14 +29,36 @@ QString plainNumber(int raw)
 
 } // namespace
 
+// The editor's form, its sections' page and each section's tab, and the mode page.
+struct EffParamForms : Ui::EffParam,
+                       Ui::EffParamPage,
+                       Ui::EffWah,
+                       Ui::EffDistortion,
+                       Ui::EffPitch,
+                       Ui::EffReverb,
+                       Ui::EffModulation
+{
+    QWidget *page_param = nullptr;
+    EffUserMode *page_mode = nullptr;
+};
+
 EffParam::EffParam(QWidget *parent)
-    : ChannelEditor(titleRule(Editor::EffParam), parent), ui(new Ui::EffParam),
+    : ChannelEditor(titleRule(Editor::EffParam), parent), ui(new EffParamForms),
       wahMapper(new QSignalMapper(this)), distortionMapper(new QSignalMapper(this)),
       pitchMapper(new QSignalMapper(this)), reverbMapper(new QSignalMapper(this)),
       modMapper(new QSignalMapper(this)), wahTypeGroup(new QButtonGroup(this)),
       curveGroup(new QButtonGroup(this))
 {
-    ui->setupUi(this);
+    ui->Ui::EffParam::setupUi(this);
+    ui->page_param = addPageInPlace<Ui::EffParamPage>(ui->stackedWidget, "page_param", *ui);
+    addTabInPlace<Ui::EffWah>(ui->tabWidget, "tab_1", tr("哇哇声"), *ui);
+    addTabInPlace<Ui::EffDistortion>(ui->tabWidget, "tab_2", tr("失真效果"), *ui);
+    addTabInPlace<Ui::EffPitch>(ui->tabWidget, "tab_3", tr("变调效果"), *ui);
+    addTabInPlace<Ui::EffReverb>(ui->tabWidget, "tab_4", tr("混响/回声"), *ui);
+    addTabInPlace<Ui::EffModulation>(ui->tabWidget, "tab_5", tr("调制效果"), *ui);
+    ui->page_mode = new EffUserMode(ui->stackedWidget);
+    ui->page_mode->setObjectName(QStringLiteral("page_mode"));
+    ui->stackedWidget->addWidget(ui->page_mode);
 
     // Which byte each slider edits and how its value reads. Form order is not byte order.
     bindings_ = {

@@ -8,9 +8,7 @@ class QButtonGroup;
 class QLabel;
 class QSignalMapper;
 class QSlider;
-namespace Ui {
-class EffParam;
-}
+struct EffParamForms;
 
 // The effects editor of the two effect returns: five section tabs (wah, distortion, pitch
 // shift, reverb/delay, modulation) on one page, the effect mode page on the other, and the
@@ -90,7 +88,7 @@ private:
     void sliderChanged(int section, int id);
     void typeChosen(int selector, int index);
 
-    Ui::EffParam *ui;
+    EffParamForms *ui;
     int currentTab = -1;
     QSignalMapper *wahMapper;
     QSignalMapper *distortionMapper;

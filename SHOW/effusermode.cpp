@@ -1,8 +1,11 @@
 #include "SHOW/effusermode.h"
 
+#include "controls/inplaceform.h"
 #include "controls/titledbox.h"
 #include "share/fxsections.h"
 #include "share/messagetype.h"
+#include "ui_effmodepresets.h"
+#include "ui_effmodeuser.h"
 #include "ui_effusermode.h"
 
 #include <QButtonGroup>
@@ -33,10 +36,22 @@ constexpr int modeOfIndex(int index)
 } // namespace
 
 // The page is titled as its editor; nothing shows a page's title.
-EffUserMode::EffUserMode(QWidget *parent)
-    : ChannelEditor(titleRule(Editor::EffParam), parent), ui(new Ui::EffUserMode)
+// The page's form and its two tabs'.
+struct EffUserModeForms : Ui::EffUserMode, Ui::EffModePresets, Ui::EffModeUser
 {
-    ui->setupUi(this);
+};
+
+EffUserMode::EffUserMode(QWidget *parent)
+    : ChannelEditor(titleRule(Editor::EffParam), parent), ui(new EffUserModeForms)
+{
+    ui->Ui::EffUserMode::setupUi(this);
+    addTabInPlace<Ui::EffModePresets>(ui->tabWidget, "tab", tr("预置模式"), *ui);
+    addTabInPlace<Ui::EffModeUser>(ui->tabWidget, "tab_2", tr(" 用户模式"), *ui);
+    // Connected once the tabs are in: the first one added is the current one, and that is no
+    // change of the user's.
+    connect(ui->tabWidget, &QTabWidget::currentChanged, this, &EffUserMode::onTabChanged);
+    connect(ui->Btn_SaveMode, &QPushButton::clicked, this, &EffUserMode::onSaveModeClicked);
+    connect(ui->Btn_LoadMode, &QPushButton::clicked, this, &EffUserMode::onLoadModeClicked);
     for (int i = 0; i < kModeButtons; ++i) {
         connect(modeButton(i), &QPushButton::clicked, this, [this, i] {
             selectedMode = modeOfIndex(i);
@@ -175,7 +190,7 @@ void EffUserMode::updateSaveButton(int tabIndex)
         ui->Btn_SaveMode->show();
 }
 
-void EffUserMode::on_tabWidget_currentChanged(int index)
+void EffUserMode::onTabChanged(int index)
 {
     updateSaveButton(index);
     currentTab = index;
@@ -186,7 +201,7 @@ void EffUserMode::inform(const QString &text, const QString &title)
     TitledBox::information(nullptr, title, text, QMessageBox::Ok);
 }
 
-void EffUserMode::on_Btn_LoadMode_clicked()
+void EffUserMode::onLoadModeClicked()
 {
     const bool fits = (currentTab == 0 && isFactoryMode(selectedMode)) ||
                       (currentTab == 1 && isUserMode(selectedMode));
@@ -206,7 +221,7 @@ void EffUserMode::on_Btn_LoadMode_clicked()
     TitledBox::about(nullptr, AllData::ModelName, tr("调用完成!"));
 }
 
-void EffUserMode::on_Btn_SaveMode_clicked()
+void EffUserMode::onSaveModeClicked()
 {
     if (!isUserMode(selectedMode) || !hasChannel()) {
         inform(tr("请先选中需要保存的模式!"));

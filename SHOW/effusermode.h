@@ -3,9 +3,7 @@
 #include "SHOW/channeleditor.h"
 
 class QPushButton;
-namespace Ui {
-class EffUserMode;
-}
+struct EffUserModeForms;
 
 // The effect mode page of the effects editor: recalls one of the unit's factory or user
 // effect modes into an effect return, or stores the return's effect into a user mode. One
@@ -57,9 +55,9 @@ public slots:
     void Mode(int index);
 
 private slots:
-    void on_Btn_SaveMode_clicked();
-    void on_Btn_LoadMode_clicked();
-    void on_tabWidget_currentChanged(int index);
+    void onSaveModeClicked();
+    void onLoadModeClicked();
+    void onTabChanged(int index);
 
 protected:
     void fill() override;
@@ -74,7 +72,7 @@ private:
     // A refusal or a missing link: an information box, nothing else.
     static void inform(const QString &text, const QString &title = AllData::ModelName);
 
-    Ui::EffUserMode *ui;
+    EffUserModeForms *ui;
     int highlightedMode = -1;
     int selectedMode = -1;
     int currentTab = 0;

@@ -7,6 +7,7 @@
 #include "SHOW/mainputitem.h"
 #include "SHOW/outputitem.h"
 #include "controls/desktopscale.h"
+#include "controls/inplaceform.h"
 #include "controls/newvumeter1.h"
 #include "controls/newvumeter2.h"
 #include "controls/striplook.h"
@@ -15,8 +16,11 @@
 #include "share/channelkinds.h"
 #include "share/commandcatalogue.h"
 #include "share/messagetype.h"
+#include "ui_homeinputs.h"
+#include "ui_homeoutputs.h"
 #include "ui_homewindow.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QEvent>
 #include <QLoggingCategory>
@@ -134,6 +138,25 @@ private:
 
 } // namespace
 
+struct HomeForms : Ui::HomeWindow, Ui::HomeInputs, Ui::HomeOutputs
+{
+};
+
+namespace {
+
+// Whether a style sheet above the widget (an ancestor's, or the application's) styles it.
+bool underStyleSheet(const QWidget *w)
+{
+    if (!qApp->styleSheet().isEmpty())
+        return true;
+    for (; w; w = w->parentWidget())
+        if (!w->styleSheet().isEmpty())
+            return true;
+    return false;
+}
+
+} // namespace
+
 QRect HomeWindow::homeGeometry(QSize area)
 {
     return QRect(0, 0, DesktopScale::grown(1024), qMax(DesktopScale::grown(600), area.height()));
@@ -150,10 +173,23 @@ void HomeWindow::placeInArea(QMdiSubWindow *sub)
 }
 
 HomeWindow::HomeWindow(QWidget *parent)
-    : QWidget(parent), ui(new Ui::HomeWindow), blinkTimer(new QTimer(this)),
+    : QWidget(parent), ui(new HomeForms), blinkTimer(new QTimer(this)),
       linkGroup(new QButtonGroup(this))
 {
-    ui->setupUi(this);
+    StripLook::holdStrips(this);
+    // The page's sheet holds the strips' rules as well: one sheet, parsed once, for them all.
+    // Under a sheet of the window's, every widget is made with the sheets' style already: the
+    // page's sheet is set once they are made (below), so that the questions each asks its
+    // style as it is made are not matched against the page's rules, as they are again at its
+    // polish. Without one the sheet comes first: set after, it would restyle each widget made.
+    const QString sheet =
+        StripLook::sheetFile(QStringLiteral(":/style/page.qss")) + StripLook::stripSheet();
+    const bool styledAbove = underStyleSheet(parent);
+    if (!styledAbove)
+        setStyleSheet(sheet);
+    ui->Ui::HomeWindow::setupUi(this);
+    fillInPlaceUnshown<Ui::HomeInputs>(ui->scrollArea_in, "scrollAreaWidgetContents", *ui);
+    fillInPlaceUnshown<Ui::HomeOutputs>(ui->scrollArea_out, "scrollAreaWidgetContents_2", *ui);
     ChannelStrip *const s[StripCount] = {
         ui->widget_1,   ui->widget_2,  ui->widget_3,    ui->widget_4,    ui->widget_5,
         ui->widget_6,   ui->widget_7,  ui->widget_8,    ui->widget_9,    ui->widget_10,
@@ -193,6 +229,8 @@ HomeWindow::HomeWindow(QWidget *parent)
         m->installEventFilter(this);
     for (NewVumeter2 *m : stereo)
         m->installEventFilter(this);
+    ui->scrollArea_in->installEventFilter(this);
+    ui->scrollArea_out->installEventFilter(this);
 
     connect(blinkTimer, &QTimer::timeout, this, &HomeWindow::onTimerCH);
 
@@ -200,18 +238,10 @@ HomeWindow::HomeWindow(QWidget *parent)
                              ui->frame_Link_4, ui->frame_Link_5, ui->frame_Link_6,
                              ui->frame_Link_7, ui->frame_Link_8};
     std::copy(std::begin(links), std::end(links), linkFrames);
-    // Both looks of a link frame in its one sheet, chosen by its "linked" property: a new sheet
-    // would re-polish both strips inside the frame.
-    const QString blanks(24, QLatin1Char(' '));
-    for (QFrame *f : linkFrames) {
-        const QString id = QStringLiteral("#") + f->objectName();
+    // Both looks of a link frame are in the page's sheet, chosen by its "linked" property: a
+    // new sheet would re-polish both strips inside the frame.
+    for (QFrame *f : linkFrames)
         f->setProperty("linked", false);
-        f->setStyleSheet(id + QStringLiteral("{") + blanks + QStringLiteral("border:0px;") +
-                         blanks + QStringLiteral("background-color: rgba(185, 107, 28, 0);}") + id +
-                         QStringLiteral("[linked=\"true\"]{") + blanks +
-                         QStringLiteral("border:0px;") + blanks +
-                         QStringLiteral("background-color: rgb(185, 107, 28);}"));
-    }
     QToolButton *const linkButtons[AllData::LinkCount] = {
         ui->toolButton_Link1,  ui->toolButton_Link2,  ui->toolButton_Link3,  ui->toolButton_Link4,
         ui->toolButton_Link5,  ui->toolButton_Link6,  ui->toolButton_Link7,  ui->toolButton_Link8,
@@ -223,13 +253,17 @@ HomeWindow::HomeWindow(QWidget *parent)
 
     relayStrips();
 
-    // Qt leaves a scroll area's own style sheet off its scroll bars when a parent carries a
-    // style sheet as well (the page does): polish the bars again so that they take it. The
-    // strips fit the page's height: the areas scroll sideways only.
-    for (QScrollArea *area : {ui->scrollArea_in, ui->scrollArea_out}) {
-        QScrollBar *bar = area->horizontalScrollBar();
-        bar->style()->unpolish(bar);
-        bar->style()->polish(bar);
+    if (styledAbove) {
+        // Before anything is polished, but a scroll area polishes its bars as it is made and
+        // shows (polishes) its row as it takes it: those take the page's sheet again.
+        setStyleSheet(sheet);
+        for (QScrollArea *area : {ui->scrollArea_in, ui->scrollArea_out}) {
+            for (QWidget *w :
+                 {static_cast<QWidget *>(area->horizontalScrollBar()), area->widget()}) {
+                w->style()->unpolish(w);
+                w->style()->polish(w);
+            }
+        }
     }
 }
 
@@ -418,6 +452,9 @@ void HomeWindow::emitDataChange(int type, int flat, int value)
 
 bool HomeWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
+        (watched == ui->scrollArea_in || watched == ui->scrollArea_out))
+        return true; // all a scroll area does with it is repaint itself whole
     const int f = meterChannel(watched);
     if (f < 0)
         return QWidget::eventFilter(watched, event);
@@ -538,6 +575,10 @@ void HomeWindow::allButtonLink(int n)
     }
     refreshLinkFrames();
 }
+
+void HomeWindow::focusInEvent(QFocusEvent *) {}
+
+void HomeWindow::focusOutEvent(QFocusEvent *) {}
 
 void HomeWindow::paintEvent(QPaintEvent *)
 {

@@ -18,9 +18,8 @@ class QFrame;
 class QMdiSubWindow;
 class QTimer;
 
-namespace Ui {
-class HomeWindow;
-}
+// The page's forms: the page itself and the strips' two scroll rows.
+struct HomeForms;
 
 // The mixer page: a bar of 27 overview meters, the stereo-link buttons of the inputs and one
 // strip per channel (inputs, digital inputs, effect returns and DCA groups in one scroll area,
@@ -94,6 +93,10 @@ public slots:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    // Nothing on the page shows where its focus is: the page and its two scroll areas, which
+    // take the focus as an editor opens and closes, are not repainted whole for it.
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void relayStrips();
@@ -102,7 +105,7 @@ private:
     // Where an overview meter scrolls its strip's area to (-1: the strip does not scroll).
     int stripScrollPosition(int flat) const;
 
-    Ui::HomeWindow *ui;
+    HomeForms *ui;
     ClickTolerance tolerance;
     quint8 selType = 0;
     quint8 selIndex = 0;

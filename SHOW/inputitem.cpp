@@ -21,8 +21,6 @@ InputItem::InputItem(QWidget *parent) : ChannelStrip(parent), ui(new Ui::InputIt
 {
     ui->setupUi(this);
     setupStrip(ReturnOrder::EmitThenClearFocus);
-    ui->horizontalSlider_GAIN->setStyleSheet(StripLook::sliderStyle());
-    ui->horizontalSlider_MF->setStyleSheet(StripLook::sliderStyle());
 
     watchPanel(ui->widget_send, &ChannelStrip::sigSendWind);
 

@@ -10,9 +10,6 @@ MainputItem::MainputItem(QWidget *parent) : ChannelStrip(parent), ui(new Ui::Mai
     ui->toolButton_bass->hide();
     setupStrip(ReturnOrder::EmitThenClearFocus);
     ui->horizontalSlider_Balance->homeValue = 100; // a long press centres the balance
-    for (CS_Slider *slider :
-         {ui->horizontalSlider_Balance, ui->horizontalSlider_Delay, ui->horizontalSlider_Delay_2})
-        slider->setStyleSheet(StripLook::sliderStyle());
     watchDelayEdit(ui->lineEdit_DelayL, 0);
     watchDelayEdit(ui->lineEdit_DelayR, 1);
     addSharedFields();

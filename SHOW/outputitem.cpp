@@ -11,7 +11,6 @@ OutputItem::OutputItem(QWidget *parent) : ChannelStrip(parent), ui(new Ui::Outpu
     ui->frame_LR->hide();
     ui->toolButton_bass->hide();
     setupStrip(ReturnOrder::EmitThenClearFocus);
-    ui->horizontalSlider_Delay->setStyleSheet(StripLook::sliderStyle());
     watchDelayEdit(ui->lineEdit_Delay, 0);
     addSharedFields();
     addField(MT_DELAY, [this](const ChData &r, const MessageCtl *) { setDelay(r.Delay); });

@@ -2,16 +2,19 @@
 
 #include "controls/cs_slider.h"
 #include "controls/ddoublespinbox.h"
+#include "controls/inplaceform.h"
 #include "controls/plainnumbervalidator.h"
 #include "controls/titledbox.h"
 #include "share/alldata.h"
 #include "share/channelkinds.h"
 #include "share/messagetype.h"
+#include "ui_peqbands.h"
 #include "ui_peqview.h"
 
 #include <QFocusEvent>
 #include <QMessageBox>
 #include <QSignalMapper>
+#include <QToolButton>
 #include <cmath>
 
 namespace {
@@ -55,10 +58,15 @@ QString gainText(float db)
 
 } // namespace
 
-PeqView::PeqView(QWidget *parent)
-    : ChannelEditor(titleRule(Editor::Peq), parent), ui(new Ui_PeqView)
+// The editor's form and its bands', which the scroll area shows.
+struct PeqForms : Ui_PeqView, Ui_PeqBands
 {
-    ui->setupUi(this);
+};
+
+PeqView::PeqView(QWidget *parent) : ChannelEditor(titleRule(Editor::Peq), parent), ui(new PeqForms)
+{
+    ui->Ui_PeqView::setupUi(this);
+    fillInPlace<Ui_PeqBands>(ui->scrollArea, "scrollAreaWidgetContents", *ui);
     ui->chartView->setCutPointsSelectable(true);
 
 #define PEQ_ROW(n)                                                                                 \
@@ -108,6 +116,10 @@ PeqView::PeqView(QWidget *parent)
     connect(typeMapper, &QSignalMapper::mappedInt, this, &PeqView::onComboBoxChange);
     connect(qMapper, &QSignalMapper::mappedInt, this, &PeqView::onDoubleSpinBoxValueChange);
     connect(ui->chartView, &Chartview::valueChange, this, &PeqView::EQ_ValueChange);
+    // By hand: the buttons are in the bands' form, filled after the editor's form connected
+    // its slots by name.
+    connect(ui->toolButton_EQ_SW, &QToolButton::clicked, this, &PeqView::onEqSwitchClicked);
+    connect(ui->toolButton_Reset, &QToolButton::clicked, this, &PeqView::onResetClicked);
 
     // The reset button keeps the grey look of a switch that is off.
     AllData::setSwitchButton(false, ui->toolButton_Reset);
@@ -307,7 +319,7 @@ void PeqView::onDoubleSpinBoxValueChange(int band)
     sendDataChange(MT_EQ, band);
 }
 
-void PeqView::on_toolButton_EQ_SW_clicked()
+void PeqView::onEqSwitchClicked()
 {
     if (!hasChannel())
         return;
@@ -317,7 +329,7 @@ void PeqView::on_toolButton_EQ_SW_clicked()
     sendDataChange(rule.message, rule.value);
 }
 
-void PeqView::on_toolButton_Reset_clicked()
+void PeqView::onResetClicked()
 {
     if (!hasChannel())
         return;

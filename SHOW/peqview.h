@@ -9,7 +9,7 @@ class PlainNumberValidator;
 class QComboBox;
 class QLineEdit;
 class QSignalMapper;
-class Ui_PeqView;
+struct PeqForms;
 
 // Parametric EQ of one channel: 15 bands (5 on the digital inputs and effect returns) as rows
 // of widgets and as points and curves in the chart, the EQ switch, and a reset to the default
@@ -36,8 +36,8 @@ public:
 
 public slots:
     void EQ_ValueChange(GEQ_Param param);
-    void on_toolButton_EQ_SW_clicked();
-    void on_toolButton_Reset_clicked();
+    void onEqSwitchClicked();
+    void onResetClicked();
     void onSliderValue_Gain(int band);
     void onEditValue_Freq(int band);
     void onEditValue_Gain(int band);
@@ -68,7 +68,7 @@ private:
     void showFreq(int band);
     void setResetText();
 
-    Ui_PeqView *ui;
+    PeqForms *ui;
     Row rows_[MaxBands];
     QSignalMapper *sliderMapper;
     QSignalMapper *freqMapper;

@@ -111,9 +111,10 @@ void SendWindows::setPreButton(int row, bool pre)
     if (!b)
         return;
     b->setText(pre ? QStringLiteral("推子前") : QStringLiteral("推子后"));
-    // Post-fader wears the switched-on green.
-    b->setStyleSheet(pre ? QString::fromLatin1(kPreSheet)
-                         : StripLook::styleSheet(StripLook::Look::On));
+    // Post-fader wears the switched-on green. Set as it changes: each open binds the editor
+    // again, and a sheet set anew restyles its button though it reads the same.
+    StripLook::setSheet(b, pre ? QString::fromLatin1(kPreSheet)
+                               : StripLook::styleSheet(StripLook::Look::On));
 }
 
 void SendWindows::all_SliderValue_slot(int row)

@@ -1,6 +1,8 @@
 // Shell figures, each beside a baseline measured in the same run:
-//   start-up: the program started until its window is mapped, against a bare Qt window
-//   program; the main window constructed until it is exposed, against a bare QMainWindow;
+//   start-up: the program started until the first pixels of its maximised window show,
+//   against a bare maximised QMainWindow program (bench/barewindow), in turns; what Qt's
+//   OpenGL set-up costs at start (time and resident memory); the main window constructed
+//   until it is exposed, against a bare QMainWindow;
 //   connect: "连接" chosen until the unit's full state is shown, over UDP and the serial
 //   line, against the bare FF F2 00 round trip (query out, the state's payload delivered);
 //   fader: a QTest mouse move on CH1's fader until the unit has taken the volume command
@@ -13,8 +15,8 @@
 //   the shell's own waits: a linked unit gone silent, one edit until "通信超时!"; a full state
 //   shown until the unit has taken the meters-on command F5 7F.
 // Each of these gives its spread (min_ms, median_ms, max_ms) beside the mean.
-// Run on a display without a window manager (the map is watched on the root window), inside
-// a private network namespace:
+// Run on a display without a window manager (windows are watched on the root window), with
+// the DAMAGE extension (Xvfb has it), inside a private network namespace:
 //   unshare -n bash -c 'ip link set lo up;
 //     xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_shell'
 #define QTEST_QPA_MOUSE_HANDLING
@@ -45,14 +47,14 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <poll.h>
 #include <sys/resource.h>
 #include <thread>
 #include <vector>
+#include <xcb/damage.h>
 #include <xcb/xcb.h>
 
 namespace {
-
-const char *const kBareWindowArg = "--bare-window";
 
 // The spread of a figure over its iterations, as counters beside the mean.
 class Spread
@@ -94,145 +96,249 @@ private:
     QTimer timer_;
 };
 
-// Watches the root window of the display for a top-level window being mapped.
-class MapWatch
+// Watches the display for the first pixels a program draws into a window of its own: every
+// window made on the root gets a damage record at once, before it can be mapped, and the first
+// damage of a window larger than a helper window, whose _NET_WM_PID names the program, is its
+// first paint (Qt's windows have no background of their own, so a map damages nothing).
+class PaintWatch
 {
 public:
-    MapWatch()
+    PaintWatch()
     {
-        conn = xcb_connect(nullptr, nullptr);
-        root = xcb_setup_roots_iterator(xcb_get_setup(conn)).data->root;
+        conn_ = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(conn_))
+            return;
+        const xcb_query_extension_reply_t *ext = xcb_get_extension_data(conn_, &xcb_damage_id);
+        if (!ext || !ext->present)
+            return;
+        damageEvent_ = ext->first_event + XCB_DAMAGE_NOTIFY;
+        free(xcb_damage_query_version_reply(conn_, xcb_damage_query_version(conn_, 1, 1), nullptr));
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data->root;
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(conn, root, XCB_CW_EVENT_MASK, &mask);
-        xcb_flush(conn);
+        xcb_change_window_attributes(conn_, root_, XCB_CW_EVENT_MASK, &mask);
+        pidAtom_ = atom("_NET_WM_PID");
+        xcb_flush(conn_);
+        ok_ = pidAtom_ != XCB_NONE;
     }
-    ~MapWatch() { xcb_disconnect(conn); }
-    bool ok() const { return conn && !xcb_connection_has_error(conn); }
+    ~PaintWatch()
+    {
+        forget();
+        xcb_disconnect(conn_);
+    }
+    bool ok() const { return ok_ && !xcb_connection_has_error(conn_); }
 
-    // Drops what arrived so far.
-    void drain()
+    // Drops what arrived so far and the records of windows watched before.
+    void reset()
     {
-        while (xcb_generic_event_t *e = xcb_poll_for_event(conn))
+        while (xcb_generic_event_t *e = xcb_poll_for_event(conn_))
             free(e);
+        forget();
     }
-    // Waits for a MapNotify of a window larger than minSide on both sides (Qt maps small
-    // helper windows too). Returns false after timeoutMs.
-    bool waitMapped(int minSide, int timeoutMs)
+
+    // Waits until a window of the process pid shows its first pixels; false after timeoutMs.
+    bool waitFirstPaint(qint64 pid, int timeoutMs, std::chrono::steady_clock::time_point *at)
     {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < timeoutMs) {
-            xcb_generic_event_t *e = xcb_poll_for_event(conn);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        pollfd fd{xcb_get_file_descriptor(conn_), POLLIN, 0};
+        while (std::chrono::steady_clock::now() < end) {
+            xcb_generic_event_t *e = xcb_poll_for_event(conn_);
             if (!e) {
-                QThread::usleep(200);
+                if (xcb_connection_has_error(conn_))
+                    return false;
+                poll(&fd, 1, 5);
                 continue;
             }
-            const bool mapped = (e->response_type & 0x7f) == XCB_MAP_NOTIFY;
-            xcb_window_t w = mapped ? reinterpret_cast<xcb_map_notify_event_t *>(e)->window : 0;
+            const auto when = std::chrono::steady_clock::now();
+            const int type = e->response_type & 0x7f;
+            bool painted = false;
+            if (type == XCB_CREATE_NOTIFY) {
+                watch(reinterpret_cast<xcb_create_notify_event_t *>(e)->window);
+            } else if (type == XCB_MAP_NOTIFY) {
+                watch(reinterpret_cast<xcb_map_notify_event_t *>(e)->window); // if missed
+            } else if (type == damageEvent_) {
+                const auto *d = reinterpret_cast<xcb_damage_notify_event_t *>(e);
+                painted = d->geometry.width > 200 && d->geometry.height > 200 &&
+                          d->area.width > 0 && d->area.height > 0 && pidOf(d->drawable) == pid;
+            }
             free(e);
-            if (!mapped)
-                continue;
-            auto cookie = xcb_get_geometry(conn, w);
-            std::unique_ptr<xcb_get_geometry_reply_t, decltype(&free)> g(
-                xcb_get_geometry_reply(conn, cookie, nullptr), &free);
-            if (g && g->width > minSide && g->height > minSide)
+            if (painted) {
+                *at = when;
                 return true;
+            }
         }
         return false;
     }
 
 private:
-    xcb_connection_t *conn = nullptr;
-    xcb_window_t root = 0;
+    xcb_atom_t atom(const char *name)
+    {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> r(
+            xcb_intern_atom_reply(
+                conn_, xcb_intern_atom(conn_, 1, uint16_t(std::strlen(name)), name), nullptr),
+            &free);
+        return r ? r->atom : XCB_NONE;
+    }
+    void watch(xcb_window_t window)
+    {
+        if (std::any_of(damages_.begin(), damages_.end(),
+                        [window](const auto &d) { return d.first == window; }))
+            return;
+        const xcb_damage_damage_t damage = xcb_generate_id(conn_);
+        // An input-only helper window refuses it; its error event is dropped.
+        xcb_damage_create(conn_, damage, window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+        xcb_flush(conn_);
+        damages_.emplace_back(window, damage);
+    }
+    void forget()
+    {
+        for (const auto &d : damages_)
+            xcb_damage_destroy(conn_, d.second);
+        damages_.clear();
+        xcb_flush(conn_);
+    }
+    qint64 pidOf(xcb_window_t window)
+    {
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> r(
+            xcb_get_property_reply(
+                conn_, xcb_get_property(conn_, 0, window, pidAtom_, XCB_ATOM_CARDINAL, 0, 1),
+                nullptr),
+            &free);
+        if (!r || xcb_get_property_value_length(r.get()) < 4)
+            return -1;
+        return *static_cast<const uint32_t *>(xcb_get_property_value(r.get()));
+    }
+
+    xcb_connection_t *conn_ = nullptr;
+    xcb_window_t root_ = 0;
+    xcb_atom_t pidAtom_ = XCB_NONE;
+    int damageEvent_ = -1;
+    bool ok_ = false;
+    std::vector<std::pair<xcb_window_t, xcb_damage_damage_t>> damages_;
 };
 
-// The program started until its top-level window is mapped; false when it is not within 10 s.
-bool timeToMapped(MapWatch &watch, const QString &program, const QStringList &args,
-                  std::chrono::steady_clock::duration *took)
+// The resident memory of a process in MB, from /proc; 0 when it cannot be read.
+double residentMb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// A program the start-up figures start: its path, arguments and environment beside ours.
+struct Started
+{
+    std::string name;
+    QString program;
+    QStringList args;
+    QStringList env; // NAME=value set; NAME= removes NAME
+    std::vector<double> ms, mb;
+};
+
+// The program started until its first pixels show, and its resident memory then; false when
+// nothing shows within 20 s.
+bool startToFirstPaint(PaintWatch &watch, Started &s)
 {
     QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &e : s.env) {
+        const int eq = e.indexOf(QLatin1Char('='));
+        if (eq == e.size() - 1)
+            env.remove(e.left(eq));
+        else
+            env.insert(e.left(eq), e.mid(eq + 1));
+    }
+    p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.setStandardOutputFile(QProcess::nullDevice());
-    watch.drain();
+    watch.reset();
     const auto start = std::chrono::steady_clock::now();
-    p.start(program, args);
-    const bool mapped = watch.waitMapped(200, 10000);
-    *took = std::chrono::steady_clock::now() - start;
+    p.start(s.program, s.args);
+    std::chrono::steady_clock::time_point painted;
+    const bool shown =
+        p.waitForStarted(10000) && watch.waitFirstPaint(p.processId(), 20000, &painted);
+    if (shown) {
+        s.ms.push_back(std::chrono::duration<double, std::milli>(painted - start).count());
+        s.mb.push_back(residentMb(p.processId()));
+    }
     p.kill();
     p.waitForFinished(5000);
-    return mapped;
+    return shown;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Each iteration starts every program once, the first of them in turn (so that none always
+// runs first, on a cache that the one before warmed or on a machine whose load changes
+// through the run); each program's figures are the medians and spreads of its runs. The
+// iteration's time is the first program's run.
+void startedSideBySide(benchmark::State &state, std::vector<Started> programs)
+{
+    ShellDir dir;
+    PaintWatch watch;
+    if (!watch.ok()) {
+        state.SkipWithError("no X display with the DAMAGE extension");
+        return;
+    }
+    size_t turn = 0;
+    for (auto _ : state) {
+        for (size_t k = 0; k < programs.size(); ++k) {
+            Started &s = programs[(turn + k) % programs.size()];
+            if (!startToFirstPaint(watch, s)) {
+                state.SkipWithError((s.name + ": nothing painted within 20 s").c_str());
+                return;
+            }
+        }
+        ++turn;
+        state.SetIterationTime(programs.front().ms.back() / 1000.0);
+    }
+    for (const Started &s : programs) {
+        state.counters[s.name + "_median_ms"] = median(s.ms);
+        state.counters[s.name + "_min_ms"] = *std::min_element(s.ms.begin(), s.ms.end());
+        state.counters[s.name + "_max_ms"] = *std::max_element(s.ms.begin(), s.ms.end());
+        state.counters[s.name + "_rss_MB"] = median(s.mb);
+    }
+    for (size_t k = 1; k < programs.size(); ++k)
+        state.counters[programs[k].name + "_over_" + programs.front().name] =
+            median(programs[k].ms) / median(programs.front().ms);
 }
 
 const QString kEditor = QStringLiteral(TQ_EDITOR_BIN);
-QStringList bareWindowArgs()
+const QString kBareWindow = QStringLiteral(TQ_BARE_WINDOW_BIN);
+
+// The editor, exec to the first paint of its maximised window, against the bare maximised
+// QMainWindow program. TQ_BENCH_OTHER_EDITOR names a second build of the editor (an older
+// one) to run among them, as "other".
+void BM_Startup_ExecToFirstPaint_EditorOverBare(benchmark::State &state)
 {
-    return {QString::fromLatin1(kBareWindowArg)};
+    std::vector<Started> programs = {{"bare", kBareWindow, {}, {}, {}, {}},
+                                     {"editor", kEditor, {}, {}, {}, {}}};
+    const QString other = qEnvironmentVariable("TQ_BENCH_OTHER_EDITOR");
+    if (!other.isEmpty())
+        programs.push_back({"other", other, {}, {}, {}, {}});
+    startedSideBySide(state, programs);
 }
 
-void execToMapped(benchmark::State &state, const QString &program, const QStringList &args)
+// What Qt's OpenGL set-up costs at start: the editor as it starts, beside the editor with
+// Qt's GLX integration asked for (as a user who sets QT_XCB_GL_INTEGRATION), and the bare
+// window with and without it.
+void BM_Startup_OpenGlSetUp(benchmark::State &state)
 {
-    ShellDir dir;
-    MapWatch watch;
-    if (!watch.ok()) {
-        state.SkipWithError("no X display");
-        return;
-    }
-    Spread spread;
-    for (auto _ : state) {
-        std::chrono::steady_clock::duration took;
-        if (!timeToMapped(watch, program, args, &took)) {
-            state.SkipWithError("window not mapped within 10 s");
-            return;
-        }
-        state.SetIterationTime(std::chrono::duration<double>(took).count());
-        spread.add(took);
-    }
-    spread.report(state);
-}
-
-void BM_Startup_ExecToMapped_Editor(benchmark::State &state)
-{
-    execToMapped(state, kEditor, {});
-}
-
-void BM_Startup_ExecToMapped_BareQtWindow(benchmark::State &state)
-{
-    execToMapped(state, QCoreApplication::applicationFilePath(), bareWindowArgs());
-}
-
-// The two side by side, one after the other in each iteration, so that a machine whose load
-// changes during the run weighs on both alike: the ratio of their medians (the editor's
-// time is the iteration's).
-void BM_Startup_ExecToMapped_EditorOverBare(benchmark::State &state)
-{
-    ShellDir dir;
-    MapWatch watch;
-    if (!watch.ok()) {
-        state.SkipWithError("no X display");
-        return;
-    }
-    std::vector<double> editor, bare;
-    for (auto _ : state) {
-        std::chrono::steady_clock::duration e, b;
-        if (!timeToMapped(watch, QCoreApplication::applicationFilePath(), bareWindowArgs(), &b) ||
-            !timeToMapped(watch, kEditor, {}, &e)) {
-            state.SkipWithError("window not mapped within 10 s");
-            return;
-        }
-        state.SetIterationTime(std::chrono::duration<double>(e).count());
-        editor.push_back(std::chrono::duration<double, std::milli>(e).count());
-        bare.push_back(std::chrono::duration<double, std::milli>(b).count());
-    }
-    std::sort(editor.begin(), editor.end());
-    std::sort(bare.begin(), bare.end());
-    const double e = editor[editor.size() / 2], b = bare[bare.size() / 2];
-    state.counters["editor_median_ms"] = e;
-    state.counters["bare_median_ms"] = b;
-    state.counters["editor_min_ms"] = editor.front();
-    state.counters["editor_max_ms"] = editor.back();
-    state.counters["bare_min_ms"] = bare.front();
-    state.counters["bare_max_ms"] = bare.back();
-    state.counters["ratio"] = e / b;
+    const QString glx = QStringLiteral("QT_XCB_GL_INTEGRATION=xcb_glx");
+    const QString none = QStringLiteral("QT_XCB_GL_INTEGRATION=none");
+    startedSideBySide(state, {{"editor", kEditor, {}, {}, {}, {}},
+                              {"editor_glx", kEditor, {}, {glx}, {}, {}},
+                              {"bare_glx", kBareWindow, {}, {glx}, {}, {}},
+                              {"bare_none", kBareWindow, {}, {none}, {}, {}}});
 }
 
 template <typename Window> void constructToExposed(benchmark::State &state)
@@ -696,18 +802,11 @@ BENCHMARK(BM_Baseline_Cpu_Linked_MetersOff)
     ->UseManualTime()
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
-BENCHMARK(BM_Startup_ExecToMapped_Editor)
+BENCHMARK(BM_Startup_ExecToFirstPaint_EditorOverBare)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(8);
-BENCHMARK(BM_Startup_ExecToMapped_BareQtWindow)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(8);
-BENCHMARK(BM_Startup_ExecToMapped_EditorOverBare)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+    ->Iterations(21);
+BENCHMARK(BM_Startup_OpenGlSetUp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_Startup_ConstructToExposed_MainWindow)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
@@ -719,12 +818,6 @@ BENCHMARK(BM_Startup_ConstructToExposed_BareQMainWindow)
 
 int main(int argc, char **argv)
 {
-    if (argc > 1 && std::strcmp(argv[1], kBareWindowArg) == 0) {
-        QApplication app(argc, argv);
-        QWidget w;
-        w.showMaximized();
-        return app.exec();
-    }
     QApplication app(argc, argv);
     registerMetaTypes();
     benchmark::Initialize(&argc, argv);

@@ -5,18 +5,12 @@
 // kB, beside the time of one open and close. Nothing is linked but the network page's check;
 // no frame leaves. Runs offscreen unless a platform is given, in a private network namespace:
 //   unshare -n bash -c 'ip link set lo up; build/bench/bench_shell_editors'
-#include "MAIN/mainwindow.h"
-#include "SHOW/channelstrip.h"
-#include "SHOW/homewindow.h"
+#include "bench/editorcases.h"
 #include "share/alldata.h"
 #include "tests/shell/shellfixture.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QScrollArea>
-#include <QtTest>
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -27,23 +21,6 @@ namespace {
 
 constexpr int kOpens = 100;
 constexpr int kWarmOpens = 5;
-
-struct EditorCase
-{
-    const char *editor; // the class, also the case's name
-    int flat;           // the strip whose button opens it; -1: a menu entry
-    const char *opener; // the button's or the menu entry's object name
-};
-
-// The strips and buttons the mixer page opens them from (the EQ editor of an input: 15 bands).
-const EditorCase kCases[] = {
-    {"SendWindows", 0, "widget_send"},      {"GateView", 1, "toolButton_gate"},
-    {"CompView", 2, "toolButton_comp"},     {"PeqView", 5, "toolButton_peq"},
-    {"EffParam", 19, "toolButton_mode"},    {"DynamicBassWindows", 3, "toolButton_bass"},
-    {"CopyWindows", 4, "toolButton_Copy"},  {"LHPassView", 21, "toolButton_LHM"},
-    {"NetworkSet", -1, "networkAction"},    {"MaxVolView", -1, "maxVolAction"},
-    {"CopyOutView", 22, "toolButton_copy"},
-};
 
 double residentKb()
 {
@@ -70,36 +47,21 @@ public:
         window_.resize(1366, 768);
         window_.show();
         (void)QTest::qWaitForWindowExposed(&window_);
-        home_ = window_.findChild<HomeWindow *>();
-        area_ = window_.findChild<QMdiArea *>();
     }
 
     // Opens the editor the way a user does; its sub-window, or null.
     QMdiSubWindow *open(const EditorCase &c)
     {
-        if (c.flat < 0) {
-            if (auto *entry = window_.findChild<QAction *>(QString::fromLatin1(c.opener)))
-                entry->trigger();
-        } else if (ChannelStrip *strip = home_ ? home_->strip(c.flat) : nullptr) {
-            QWidget *button = strip->findChild<QWidget *>(QString::fromLatin1(c.opener));
-            if (!button)
-                return nullptr;
-            for (QWidget *p = button->parentWidget(); p; p = p->parentWidget())
-                if (auto *scroll = qobject_cast<QScrollArea *>(p))
-                    scroll->ensureWidgetVisible(button, 0, 0);
-            QApplication::processEvents();
-            QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5));
-        }
+        QWidget *button = editorOpener(window_, c);
         QApplication::processEvents();
-        QMdiSubWindow *sub = area_->activeSubWindow();
-        return sub && sub->widget() && sub->widget()->inherits(c.editor) ? sub : nullptr;
+        clickOpener(window_, c, button);
+        QApplication::processEvents();
+        return openedEditor(window_, c);
     }
 
 private:
     ShellDir dir_;
     MainWindow window_;
-    HomeWindow *home_ = nullptr;
-    QMdiArea *area_ = nullptr;
 };
 
 void openAndClose(benchmark::State &state, const EditorCase &c)
@@ -144,7 +106,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    for (const EditorCase &c : kCases)
+    for (const EditorCase &c : kEditorCases)
         benchmark::RegisterBenchmark((std::string("BM_OpenClose/") + c.editor).c_str(),
                                      [&c](benchmark::State &s) { openAndClose(s, c); })
             ->Iterations(1)

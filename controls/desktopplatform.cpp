@@ -1,12 +1,18 @@
 #include "controls/desktopplatform.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QString>
 #include <QtGlobal>
 
 #include <algorithm>
+#include <future>
 #include <vector>
+
+#ifdef TQ_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
 
 namespace {
 
@@ -25,6 +31,13 @@ bool waylandSocketExists(const char *waylandDisplay, const char *runtimeDir)
     if (isEmpty(runtimeDir))
         return false;
     return QFileInfo(QString::fromLocal8Bit(runtimeDir) + QLatin1Char('/') + name).exists();
+}
+
+// The set-up's thread; a program that ends meanwhile waits for it as the future goes.
+std::future<void> &fontSetUp()
+{
+    static std::future<void> setUp;
+    return setUp;
 }
 
 // Qt takes "--option" as "-option".
@@ -46,6 +59,17 @@ const char *DesktopPlatform::platformFor(const char *qpaPlatform, const char *di
 
 void DesktopPlatform::choose(int argc, char **argv)
 {
+#ifdef TQ_FONTCONFIG
+    if (!fontSetUp().valid())
+        fontSetUp() = std::async(std::launch::async, [] { FcInit(); });
+#endif
+    // Nothing here draws with OpenGL. Left to itself, Qt gives every window a surface that
+    // OpenGL widgets could join, and its X platform sets OpenGL up for it at the first window
+    // (Mesa's software renderer and its compiler: some 50 MB and 60 ms or more of the start).
+    // A user who names Qt's X OpenGL integration asks for it: that stands.
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+        QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
+
     const Named given = named(argc, argv);
     if (!given.platform.isEmpty() || !given.display.isEmpty())
         return;
@@ -54,6 +78,12 @@ void DesktopPlatform::choose(int argc, char **argv)
     if (const char *platform = platformFor(qpa.constData(), display.constData(),
                                            wayland.constData(), runtime.constData()))
         qputenv("QT_QPA_PLATFORM", platform);
+}
+
+void DesktopPlatform::awaitFonts()
+{
+    if (fontSetUp().valid())
+        fontSetUp().wait();
 }
 
 DesktopPlatform::Named DesktopPlatform::named(int argc, char **argv)

@@ -2,6 +2,7 @@
 
 #include "controls/cs_slider.h"
 
+#include <QFile>
 #include <QStyle>
 #include <QToolButton>
 
@@ -56,8 +57,36 @@ QString styleSheet(Look look)
 
 void apply(QToolButton *button, Look look)
 {
-    if (button)
+    if (!button)
+        return;
+    if (underStripSheet(button))
+        setLook(button, look);
+    else
         setSheet(button, styleSheet(look));
+}
+
+QString name(Look look)
+{
+    switch (look) {
+    case Look::Off:
+        return QStringLiteral("off");
+    case Look::On:
+        return QStringLiteral("on");
+    case Look::Mute:
+        return QStringLiteral("mute");
+    case Look::Phase:
+        return QStringLiteral("phase");
+    case Look::RouteOn:
+        return QStringLiteral("routeOn");
+    case Look::RouteOff:
+        return QStringLiteral("routeOff");
+    }
+    return QString();
+}
+
+void setLook(QToolButton *button, Look look)
+{
+    setState(button, "look", name(look));
 }
 
 void setSheet(QWidget *widget, const QString &sheet)
@@ -71,33 +100,44 @@ void setState(QWidget *widget, const char *property, const QVariant &value)
     if (!widget || widget->property(property) == value)
         return;
     widget->setProperty(property, value);
+    if (!widget->testAttribute(Qt::WA_WState_Polished))
+        return;
     QStyle *style = widget->style();
     style->unpolish(widget);
     style->polish(widget);
     widget->update();
 }
 
-QString faderStyle()
+namespace {
+
+const char *const kHolder = "holdsStripSheet";
+
+} // namespace
+
+QString sheetFile(const QString &path)
 {
-    return QStringLiteral(
-        "QSlider::groove:vertical{width:4px;background:rgb(0,0,0);border-radius:2px;"
-        "margin:20 0px;}"
-        "QSlider::handle:vertical{height:40px;width:10px;margin:-20 -11px;"
-        "image:url(:/img/image/Fader.png);}"
-        "QSlider::handle:vertical:focus,QSlider::handle:vertical:hover{"
-        "image:url(:/img/image/Fader_hover .png);}");
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(file.readAll());
 }
 
-QString sliderStyle()
+QString stripSheet()
 {
-    return QStringLiteral(
-        "QSlider::groove:horizontal{height:5px;background:transparent;}"
-        "QSlider::handle:horizontal{width:13px;height:15px;margin:-5px 0px;"
-        "image:url(:/img/image/button2.png);}"
-        "QSlider::add-page:horizontal{background:rgb(100, 100,100);border-radius:2px;"
-        "margin-right:10px;}"
-        "QSlider::sub-page:horizontal{background:rgb(100, 100,100);border-radius:2px;"
-        "margin-left:9px;}");
+    static const QString sheet = sheetFile(QStringLiteral(":/style/strips.qss"));
+    return sheet;
+}
+
+void holdStrips(QWidget *holder)
+{
+    holder->setProperty(kHolder, true);
+}
+
+bool underStripSheet(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget())
+        if (w->property(kHolder).toBool())
+            return true;
+    return false;
 }
 
 void setVolumeScale(CS_Slider *fader)

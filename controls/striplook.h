@@ -8,8 +8,7 @@ class QToolButton;
 class QWidget;
 
 // The looks that the strips of the mixer page share (and the switch buttons of the editors):
-// the six switch-button style sheets, the volume fader's style and drawn dB scale, and the
-// style of the small horizontal sliders.
+// the six switch-button looks, the strips' sheet and the volume fader's drawn dB scale.
 namespace StripLook {
 
 enum class Look
@@ -23,24 +22,34 @@ enum class Look
 };
 
 QString styleSheet(Look look);
-// Gives a button the look's sheet unless it shows that look already: a button holds no
-// widget, so only the button is restyled.
+// Shows the look on a button: under the strips' sheet (a strip's button) by its "look"
+// property (see setLook), elsewhere (an editor's) by the look's sheet, set unless the button
+// has it already; a button holds no widget, so only the button is restyled.
 void apply(QToolButton *button, Look look);
+// The name a button under the strips' sheet carries in its "look" property, which the sheet
+// selects on.
+QString name(Look look);
+// Sets the button's "look" property (see setState).
+void setLook(QToolButton *button, Look look);
 // Sets a style sheet unless the widget has it already: every change of a sheet re-polishes the
 // widget and everything inside it.
 void setSheet(QWidget *widget, const QString &sheet);
-// Sets a dynamic property that the widget's own style sheet selects on and, when the value
-// changed, re-polishes the widget alone: its children keep their polish. For a widget that
-// holds others (a frame around strips), where a new sheet would re-polish all of them.
-void setState(QWidget *widget, const char *property, const QVariant &value);
-// Sets a dynamic property that the widget's style sheet selects on and, when the value
-// changed, re-polishes the widget alone: its children keep their polish.
+// Sets a dynamic property that a style sheet selects on and, when the value changed on a
+// widget already polished, re-polishes the widget alone: its children keep their polish, and
+// a widget not yet polished takes the value at its first polish.
 void setState(QWidget *widget, const char *property, const QVariant &value);
 
-// Vertical volume fader: black groove, fader-knob image, hover image on focus and hover.
-QString faderStyle();
-// Pan, balance, gain, feedback and delay sliders.
-QString sliderStyle();
+// The rules of every strip's widgets and switch looks, in one sheet on the widget that holds
+// the strips (the page; a strip made alone holds its own), so that it is parsed once.
+QString stripSheet();
+// Marks the widget as the strips' holder, before the strips inside it are made: they leave
+// the sheet to it, and it sets the sheet before they are polished.
+void holdStrips(QWidget *holder);
+// Whether the widget or a widget above it holds the strips' sheet.
+bool underStripSheet(const QWidget *widget);
+// A sheet from the resources (":/style/...").
+QString sheetFile(const QString &path);
+
 // The ten dB marks of every volume fader (also the maximum-level view's).
 void setVolumeScale(CS_Slider *fader);
 

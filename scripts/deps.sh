@@ -13,9 +13,11 @@ PKGS=(build-essential cmake qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev
       # for Chinese is Droid Sans Fallback
       x11-xserver-utils fonts-droid-fallback
       # the X screen's size and its monitors' names read before Qt starts (the desktop
-      # scale), and the start-up benchmark, which watches the display for the window being
-      # mapped
-      libxcb1-dev libxcb-randr0-dev
+      # scale), and the start-up benchmark, which watches the display for a window's first
+      # pixels
+      libxcb1-dev libxcb-randr0-dev libxcb-damage0-dev
+      # fontconfig's set-up started before Qt's, beside it
+      libfontconfig-dev
       # two monitors for the tests: Xorg with its dummy driver
       xserver-xorg-video-dummy
       # the desktops' widget styles and colour schemes the look tests and the scale audit try:

@@ -58,6 +58,10 @@ xsession_start "$WORK/x" 1920x1080 || fail "no desktop"
 (cd "$WORK" && exec "$EDITOR") >"$OUT/editor.log" 2>&1 &
 EDITOR_PID=$!
 drive_wait_app 60 || fail "the editor's window did not appear on the accessibility bus"
+# Nothing draws with OpenGL: the window up, no GL integration or driver is in the program.
+if grep -E 'glx-integration|_dri\.so|libLLVM' "/proc/$EDITOR_PID/maps" >"$OUT/gl-maps.txt"; then
+  fail "the window set up OpenGL: $(awk '{print $6}' "$OUT/gl-maps.txt" | sort -u | tr '\n' ' ')"
+fi
 
 drive_click_menu 连接 || fail "no 连接 entry"
 drive_wait_log "$OUT/sim.log" " 02 00 F5 7F " 30 || fail "not linked: no meters-on command"

@@ -27,7 +27,14 @@ using StripLook::Look;
 
 inline QString sheet(Look l)
 {
-    return StripLook::styleSheet(l);
+    return StripLook::name(l);
+}
+
+// The switch look a strip's button shows: its "look" property, which the strips' sheet selects
+// on (nameLabelsTransparent and switchLooksDrawn check the sheet draws them).
+inline QString shown(const QWidget *button)
+{
+    return button->property("look").toString();
 }
 
 // Whether a link frame shows its linked look: its orange between its two columns.
@@ -47,20 +54,13 @@ inline bool has(QWidget *strip, const char *name)
 inline void switchLook(QWidget *strip, const char *button, int value, Look on)
 {
     if (has(strip, button))
-        QCOMPARE(child<QToolButton>(strip, button)->styleSheet(),
-                 sheet(value != 0 ? on : Look::Off));
+        QCOMPARE(shown(child<QToolButton>(strip, button)), sheet(value != 0 ? on : Look::Off));
 }
 
 // The bars' scale is 0..250; a level beyond it shows as full scale.
 inline void bar(QWidget *strip, const char *name, int value)
 {
     QCOMPARE(child<QProgressBar>(strip, name)->value(), qMin(value, 250));
-}
-
-inline QString preColour(int pre)
-{
-    return pre != 0 ? QStringLiteral("QProgressBar::chunk{background-color: rgb(229, 74, 74);}")
-                    : QStringLiteral("QProgressBar::chunk{background-color: rgb(125, 248, 123);}");
 }
 
 inline void channelStrip(HomeWindow &home, int f)
@@ -80,11 +80,11 @@ inline void channelStrip(HomeWindow &home, int f)
     switchLook(s, "toolButton_gate", r.GateOn, Look::On);
     switchLook(s, "toolButton_bass", r.BassOn, Look::On);
     switchLook(s, "toolButton_48V", r.Phantom48V, Look::On);
-    QCOMPARE(child<QToolButton>(s, "toolButton_LHM")->styleSheet(), sheet(Look::Off));
+    QCOMPARE(shown(child<QToolButton>(s, "toolButton_LHM")), sheet(Look::Off));
     if (k->type == CH_INPUT || k->type == CH_DIGITAL) {
-        QCOMPARE(child<QToolButton>(s, "toolButton_ToL")->styleSheet(),
+        QCOMPARE(shown(child<QToolButton>(s, "toolButton_ToL")),
                  sheet(r.ToL != 0 ? Look::RouteOn : Look::RouteOff));
-        QCOMPARE(child<QToolButton>(s, "toolButton_ToR")->styleSheet(),
+        QCOMPARE(shown(child<QToolButton>(s, "toolButton_ToR")),
                  sheet(r.ToR != 0 ? Look::RouteOn : Look::RouteOff));
         QCOMPARE(child<CS_Slider>(s, "horizontalSlider_Pan")->value(), int(r.Pan));
         QCOMPARE(child<QLabel>(s, "label_PAN")->text(), "声像:" + AllData::panText(r.Pan));
@@ -104,7 +104,8 @@ inline void channelStrip(HomeWindow &home, int f)
                                           "progressBar_A4", "progressBar_A5", "progressBar_A6"};
         for (int a = 0; a < 6; ++a) {
             bar(s, aux[a], r.AuxSend[a]);
-            QCOMPARE(child<QProgressBar>(s, aux[a])->styleSheet(), preColour(r.AuxSendPre[a]));
+            QCOMPARE(child<QProgressBar>(s, aux[a])->property("pre"),
+                     QVariant(r.AuxSendPre[a] != 0));
         }
         bar(s, "progressBar_OTG", r.OtgSend);
     }
@@ -151,9 +152,9 @@ inline void dcaStrip(HomeWindow &home, int g)
             elsewhere = elsewhere || (h != g && AllData::DCA[h].Group[f] != 0);
         const bool member = d.Group[f] != 0;
         QCOMPARE(s->memberButton(f)->isEnabled(), member || !elsewhere);
-        QCOMPARE(s->memberButton(f)->styleSheet(), sheet(member      ? Look::RouteOn
-                                                         : elsewhere ? Look::Off
-                                                                     : Look::RouteOff));
+        QCOMPARE(shown(s->memberButton(f)), sheet(member      ? Look::RouteOn
+                                                  : elsewhere ? Look::Off
+                                                              : Look::RouteOff));
     }
 }
 

@@ -308,8 +308,8 @@ void TstHomeUnit::unitStateShown()
     const DeviceState s = changedState(seed());
     QCOMPARE(p.in<QLineEdit>(CH3, "lineEdit")->text(),
              ChannelStrip::volumeText(s.AllChData[CH3].Vol));
-    QCOMPARE(p.home.dcaStrip(3)->memberButton(0)->styleSheet(),
-             StripLook::styleSheet(StripLook::Look::RouteOn));
+    QCOMPARE(stripcheck::shown(p.home.dcaStrip(3)->memberButton(0)),
+             StripLook::name(StripLook::Look::RouteOn));
     QVERIFY(stripcheck::linkedLook(p.home.linkFrame(1)));
 }
 

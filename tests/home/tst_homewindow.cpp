@@ -344,11 +344,11 @@ void TstHomeWindow::routing()
           message(MT_MUTE, CH_DCA, 9)})
         page.home.onMessageHandle(m);
     stripcheck::channelStrip(page.home, 0);
-    QCOMPARE(child<QToolButton>(page.home.strip(MAIN), "toolButton_mute")->styleSheet(),
-             StripLook::styleSheet(StripLook::Look::Off));
+    QCOMPARE(stripcheck::shown(child<QToolButton>(page.home.strip(MAIN), "toolButton_mute")),
+             StripLook::name(StripLook::Look::Off));
     page.home.onMessageHandle(message(MT_MUTE, CH_MAIN, 0));
-    QCOMPARE(child<QToolButton>(page.home.strip(MAIN), "toolButton_mute")->styleSheet(),
-             StripLook::styleSheet(StripLook::Look::Mute));
+    QCOMPARE(stripcheck::shown(child<QToolButton>(page.home.strip(MAIN), "toolButton_mute")),
+             StripLook::name(StripLook::Look::Mute));
     AllData::AllChData[MAIN].Mute = 0;
     QCOMPARE(modelBytes(), before);
     QCOMPARE(page.spy.count(), 0);
@@ -554,7 +554,6 @@ void TstHomeWindow::linkAndUnlink()
         QCOMPARE(int(sent[i].chIndex), 3);
     }
     QVERIFY(stripcheck::linkedLook(page.home.linkFrame(1)));
-    QVERIFY(page.home.linkFrame(1)->styleSheet().startsWith("#frame_Link_2{"));
     stripcheck::channelStrip(page.home, CH4); // the echo of MT_LINK re-read the whole record
 
     page.spy.clear();

@@ -24,7 +24,13 @@ constexpr int CH3 = 2, DIG1 = 16, FX1 = 18, A1 = 20, MAIN = 26, DCA1 = 27;
 
 QString look(Look l)
 {
-    return StripLook::styleSheet(l);
+    return StripLook::name(l);
+}
+
+// The switch look a button shows: its "look" property, which the strips' sheet selects on.
+QString shown(const QWidget *button)
+{
+    return button->property("look").toString();
 }
 
 void expectMessage(const MessageCtl &m, int type, int chType, int chIndex, int value,
@@ -71,6 +77,8 @@ private slots:
     void effectStrip();
     void effectTexts();
     void nameLabelsTransparent();
+    void looksDrawn_data();
+    void looksDrawn();
     void sendBars();
     void messagesForOthersIgnored();
     void unboundStripWritesNothing();
@@ -90,12 +98,12 @@ private:
 void TstStrips::styleLiterals()
 {
     // The bordered looks lay out their labels themselves ("padding: 0px;").
-    QCOMPARE(look(Look::Off).size(), 286 + 13);
-    QCOMPARE(look(Look::On).size(), 280 + 13);
-    QCOMPARE(look(Look::Mute).size(), 257 + 13);
-    QCOMPARE(look(Look::Phase).size(), 258 + 13);
-    QCOMPARE(look(Look::RouteOn).size(), 219);
-    QCOMPARE(look(Look::RouteOff).size(), 257);
+    QCOMPARE(StripLook::styleSheet(Look::Off).size(), 286 + 13);
+    QCOMPARE(StripLook::styleSheet(Look::On).size(), 280 + 13);
+    QCOMPARE(StripLook::styleSheet(Look::Mute).size(), 257 + 13);
+    QCOMPARE(StripLook::styleSheet(Look::Phase).size(), 258 + 13);
+    QCOMPARE(StripLook::styleSheet(Look::RouteOn).size(), 219);
+    QCOMPARE(StripLook::styleSheet(Look::RouteOff).size(), 257);
 }
 
 // Every edit of the input strip: the model first, then exactly one message, and the strip
@@ -109,20 +117,20 @@ void TstStrips::inputEdits()
     click(button("toolButton_mute"));
     QCOMPARE(int(r.Mute), 127);
     expectMessage(page.only(), MT_MUTE, CH_INPUT, 2, -1);
-    QCOMPARE(button("toolButton_mute")->styleSheet(), look(Look::Mute));
+    QCOMPARE(shown(button("toolButton_mute")), look(Look::Mute));
 
     page.spy.clear();
     click(button("toolButton_phaser"));
     QCOMPARE(int(r.Phase), 127);
     expectMessage(page.only(), MT_PHASE, CH_INPUT, 2, -1);
     QCOMPARE(button("toolButton_phaser")->text(), QString(" 180°"));
-    QCOMPARE(button("toolButton_phaser")->styleSheet(), look(Look::Phase));
+    QCOMPARE(shown(button("toolButton_phaser")), look(Look::Phase));
 
     for (const char *name : {"toolButton_ToL", "toolButton_ToR"}) {
         page.spy.clear();
         click(button(name));
         expectMessage(page.only(), MT_SEND_LR, CH_INPUT, 2, -1, CH_MAIN, 0);
-        QCOMPARE(button(name)->styleSheet(), look(Look::RouteOn));
+        QCOMPARE(shown(button(name)), look(Look::RouteOn));
     }
     QCOMPARE(int(r.ToL), 127);
     QCOMPARE(int(r.ToR), 127);
@@ -177,7 +185,7 @@ void TstStrips::phantomAsksBothWays()
     }
     QCOMPARE(int(AllData::AllChData[CH3].Phantom48V), 127);
     expectMessage(page.only(), MT_PHANTOM, CH_INPUT, 2, -1);
-    QCOMPARE(b->styleSheet(), look(Look::On));
+    QCOMPARE(shown(b), look(Look::On));
     page.spy.clear();
     {
         MessageBoxAnswerer yes(QMessageBox::Yes);
@@ -186,7 +194,7 @@ void TstStrips::phantomAsksBothWays()
     }
     QCOMPARE(int(AllData::AllChData[CH3].Phantom48V), 0);
     expectMessage(page.only(), MT_PHANTOM, CH_INPUT, 2, -1);
-    QCOMPARE(b->styleSheet(), look(Look::Off));
+    QCOMPARE(shown(b), look(Look::Off));
 }
 
 // Held still for 700 ms right of the handle, the pan goes to the centre and says so.
@@ -433,14 +441,14 @@ void TstStrips::switchesShowNonzeroAsOn()
     AllData::AllChData[CH3].Phantom48V = 5;
     AllData::AllChData[A1].Mute = 200;
     Page &page = livePage();
-    QCOMPARE(page.in<QToolButton>(CH3, "toolButton_mute")->styleSheet(), look(Look::Mute));
-    QCOMPARE(page.in<QToolButton>(CH3, "toolButton_phaser")->styleSheet(), look(Look::Phase));
+    QCOMPARE(shown(page.in<QToolButton>(CH3, "toolButton_mute")), look(Look::Mute));
+    QCOMPARE(shown(page.in<QToolButton>(CH3, "toolButton_phaser")), look(Look::Phase));
     QCOMPARE(page.in<QToolButton>(CH3, "toolButton_phaser")->text(), QString(" 180°"));
-    QCOMPARE(page.in<QToolButton>(CH3, "toolButton_48V")->styleSheet(), look(Look::On));
-    QCOMPARE(page.in<QToolButton>(A1, "toolButton_mute")->styleSheet(), look(Look::Mute));
+    QCOMPARE(shown(page.in<QToolButton>(CH3, "toolButton_48V")), look(Look::On));
+    QCOMPARE(shown(page.in<QToolButton>(A1, "toolButton_mute")), look(Look::Mute));
     click(page.in<QToolButton>(CH3, "toolButton_mute"));
     QCOMPARE(int(AllData::AllChData[CH3].Mute), 0);
-    QCOMPARE(page.in<QToolButton>(CH3, "toolButton_mute")->styleSheet(), look(Look::Off));
+    QCOMPARE(shown(page.in<QToolButton>(CH3, "toolButton_mute")), look(Look::Off));
 }
 
 // The section switches toggle their on byte and show it when the message comes back.
@@ -456,7 +464,7 @@ void TstStrips::effectStrip()
     QCOMPARE(sw->text(), QString("开")); // no echo yet
     quiet.home.onMessageHandle(quiet.only());
     QCOMPARE(sw->text(), QString("关"));
-    QCOMPARE(sw->styleSheet(), look(Look::Off));
+    QCOMPARE(shown(sw), look(Look::Off));
 
     Page &page = livePage();
     click(page.in<QToolButton>(FX1, "toolButton_FxMode_SW_1"));
@@ -525,6 +533,61 @@ void TstStrips::effectTexts()
     QCOMPARE(page.in<QToolButton>(FX1, "toolButton_mode")->text(), QString("用户 - 2"));
 }
 
+// The looks that the strips' sheet draws by a widget's property: a switch look inside a
+// button and on its left edge (the DCA member panel's white border where the look gives
+// none), and a send bar's pre and post colours (the panel's orange without either).
+void TstStrips::looksDrawn_data()
+{
+    QTest::addColumn<int>("flat");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QColor>("inside");
+    QTest::addColumn<QColor>("edge");
+    const QColor panel(60, 60, 60), green(41, 83, 41), white(255, 255, 255);
+    const auto row = [&](const char *tag, int flat, const char *name, Look l, QColor in,
+                         QColor edge) {
+        QTest::newRow(tag) << flat << name << "look" << QVariant(look(l)) << in << edge;
+    };
+    row("mute", CH3, "toolButton_mute", Look::Mute, QColor(160, 51, 51), QColor(50, 50, 50));
+    row("phase", CH3, "toolButton_phaser", Look::Phase, QColor(160, 160, 50), QColor(50, 50, 50));
+    row("on", CH3, "toolButton_48V", Look::On, green, QColor(50, 50, 50));
+    row("off", CH3, "toolButton_48V", Look::Off, panel, QColor(40, 40, 40));
+    row("route on", CH3, "toolButton_ToL", Look::RouteOn, green, green);
+    row("route off", CH3, "toolButton_ToL", Look::RouteOff, panel, panel);
+    row("member on", DCA1, "toolButton_CH1", Look::RouteOn, green, white);
+    row("member off", DCA1, "toolButton_CH1", Look::Off, panel, QColor(40, 40, 40));
+    row("member route off", DCA1, "toolButton_CH1", Look::RouteOff, panel, white);
+    const QColor orange(197, 115, 33);
+    QTest::newRow("pre") << CH3 << "progressBar_A1"
+                         << "pre" << QVariant(true) << QColor(229, 74, 74) << QColor(74, 75, 67);
+    QTest::newRow("post") << CH3 << "progressBar_A1"
+                          << "pre" << QVariant(false) << QColor(125, 248, 123)
+                          << QColor(74, 75, 67);
+    QTest::newRow("fx send") << CH3 << "progressBar_F1"
+                             << "pre" << QVariant() << orange << QColor(74, 75, 67);
+}
+
+void TstStrips::looksDrawn()
+{
+    QFETCH(int, flat);
+    QFETCH(QString, name);
+    QFETCH(QString, property);
+    QFETCH(QVariant, value);
+    QFETCH(QColor, inside);
+    QFETCH(QColor, edge);
+    Page &page = livePage();
+    QWidget *w = page.in(flat, name.toLatin1().constData());
+    if (auto *bar = qobject_cast<QProgressBar *>(w))
+        bar->setValue(bar->maximum());
+    if (value.isValid())
+        StripLook::setState(w, property.toLatin1().constData(), value);
+    const QImage strip = page.strip(flat)->grab().toImage();
+    const QPoint middle = w->mapTo(page.strip(flat), QPoint(0, w->height() / 2));
+    QCOMPARE(strip.pixelColor(middle + QPoint(3, 0)), inside);
+    QCOMPARE(strip.pixelColor(middle), edge);
+}
+
 // The name labels of the effect and DCA strips have a valid transparent background: the
 // strip's panel shows through.
 void TstStrips::nameLabelsTransparent()
@@ -532,7 +595,6 @@ void TstStrips::nameLabelsTransparent()
     Page &page = livePage();
     for (int flat : {FX1, DCA1}) {
         QLabel *name = page.in<QLabel>(flat, "label_name");
-        QVERIFY(!name->styleSheet().contains(QChar(0xFF0C)));
         const QImage strip = page.strip(flat)->grab().toImage();
         const QPoint corner = name->mapTo(page.strip(flat), QPoint(2, 2));
         QCOMPARE(strip.pixelColor(corner), QColor(60, 60, 60));
@@ -566,14 +628,14 @@ void TstStrips::sendBars()
     page.home.onMessageHandle(m);
     QCOMPARE(bar(CH3, "progressBar_OTG")->value(), 11);
 
-    const QString a2 = bar(CH3, "progressBar_A2")->styleSheet();
+    const QVariant a2 = bar(CH3, "progressBar_A2")->property("pre");
     r.AuxSendPre[2] = 0;
     m.type = MT_SEND_PRE_SET;
     m.dstType = CH_AUX;
     m.dstIndex = 2;
     page.home.onMessageHandle(m);
-    QVERIFY(bar(CH3, "progressBar_A3")->styleSheet().contains("125, 248, 123"));
-    QCOMPARE(bar(CH3, "progressBar_A2")->styleSheet(), a2);
+    QCOMPARE(bar(CH3, "progressBar_A3")->property("pre"), QVariant(false));
+    QCOMPARE(bar(CH3, "progressBar_A2")->property("pre"), a2);
 
     r.FxSend[1] = 200;
     r.FxSend[0] = 1;
@@ -582,7 +644,7 @@ void TstStrips::sendBars()
     page.home.onMessageHandle(m);
     QCOMPARE(bar(CH3, "progressBar_F2")->value(), 200);
     QVERIFY(bar(CH3, "progressBar_F1")->value() != 1);
-    QVERIFY(bar(CH3, "progressBar_F2")->styleSheet().isEmpty()); // keeps the panel's orange
+    QVERIFY(!bar(CH3, "progressBar_F2")->property("pre").isValid()); // keeps the panel's orange
 
     // A destination index past the arrays is ignored.
     m.type = MT_SEND_37;
@@ -624,14 +686,14 @@ void TstStrips::messagesForOthersIgnored()
     m.chType = CH_INPUT;
     m.chIndex = 3;
     page.home.onMessageHandle(m);
-    QCOMPARE(page.in<QToolButton>(CH3, "toolButton_mute")->styleSheet(), look(Look::Off));
+    QCOMPARE(shown(page.in<QToolButton>(CH3, "toolButton_mute")), look(Look::Off));
     m.chType = CH_DIGITAL;
     m.chIndex = 0;
     for (qint16 type : {MT_LINK, MT_COPY, MT_GAIN, MT_PHANTOM}) {
         m.type = type;
         page.home.onMessageHandle(m);
     }
-    QCOMPARE(page.in<QToolButton>(DIG1, "toolButton_mute")->styleSheet(), look(Look::Off));
+    QCOMPARE(shown(page.in<QToolButton>(DIG1, "toolButton_mute")), look(Look::Off));
     QCOMPARE(page.in<CS_Slider>(DIG1, "horizontalSlider_Vol")->value(), 100);
     // A copy onto A3 reloads that strip only.
     AllData::AllChData[A1 + 2].Vol = 9;
@@ -721,7 +783,7 @@ void TstStrips::inputTexts()
     AllData::AllChData[CH3].MF = 5;
     Page &page = livePage();
     QVERIFY(page.in(7, "toolButton_bass")->isVisible());
-    QCOMPARE(page.in<QToolButton>(7, "toolButton_bass")->styleSheet(), look(Look::On));
+    QCOMPARE(shown(page.in<QToolButton>(7, "toolButton_bass")), look(Look::On));
     QVERIFY(!page.in(8, "toolButton_bass")->isVisible());
     QCOMPARE(page.in<QLabel>(7, "label_GAIN")->text(), QString("增益:--dB"));
     QCOMPARE(page.in<QLabel>(CH3, "label_MF")->text(), QString("反馈:FB5"));
@@ -763,13 +825,13 @@ void TstStrips::dcaStrip()
     click(page.in<QToolButton>(DCA1, "toolButton_mute"));
     QCOMPARE(int(AllData::DCA[0].Mute), 127);
     expectMessage(page.only(), MT_MUTE, CH_DCA, 0, -1);
-    QCOMPARE(page.in<QToolButton>(DCA1, "toolButton_mute")->styleSheet(), look(Look::Mute));
+    QCOMPARE(shown(page.in<QToolButton>(DCA1, "toolButton_mute")), look(Look::Mute));
 
     page.spy.clear();
     click(dca->memberButton(21));
     QCOMPARE(int(AllData::DCA[0].Group[21]), 127);
     expectMessage(page.only(), MT_DCA_ASSIGN, CH_DCA, 0, -1, CH_AUX, 1);
-    QCOMPARE(dca->memberButton(21)->styleSheet(), look(Look::RouteOn));
+    QCOMPARE(shown(dca->memberButton(21)), look(Look::RouteOn));
     QVERIFY(!page.home.dcaStrip(1)->memberButton(21)->isEnabled());
     QVERIFY(!dca->memberButton(27));
     QVERIFY(!dca->memberButton(-1));
