@@ -170,7 +170,7 @@ shoot_editor() { # prefix row
 
 # Runs one build for the case and leaves its pictures in OUT/<case>/<shot>-<label>.png.
 shoot() { # build label
-  local build=$1 size scale font row p at
+  local build=$1 size scale font row p at n i
   LABEL=$2
   SHOTS=()
   read -r size scale font < <(shots_setup_of "$CASE")
@@ -214,8 +214,16 @@ shoot() { # build label
   dismiss
   park
 
-  click @connectAction
-  park
+  # Connected once the unit's meters run; a click the menu bar missed is made again.
+  for ((n = 0; n < 3; n++)); do
+    click @connectAction
+    park
+    for ((i = 0; i < 100; i++)); do
+      echo info >&7
+      sleep 0.1
+      grep -q "meters on" "$SHOTS_DIR/sim.out" && break 2
+    done
+  done
   shots_stop_meters 4 || echo "$CASE $LABEL: the meters did not stop" >&2
   sleep 1
   shot page-linked
