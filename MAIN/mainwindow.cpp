@@ -172,11 +172,11 @@ MainWindow::MainWindow()
     // what lay under the windows above it has changed. Those windows go under it first
     // (before the area's own handler, connected as the page joins it), each repainting just
     // its place, and the raise then has nothing to do.
-    connect(homeSub, &QMdiSubWindow::windowStateChanged, this,
-            [this, homeSub](Qt::WindowStates, Qt::WindowStates state) {
-                if (!(state & Qt::WindowMinimized))
-                    keepOnTop(homeSub);
-            });
+    pageRaise_ = connect(homeSub, &QMdiSubWindow::windowStateChanged, this,
+                         [this, homeSub](Qt::WindowStates, Qt::WindowStates state) {
+                             if (!(state & Qt::WindowMinimized))
+                                 keepOnTop(homeSub);
+                         });
     mdiArea->addSubWindow(homeSub);
     homeSub->setWindowFlags(Qt::WindowTitleHint); // the area's defaults add the buttons
     homeWindow = new HomeWindow(homeSub);
@@ -200,6 +200,9 @@ MainWindow::MainWindow()
 
 MainWindow::~MainWindow()
 {
+    // The page's sub-window changes state as the window's children are hidden in QWidget's
+    // destructor, when this is no MainWindow any more.
+    disconnect(pageRaise_);
     inputBlocker_->setActive(false);
     // Sub-windows not in the area have no parent.
     for (const Editor &e : editors_) {

@@ -266,6 +266,8 @@ private:
     // The window's screen is followed once the window exists; its changes.
     bool followsScreen_ = false;
     QList<QMetaObject::Connection> screenWatch_;
+    // Keeps the page's sub-window under the editors as the area raises it.
+    QMetaObject::Connection pageRaise_;
     // Looks at the screen again after its last change, screenChecksLeft_ times more.
     QTimer *screenSettle_ = nullptr;
     int screenChecksLeft_ = 0;

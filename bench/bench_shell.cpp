@@ -39,6 +39,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QScrollArea>
+#include <QSet>
 #include <QtTest>
 
 #include <algorithm>
@@ -228,6 +229,23 @@ double residentMb(qint64 pid)
     return 0;
 }
 
+// How many of the OpenGL set-up's libraries (Qt's GL integration, a Mesa driver, LLVM) a
+// process has mapped; -1 when its maps cannot be read.
+int glLibrariesMapped(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly))
+        return -1;
+    QSet<QByteArray> libs;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const QByteArray path = line.mid(line.indexOf('/'));
+        if (path.contains("glx-integration") || path.contains("_dri.so") ||
+            path.contains("libLLVM") || path.contains("libGLX_mesa"))
+            libs.insert(path);
+    }
+    return libs.size();
+}
+
 // A program the start-up figures start: its path, arguments and environment beside ours.
 struct Started
 {
@@ -235,7 +253,7 @@ struct Started
     QString program;
     QStringList args;
     QStringList env; // NAME=value set; NAME= removes NAME
-    std::vector<double> ms, mb;
+    std::vector<double> ms, mb, gl;
 };
 
 // The program started until its first pixels show, and its resident memory then; false when
@@ -263,6 +281,17 @@ bool startToFirstPaint(PaintWatch &watch, Started &s)
     if (shown) {
         s.ms.push_back(std::chrono::duration<double, std::milli>(painted - start).count());
         s.mb.push_back(residentMb(p.processId()));
+        s.gl.push_back(glLibrariesMapped(p.processId()));
+        // TQ_BENCH_SAMPLES: every run also appended to that file, as "program ms MB", so that
+        // several runs give one set of samples.
+        const QString samples = qEnvironmentVariable("TQ_BENCH_SAMPLES");
+        QFile out(samples);
+        if (!samples.isEmpty() && out.open(QIODevice::Append | QIODevice::Text))
+            out.write(QStringLiteral("%1 %2 %3\n")
+                          .arg(QString::fromStdString(s.name))
+                          .arg(s.ms.back(), 0, 'f', 2)
+                          .arg(s.mb.back(), 0, 'f', 1)
+                          .toLatin1());
     }
     p.kill();
     p.waitForFinished(5000);
@@ -306,6 +335,7 @@ void startedSideBySide(benchmark::State &state, std::vector<Started> programs)
         state.counters[s.name + "_min_ms"] = *std::min_element(s.ms.begin(), s.ms.end());
         state.counters[s.name + "_max_ms"] = *std::max_element(s.ms.begin(), s.ms.end());
         state.counters[s.name + "_rss_MB"] = median(s.mb);
+        state.counters[s.name + "_gl_libs"] = median(s.gl);
     }
     for (size_t k = 1; k < programs.size(); ++k)
         state.counters[programs[k].name + "_over_" + programs.front().name] =
@@ -320,25 +350,32 @@ const QString kBareWindow = QStringLiteral(TQ_BARE_WINDOW_BIN);
 // one) to run among them, as "other".
 void BM_Startup_ExecToFirstPaint_EditorOverBare(benchmark::State &state)
 {
-    std::vector<Started> programs = {{"bare", kBareWindow, {}, {}, {}, {}},
-                                     {"editor", kEditor, {}, {}, {}, {}}};
+    std::vector<Started> programs = {{"bare", kBareWindow, {}, {}, {}, {}, {}},
+                                     {"editor", kEditor, {}, {}, {}, {}, {}}};
     const QString other = qEnvironmentVariable("TQ_BENCH_OTHER_EDITOR");
     if (!other.isEmpty())
-        programs.push_back({"other", other, {}, {}, {}, {}});
+        programs.push_back({"other", other, {}, {}, {}, {}, {}});
     startedSideBySide(state, programs);
 }
 
 // What Qt's OpenGL set-up costs at start: the editor as it starts, beside the editor with
 // Qt's GLX integration asked for (as a user who sets QT_XCB_GL_INTEGRATION), and the bare
-// window with and without it.
+// window with and without it; with TQ_BENCH_OTHER_EDITOR, that build as it starts and with
+// the integration turned off ("other", "other_none").
 void BM_Startup_OpenGlSetUp(benchmark::State &state)
 {
     const QString glx = QStringLiteral("QT_XCB_GL_INTEGRATION=xcb_glx");
     const QString none = QStringLiteral("QT_XCB_GL_INTEGRATION=none");
-    startedSideBySide(state, {{"editor", kEditor, {}, {}, {}, {}},
-                              {"editor_glx", kEditor, {}, {glx}, {}, {}},
-                              {"bare_glx", kBareWindow, {}, {glx}, {}, {}},
-                              {"bare_none", kBareWindow, {}, {none}, {}, {}}});
+    std::vector<Started> programs = {{"editor", kEditor, {}, {}, {}, {}, {}},
+                                     {"editor_glx", kEditor, {}, {glx}, {}, {}, {}},
+                                     {"bare_glx", kBareWindow, {}, {glx}, {}, {}, {}},
+                                     {"bare_none", kBareWindow, {}, {none}, {}, {}, {}}};
+    const QString other = qEnvironmentVariable("TQ_BENCH_OTHER_EDITOR");
+    if (!other.isEmpty()) {
+        programs.push_back({"other", other, {}, {}, {}, {}, {}});
+        programs.push_back({"other_none", other, {}, {none}, {}, {}, {}});
+    }
+    startedSideBySide(state, programs);
 }
 
 template <typename Window> void constructToExposed(benchmark::State &state)

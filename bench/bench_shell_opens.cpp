@@ -9,6 +9,8 @@
 // its pixels, the regions of its paint events summed): an open needs none of it painted
 // again, and a return only the page's sub-window's title bar. Each iteration is a new main window,
 // maximised, nothing linked; no frame leaves.
+// With TQ_BENCH_SAMPLES naming a file, every figure is also appended to it as a line
+// "case step ms home_kpx", so that runs of two builds taken in turns give one set of samples.
 // Run inside a private network namespace on an X display without a window manager:
 //   unshare -n bash -c 'ip link set lo up;
 //     xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_shell_opens'
@@ -18,6 +20,7 @@
 #include "tests/shell/shellfixture.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMdiSubWindow>
 #include <QPaintEvent>
 
@@ -109,12 +112,21 @@ PaintClock *clock_()
 
 struct Figures
 {
+    const char *editor, *step;
     std::vector<double> ms, kpx;
     void add(Clock::time_point start)
     {
         ms.push_back(
             std::chrono::duration<double, std::milli>(clock_()->lastPaint - start).count());
         kpx.push_back(double(clock_()->pagePixels) / 1000.0);
+        const QString samples = qEnvironmentVariable("TQ_BENCH_SAMPLES");
+        QFile out(samples);
+        if (!samples.isEmpty() && out.open(QIODevice::Append | QIODevice::Text))
+            out.write(QStringLiteral("%1 %2 %3 %4\n")
+                          .arg(QLatin1String(editor), QLatin1String(step))
+                          .arg(ms.back(), 0, 'f', 2)
+                          .arg(kpx.back(), 0, 'f', 1)
+                          .toLatin1());
     }
     void report(benchmark::State &state, const std::string &name) const
     {
@@ -132,7 +144,8 @@ void opens(benchmark::State &state, const EditorCase &c)
 {
     ShellDir dir;
     PaintClock *app = clock_();
-    Figures first, second, back;
+    Figures first{c.editor, "first", {}, {}}, second{c.editor, "second", {}, {}},
+        back{c.editor, "return", {}, {}};
     for (auto _ : state) {
         MainWindow window;
         window.showMaximized();

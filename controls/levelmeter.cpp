@@ -6,6 +6,8 @@
 #include <QLinearGradient>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmapCache>
+#include <QTimer>
 #include <QtMath>
 
 namespace {
@@ -86,6 +88,8 @@ void LevelMeter::setRightValue(double v)
 
 void LevelMeter::showLevel(int side, double from, double to)
 {
+    // Opaque before the level shows, so that its repaint needs nothing painted behind it.
+    keepBackgroundDue();
     // A label or look not drawn yet shows with this repaint: all of it. (A new size or screen
     // repaints all of the meter anyway.)
     if (under.isNull() || over.isNull() || drawsInFull_) {
@@ -215,16 +219,51 @@ QPixmap LevelMeter::behind(qreal ratio) const
 
 void LevelMeter::renderKept(qreal ratio)
 {
+    renderPictures(ratio);
+    keepBackground(ratio);
+}
+
+namespace {
+// A painter's viewport on a picture is the picture's size in device pixels, and the picture's
+// ratio then scales once more: the drawing stretches over the widget's own size.
+void beginKept(QPainter &p, QPixmap &on, const QRect &rect)
+{
+    p.begin(&on);
+    p.setViewport(rect);
+    p.setWindow(LogicalWindow);
+    p.setRenderHint(QPainter::Antialiasing);
+}
+} // namespace
+
+QPixmap LevelMeter::bodyPicture(qreal ratio) const
+{
+    // The page's meters are mostly of one size and look: their bodies, the costliest part of
+    // their first paint, are drawn once.
+    const QString key = QStringLiteral("LevelMeter/body/%1x%2@%3/%4/%5")
+                            .arg(width())
+                            .arg(height())
+                            .arg(ratio)
+                            .arg(colorBg.rgba(), 0, 16)
+                            .arg(bodyRadius());
+    QPixmap body;
+    if (QPixmapCache::find(key, &body))
+        return body;
+    body = KeptPicture::make(size(), ratio);
+    {
+        QPainter p;
+        beginKept(p, body, rect());
+        drawBody(p);
+    }
+    QPixmapCache::insert(key, body);
+    return body;
+}
+
+void LevelMeter::renderPictures(qreal ratio)
+{
+    backgroundDue_ = false;
     const auto fresh = [&] { return KeptPicture::make(size(), ratio); };
-    // A painter's viewport on a picture is the picture's size in device pixels, and the
-    // picture's ratio then scales once more: the drawing stretches over the widget's own size.
-    const auto begin = [this](QPainter &p, QPixmap &on) {
-        p.begin(&on);
-        p.setViewport(rect());
-        p.setWindow(LogicalWindow);
-        p.setRenderHint(QPainter::Antialiasing);
-    };
-    QPixmap body = fresh();
+    const auto begin = [this](QPainter &p, QPixmap &on) { beginKept(p, on, rect()); };
+    QPixmap body = bodyPicture(ratio);
     {
         QPainter p;
         begin(p, body);
@@ -241,12 +280,17 @@ void LevelMeter::renderKept(qreal ratio)
         begin(p, over);
         drawBarFront(p);
     }
+    under = body;
+}
+
+void LevelMeter::keepBackground(qreal ratio)
+{
+    backgroundDue_ = false;
     // The body laid over the background as the window would lay it: the same pixels. An
     // opaque picture is shown by a plain copy.
     const QPixmap background = drawsInFull_ ? QPixmap() : behind(ratio);
-    if (background.isNull()) {
-        under = body;
-    } else {
+    if (!background.isNull()) {
+        const QPixmap body = under;
         under = KeptPicture::make(size(), ratio, Qt::black);
         QPainter p(&under);
         p.drawPixmap(0, 0, background);
@@ -395,7 +439,15 @@ void LevelMeter::paintEvent(QPaintEvent *e)
         return;
     const qreal ratio = devicePixelRatioF();
     const bool wasOpaque = testAttribute(Qt::WA_OpaquePaintEvent);
-    if (!keptFits(ratio)) {
+    if (!keptFits(ratio) && !wasOpaque && !drawsInFull_) {
+        // The parent has painted behind the meter in this paint: the body laid over that
+        // shows what a kept background would. Taking that background (a render of the
+        // parent) and the rows of each level waits until this paint is shown, so that the
+        // window's first paint does not wait for what only level changes use.
+        renderPictures(ratio);
+        backgroundDue_ = true;
+        QTimer::singleShot(0, this, &LevelMeter::keepBackgroundDue);
+    } else if (!keptFits(ratio)) {
         renderKept(ratio);
         // Pictures made anew show whole; and a meter no longer opaque needs what is behind it
         // painted first.
@@ -408,6 +460,18 @@ void LevelMeter::paintEvent(QPaintEvent *e)
         paintKeptLevels(p);
     else
         paintLevelsInFull(p, e->region());
+}
+
+void LevelMeter::keepBackgroundDue()
+{
+    if (!backgroundDue_)
+        return;
+    backgroundDue_ = false;
+    const qreal ratio = under.devicePixelRatio();
+    // A new size, ratio or look since draws all again with the next repaint anyway.
+    if (!under.isNull() && !over.isNull() && !drawsInFull_ &&
+        !testAttribute(Qt::WA_OpaquePaintEvent) && KeptPicture::fits(under, size(), ratio))
+        keepBackground(ratio);
 }
 
 void LevelMeter::setDrawsInFull(bool on)
@@ -443,8 +507,9 @@ void LevelMeter::moveEvent(QMoveEvent *e)
         update();
 }
 
-void LevelMeter::drawBody(QPainter &p, int radius) const
+void LevelMeter::drawBody(QPainter &p) const
 {
+    const int radius = bodyRadius();
     p.setPen(QPen(colorBg, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     // A lighter strip along the right edge gives the body some depth.
     QLinearGradient side(85, 250, 95, 250);

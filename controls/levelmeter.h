@@ -71,9 +71,12 @@ protected:
     void paintEvent(QPaintEvent *e) override;
     void changeEvent(QEvent *e) override;
     void moveEvent(QMoveEvent *e) override;
-    // Under the level, kept: the body and label, then (with a painter of its own) the bar as a
-    // full level lights it. A segmented meter's bars are those of its columns.
-    virtual void drawFrame(QPainter &p) = 0;
+    // Under the level, kept: the body (with the side highlight, its corners rounded by
+    // bodyRadius() per cent of its half sizes), what drawFrame draws over it (a label), then
+    // (with a painter of its own) the bar as a full level lights it. A segmented meter's bars
+    // are those of its columns.
+    virtual int bodyRadius() const { return 3; }
+    virtual void drawFrame(QPainter &) {}
     virtual void drawBarBack(QPainter &p);
     // Every repaint: the dark masks over the part of the bar the levels leave unlit.
     virtual void drawLevel(QPainter &p);
@@ -92,8 +95,6 @@ protected:
     void beginPaint(QPainter &p);
     // Logical height of the bar's lit part for a level.
     double fill(double level) const;
-    // Body with the side highlight; radius in per cent of the half sizes.
-    void drawBody(QPainter &p, int radius) const;
     // Label at the bottom of the body.
     void drawLabel(QPainter &p, const QRect &r, int pointSize) const;
     // Top-red to bottom-green gradient over a bar of the given logical height.
@@ -140,6 +141,15 @@ private:
     void showLevel(int side, double from, double to);
     bool keptFits(qreal ratio) const;
     void renderKept(qreal ratio);
+    // The body and the segment lines (under, over), without what is behind the meter.
+    void renderPictures(qreal ratio);
+    // What is behind the meter taken into under, and the level pictures an opaque meter
+    // keeps; once a first paint, which needs neither, is shown (or a level changes).
+    void keepBackground(qreal ratio);
+    void keepBackgroundDue();
+    // The body alone, drawn once for all meters of one size, ratio and look.
+    QPixmap bodyPicture(qreal ratio) const;
+    void drawBody(QPainter &p) const;
     QPixmap behind(qreal ratio) const;
     // What the window would show with the given masks drawn in full (none: count 0).
     QPixmap composed(qreal ratio, const Column *columns, const double *levels, int count);
@@ -164,6 +174,9 @@ private:
     // at the bottom of the range, the device columns only one bar colours and its rows per
     // level, the columns both colour per pair of levels.
     bool drawsInFull_ = false;
+    // A first paint drew the body over what the parent painted behind it; keepBackground is
+    // yet to run.
+    bool backgroundDue_ = false;
     QPixmap plain_;
     QPixmap dark_;
     QRect spans_[2];

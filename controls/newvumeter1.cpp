@@ -12,6 +12,5 @@ NewVumeter1::NewVumeter1(QWidget *parent)
 
 void NewVumeter1::drawFrame(QPainter &p)
 {
-    drawBody(p, 3);
     drawLabel(p, QRect(20, 475, 60, 50), 38);
 }

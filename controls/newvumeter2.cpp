@@ -20,6 +20,5 @@ void NewVumeter2::setFont(int pointSize)
 
 void NewVumeter2::drawFrame(QPainter &p)
 {
-    drawBody(p, 3);
     drawLabel(p, QRect(20, 465, 60, 70), fontSize);
 }

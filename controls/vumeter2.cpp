@@ -11,9 +11,9 @@ Vumeter2::Vumeter2(QWidget *parent)
 {
 }
 
-void Vumeter2::drawFrame(QPainter &p)
+int Vumeter2::bodyRadius() const
 {
-    drawBody(p, 5);
+    return 5;
 }
 
 void Vumeter2::drawBarBack(QPainter &p)

@@ -11,7 +11,7 @@ public:
     explicit Vumeter2(QWidget *parent = nullptr);
 
 protected:
-    void drawFrame(QPainter &p) override;
+    int bodyRadius() const override;
     void drawBarBack(QPainter &p) override;
     void drawLevel(QPainter &p) override;
     QRectF levelChange(int side, double from, double to) const override;

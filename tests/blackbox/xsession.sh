@@ -25,7 +25,12 @@ xsession_start() {
     [ -s "$dfile" ] && break
     sleep 0.05
   done
-  [ -s "$dfile" ] || { echo "Xvfb did not start (see $dir/xvfb.log)" >&2; return 1; }
+  if ! [ -s "$dfile" ]; then
+    # The caller's clean-up removes the directory: its log is shown here.
+    echo "Xvfb did not start; its log:" >&2
+    cat "$dir/xvfb.log" >&2 || true
+    return 1
+  fi
   export DISPLAY=":$(tr -d '\n' <"$dfile")"
   # The programs go to this display, whatever platform the caller chose for its own.
   export QT_QPA_PLATFORM=xcb

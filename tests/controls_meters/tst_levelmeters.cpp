@@ -533,6 +533,12 @@ int compareAll()
                          double(((t + 2) % 22) <= 11 ? (t + 2) % 22 : 22 - (t + 2) % 22)});
     steps += {{11, 0}, {0, 11}, {11, 11}, {11, 11}, {0, 0}, {5.5, 3}, {20, -3}, {7, 7}, {0, 1}};
     int differing = 0;
+    // As first shown, before any level: the kept meters have not taken what is behind them
+    // yet.
+    if (kept.shown() != full.shown()) {
+        ++differing;
+        fprintf(stderr, "the first paint differs\n");
+    }
     for (int i = 0; i < steps.size(); ++i) {
         for (Bar *b : {&kept, &full})
             for (LevelMeter *m : b->meters) {
