@@ -953,8 +953,11 @@ void MainWindow::openSubWindow(QMdiSubWindow *sub, const SubWindowSize &size)
 void MainWindow::keepOnTop(QMdiSubWindow *sub)
 {
     const QObjectList stack = mdiArea->viewport()->children(); // the loop reorders it
+    // Only the shown ones: a closed editor covers nothing, and a style that draws a window's
+    // shadow beside it (KDE's Breeze) shows that shadow again at any restacking, though the
+    // window stays hidden.
     for (int k = stack.indexOf(sub) + 1; k > 0 && k < stack.size(); ++k)
-        if (auto *above = qobject_cast<QMdiSubWindow *>(stack.at(k)))
+        if (auto *above = qobject_cast<QMdiSubWindow *>(stack.at(k)); above && !above->isHidden())
             above->stackUnder(sub);
 }
 

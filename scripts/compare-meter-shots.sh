@@ -12,111 +12,32 @@
 # simulated unit of NEW_BUILD answers at 127.0.0.2. Exits 1 when a pair differs.
 set -euo pipefail
 
-if [ $# -lt 3 ]; then
-  sed -n '2,14s/^# \{0,1\}//p' "$0" >&2
-  exit 2
-fi
-OLD=$(cd "$1" && pwd)
-NEW=$(cd "$2" && pwd)
-mkdir -p "$3"
-OUT=$(cd "$3" && pwd)
-shift 3
-CASES=("$@")
+# shellcheck source=scripts/shotlib.sh
+. "$(dirname "$0")/shotlib.sh"
+shots_arguments "$0" 14 "$@"
 [ ${#CASES[@]} -gt 0 ] || CASES=(page-100 page-150 page-200 page-font12 page-1366
   busy-100 busy-150 busy-200 busy-font12 busy-1366)
 
-if [ -z "${TQ_SHOTS_INNER:-}" ]; then
-  export TQ_SHOTS_INNER=1
-  exec unshare -n -- "$0" "$OLD" "$NEW" "$OUT" "${CASES[@]}"
-fi
-ip link set lo up
-ADDRESS=127.0.0.2
+shots_enter_namespace "$0" "$OLD" "$NEW" "$OUT" "${CASES[@]}"
 SIM=$NEW/sim/tq40-sim
-
-PIDS=()
-cleanup() {
-  local p
-  for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-}
-trap cleanup EXIT
-
-# case name -> screen size, Qt scale factor, desktop font (pt, empty for none)
-setup_of() {
-  case ${1#*-} in
-    100) echo "1920x1080 1 -" ;;
-    150) echo "2880x1620 1.5 -" ;;
-    200) echo "3840x2160 2 -" ;;
-    font12) echo "1920x1080 1 12" ;;
-    1366) echo "1366x768 1 -" ;;
-    *) echo "unknown case $1" >&2; exit 2 ;;
-  esac
-}
+trap shots_cleanup EXIT
 
 # Runs one build for one case and leaves its screenshot(s) in OUT/<case>-<label>*.png.
 shoot() { # build label case
-  local build=$1 label=$2 name=$3 size scale font
-  read -r size scale font < <(setup_of "$name")
-  local dir
-  dir=$(mktemp -d "$OUT/run.XXXX")
-  mkdir -p "$dir/translations" "$dir/home/.config"
-  printf '[config]\nIP=%s\n' "$ADDRESS" >"$dir/translations/user.ini"
-  local env=(HOME="$dir/home" QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale")
-  if [ "$font" != - ]; then
-    printf '[General]\nfont=Noto Sans,%s,-1,5,50,0,0,0,0,0\n' "$font" >"$dir/home/.config/kdeglobals"
-    env+=(XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5)
-  fi
-
-  : >"$dir/display"
-  Xvfb -displayfd 9 -dpi 96 -screen 0 "${size}x24" -nolisten tcp 9>"$dir/display" \
-    >"$dir/xvfb.log" 2>&1 &
-  local xvfb=$!
-  PIDS+=("$xvfb")
-  local i
-  for ((i = 0; i < 200; i++)); do [ -s "$dir/display" ] && break; sleep 0.05; done
-  DISPLAY=":$(tr -d '\n' <"$dir/display")"
-  export DISPLAY
-
-  # The unit takes console commands on its standard input.
-  mkfifo "$dir/sim.in"
-  local simargs=(--address "$ADDRESS" --no-serial -q --meter-rate 4)
+  local build=$1 label=$2 name=$3 size scale font i
+  read -r size scale font < <(shots_setup_of "$name")
+  shots_start_display "$size" "$scale" "$font"
+  local simargs=(--meter-rate 4)
   [ "${name%%-*}" = busy ] && simargs+=(--reject-identity)
-  "$SIM" "${simargs[@]}" <"$dir/sim.in" >"$dir/sim.out" 2>&1 &
-  local sim=$!
-  PIDS+=("$sim")
-  exec 7>"$dir/sim.in"
-  for ((i = 0; i < 200; i++)); do grep -q "^tq40-sim ready" "$dir/sim.out" && break; sleep 0.05; done
-
-  (cd "$dir" && exec env "${env[@]}" "$build/tq40-editor") >"$dir/editor.log" 2>&1 &
-  local editor=$!
-  PIDS+=("$editor")
-  xdotool search --sync --onlyvisible --name TQ40 >/dev/null
+  shots_start_sim "$SIM" "${simargs[@]}"
+  shots_start_editor "$build"
   sleep 2
   # The connect entry stands first in the menu bar, top left of the maximised window.
   xdotool mousemove "$(awk -v s="$scale" 'BEGIN { printf "%d", 14 * s }')" \
     "$(awk -v s="$scale" 'BEGIN { printf "%d", 10 * s }')" click 1
 
   if [ "${name%%-*}" = page ]; then
-    # Meters on, then stopped when the unit has sent a given count of blocks (mod its
-    # pattern's 22): both builds show the same levels, reached through many changes.
-    local count=-1 tries
-    for ((tries = 0; tries < 600; tries++)); do
-      echo info >&7
-      sleep 0.03
-      local line
-      line=$(grep "meters on" "$dir/sim.out" | tail -1 || true)
-      count=$(sed -n 's/.*meter blocks \([0-9]*\).*/\1/p' <<<"$line")
-      if [ -n "$count" ] && ((count >= 30 && count % 22 == 7)); then
-        echo "meters 0" >&7
-        sleep 0.1
-        echo info >&7
-        sleep 0.1
-        local after
-        after=$(grep "meter blocks" "$dir/sim.out" | tail -1 | sed -n 's/.*meter blocks \([0-9]*\).*/\1/p')
-        [ "$after" = "$count" ] && break
-        echo "meters 4" >&7
-      fi
-    done
+    shots_stop_meters 4 || true
     sleep 1
     import -window root "$OUT/$name-$label.png"
   else
@@ -128,22 +49,15 @@ shoot() { # build label case
       import -window root "$OUT/$name-$label-$i.ppm"
     done
   fi
-  exec 7>&-
-  kill "$editor" "$sim" "$xvfb" 2>/dev/null || true
-  wait "$editor" "$sim" "$xvfb" 2>/dev/null || true
-  rm -rf "$dir"
+  shots_end_run
 }
-
-# compare prints the count on its error channel; its picture output is not wanted here.
-# shellcheck disable=SC2069
-ae() { compare -metric AE "$1" "$2" "${3:-null:}" 2>&1 >/dev/null || true; }
 
 status=0
 for name in "${CASES[@]}"; do
   shoot "$OLD" old "$name"
   shoot "$NEW" new "$name"
   if [ "${name%%-*}" = page ]; then
-    d=$(ae "$OUT/$name-old.png" "$OUT/$name-new.png" "$OUT/$name-diff.png")
+    d=$(shots_ae "$OUT/$name-old.png" "$OUT/$name-new.png" "$OUT/$name-diff.png")
     [ "$d" = 0 ] && rm -f "$OUT/$name-diff.png"
     echo "$name: $d pixels differ"
     [ "$d" = 0 ] || status=1
@@ -167,7 +81,7 @@ for name in "${CASES[@]}"; do
     fi
     convert "$OUT/$name-old-0.ppm" -fill black -draw "rectangle $region" "$OUT/$name-old-masked.png"
     convert "$OUT/$name-new-0.ppm" -fill black -draw "rectangle $region" "$OUT/$name-new-masked.png"
-    outside=$(ae "$OUT/$name-old-masked.png" "$OUT/$name-new-masked.png")
+    outside=$(shots_ae "$OUT/$name-old-masked.png" "$OUT/$name-new-masked.png")
     rm -f "$OUT/$name"-*-masked.png
     # The ring's distinct pictures (its frames caught) of each build, and how many of the new
     # build's are among the old build's.

@@ -1,6 +1,7 @@
 // Opening an editor, going back to the page and opening it again repaints of the mixer page
 // only what changed: where the editor lies over it and the control clicked. The page's own
-// paint events are gathered (their regions, in the page's coordinates) over each step.
+// paint events are gathered (their regions, in the page's coordinates) over each step. Under
+// a style that draws the sub-windows' shadows, a closed editor leaves none.
 #define QTEST_QPA_MOUSE_HANDLING
 #include "bench/editorcases.h"
 #include "share/alldata.h"
@@ -9,6 +10,8 @@
 #include <QMdiSubWindow>
 #include <QPaintEvent>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QtTest>
 
 namespace {
@@ -43,6 +46,13 @@ public:
     bool subPainted = false;
 };
 
+bool showActive(MainWindow &window)
+{
+    window.showMaximized();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
 } // namespace
 
 class TestEditorOpen : public QObject
@@ -52,6 +62,7 @@ class TestEditorOpen : public QObject
 private slots:
     void pageRepaintsWhatChanged_data();
     void pageRepaintsWhatChanged();
+    void closedEditorsLeaveNothing();
 };
 
 void TestEditorOpen::pageRepaintsWhatChanged_data()
@@ -68,9 +79,7 @@ void TestEditorOpen::pageRepaintsWhatChanged()
     const EditorCase &c = kEditorCases[which];
     ShellDir dir;
     MainWindow window;
-    window.showMaximized();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(showActive(window));
     auto *page = window.findChild<HomeWindow *>();
     QVERIFY(page);
     PaintLog log;
@@ -131,6 +140,53 @@ void TestEditorOpen::pageRepaintsWhatChanged()
         settle();
     }
     AllData::CurrentAddress.clear();
+}
+
+void TestEditorOpen::closedEditorsLeaveNothing()
+{
+    // KDE's Breeze draws each sub-window's shadow as a widget of its own beside it, which it
+    // shows again whenever the sub-window is restacked, shown or not.
+    QStyle *breeze = QStyleFactory::create(QStringLiteral("Breeze"));
+    if (!breeze)
+        QSKIP("Breeze is not installed");
+    const QString before = QApplication::style()->objectName();
+    QApplication::setStyle(breeze);
+    {
+        ShellDir dir;
+        MainWindow window;
+        QVERIFY(showActive(window));
+        auto *page = window.findChild<HomeWindow *>();
+        auto *name = page->findChild<QWidget *>(QStringLiteral("label_in_name"));
+        QVERIFY(name);
+        QWidget *viewport = window.findChild<QMdiArea *>()->viewport();
+        // Two editors opened and closed in turn, the page clicked after each (it comes back
+        // on top).
+        for (int k : {0, 1}) {
+            const EditorCase &c = kEditorCases[k];
+            clickOpener(window, c, editorOpener(window, c));
+            QMdiSubWindow *sub = nullptr;
+            QTRY_VERIFY((sub = openedEditor(window, c)));
+            sub->close();
+            QTest::mouseClick(name, Qt::LeftButton, {}, QPoint(2, 2));
+            QTRY_VERIFY(page->isAncestorOf(QApplication::focusWidget()) ||
+                        QApplication::focusWidget() == page);
+        }
+        QCoreApplication::processEvents();
+        // What the area shows beside its sub-windows hugs one that is shown (as much of it as
+        // the area's view shows).
+        for (QObject *o : viewport->children()) {
+            auto *w = qobject_cast<QWidget *>(o);
+            if (!w || !w->isVisible() || qobject_cast<QMdiSubWindow *>(w))
+                continue;
+            bool hugsShown = false;
+            for (QMdiSubWindow *s :
+                 viewport->findChildren<QMdiSubWindow *>(QString(), Qt::FindDirectChildrenOnly))
+                hugsShown = hugsShown || (s->isVisible() &&
+                                          w->geometry().contains(s->geometry() & viewport->rect()));
+            QVERIFY2(hugsShown, w->metaObject()->className());
+        }
+    }
+    QApplication::setStyle(before);
 }
 
 QTEST_MAIN(TestEditorOpen)
