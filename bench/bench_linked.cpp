@@ -184,15 +184,16 @@ private:
     {
         if (!dir_.isValid())
             return fail(QStringLiteral("no temporary directory"));
-        // Xvfb picks a free display number and writes it to the descriptor it is given: its
-        // standard output here.
+        // A display number claimed across network namespaces (tests/xdisplay.sh); Xvfb writes
+        // it to the descriptor it is given, its standard output here, once it is ready.
         const QString screen =
             QStringLiteral("%1x%2x24").arg(options_.screen.width()).arg(options_.screen.height());
-        display_.p.start(QStringLiteral("Xvfb"),
-                         QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                     QStringLiteral("-dpi"), QStringLiteral("96"),
-                                     QStringLiteral("-screen"), QStringLiteral("0"), screen,
-                                     QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        display_.p.start(QStringLiteral("bash"),
+                         QStringList{QStringLiteral("-c"),
+                                     QStringLiteral(". \"$0\" && x_claim_display && exec Xvfb "
+                                                    "\":$X_DISPLAY_NUM\" -displayfd 1 -dpi 96 "
+                                                    "-screen 0 \"$1\" -nolisten tcp"),
+                                     QStringLiteral(TQ_XDISPLAY_SH), screen});
         QByteArray number;
         if (!waitFor(
                 [&] {

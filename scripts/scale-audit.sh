@@ -18,6 +18,7 @@
 #                                                           1920x1080 2560x1440 3840x2160)
 #   SCALE_AUDIT_PERCENTS="100 150" limits the scales (default 100 125 150 200).
 set -u
+. "$(dirname "$0")/../tests/xdisplay.sh"
 build=${1:?build directory}
 out=${2:?output directory}
 shift 2
@@ -46,7 +47,8 @@ run_case() { # size percent method
   dpi=$((96 * percent / 100))
   local tag="${size}-${percent}-${method}" dfile
   dfile=$(mktemp)
-  Xvfb -displayfd 9 -noreset -dpi 96 -screen 0 "${size}x24" -nolisten tcp 9>"$dfile" \
+  x_claim_display || return 1
+  Xvfb ":$X_DISPLAY_NUM" -displayfd 9 -noreset -dpi 96 -screen 0 "${size}x24" -nolisten tcp 9>"$dfile" \
     >"$out/$tag.xvfb.log" 2>&1 &
   local xpid=$! i
   for ((i = 0; i < 400; i++)); do

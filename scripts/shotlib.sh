@@ -70,7 +70,9 @@ shots_start_display() { # size scale font
     SHOTS_ENV+=(XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5)
   fi
   : >"$SHOTS_DIR/display"
-  Xvfb -displayfd 9 -dpi 96 -screen 0 "${size}x24" -nolisten tcp 9>"$SHOTS_DIR/display" \
+  . "$(dirname "${BASH_SOURCE[0]}")/../tests/xdisplay.sh"
+  x_claim_display || return 1
+  Xvfb ":$X_DISPLAY_NUM" -displayfd 9 -dpi 96 -screen 0 "${size}x24" -nolisten tcp 9>"$SHOTS_DIR/display" \
     >"$SHOTS_DIR/xvfb.log" 2>&1 &
   SHOTS_XVFB=$!
   SHOTS_PIDS+=("$SHOTS_XVFB")

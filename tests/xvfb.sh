@@ -1,7 +1,7 @@
 #!/bin/bash
-# Runs a program on a private Xvfb that picks its own display number (-displayfd), so that
-# tests started side by side never race for one number as `xvfb-run -a` does (both would
-# take the first number without a lock file, and one server would fail to start).
+# Runs a program on a private Xvfb with a display number of its own (tests/xdisplay.sh), so
+# that tests started side by side never race for one number as `xvfb-run -a` does; the
+# server says on the descriptor when it is ready (-displayfd).
 #
 #   xvfb.sh [-s "server arguments"] program args...
 args=()
@@ -9,9 +9,11 @@ if [ "${1-}" = -s ]; then
   read -r -a args <<<"$2"
   shift 2
 fi
+. "$(dirname "$0")/xdisplay.sh"
+x_claim_display || exit 97
 dfile=$(mktemp "${TMPDIR:-/tmp}/tq-xvfb-XXXXXX") || exit 98
 log=$(mktemp "${TMPDIR:-/tmp}/tq-xvfb-log-XXXXXX") || exit 98
-Xvfb -displayfd 9 -nolisten tcp "${args[@]}" 9>"$dfile" >"$log" 2>&1 &
+Xvfb ":$X_DISPLAY_NUM" -displayfd 9 -nolisten tcp "${args[@]}" 9>"$dfile" >"$log" 2>&1 &
 xpid=$!
 for ((i = 0; i < 600; i++)); do
   [ -s "$dfile" ] && break

@@ -8,6 +8,7 @@
 #   xsession_stop
 
 XSESSION_PIDS=()
+. "$(dirname "${BASH_SOURCE[0]}")/../xdisplay.sh"
 
 xsession_start() {
   local dir=$1 size=$2
@@ -18,7 +19,8 @@ xsession_start() {
   # the desktop's usual: at Xvfb's own 100 the editor would draw at 1.04 and look soft.
   local dfile="$dir/display"
   : >"$dfile"
-  Xvfb -displayfd 9 -dpi 96 -screen 0 "${size}x24" -nolisten tcp 9>"$dfile" >"$dir/xvfb.log" 2>&1 &
+  x_claim_display || return 1
+  Xvfb ":$X_DISPLAY_NUM" -displayfd 9 -dpi 96 -screen 0 "${size}x24" -nolisten tcp 9>"$dfile" >"$dir/xvfb.log" 2>&1 &
   XSESSION_PIDS+=($!)
   local i
   for ((i = 0; i < 400; i++)); do
@@ -63,7 +65,8 @@ xsession_add_display() { # dir WIDTHxHEIGHT
   local dir=$1 dfile=$1/other-display i
   mkdir -p "$dir"
   : >"$dfile"
-  Xvfb -displayfd 9 -dpi 96 -screen 0 "${2}x24" -nolisten tcp -noreset 9>"$dfile" \
+  x_claim_display || return 1
+  Xvfb ":$X_DISPLAY_NUM" -displayfd 9 -dpi 96 -screen 0 "${2}x24" -nolisten tcp -noreset 9>"$dfile" \
     >"$dir/xvfb-other.log" 2>&1 &
   XSESSION_PIDS+=($!)
   for ((i = 0; i < 400; i++)); do

@@ -8,8 +8,10 @@ size=$1
 dpi=$2
 program=$3
 shift 3
+. "$(dirname "$0")/../xdisplay.sh"
+x_claim_display || exit 99
 dir=$(mktemp -d) || exit 99
-Xvfb -displayfd 9 -dpi "$dpi" -screen 0 "${size}x24" -nolisten tcp 9>"$dir/display" \
+Xvfb ":$X_DISPLAY_NUM" -displayfd 9 -dpi "$dpi" -screen 0 "${size}x24" -nolisten tcp 9>"$dir/display" \
   >"$dir/xvfb.log" 2>&1 &
 xvfb=$!
 for ((i = 0; i < 400; i++)); do

@@ -19,6 +19,7 @@ esac
 dpi=$1
 shift
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../xdisplay.sh"
 if ! command -v Xorg >/dev/null || ! command -v xrandr >/dev/null; then
   echo "Xorg or xrandr is not installed: skipped"
   exit 77
@@ -37,7 +38,8 @@ trap stop EXIT
 # A display number of its own: the server writes the one it took to the descriptor. A server
 # that ends before it has one (others starting at the same moment) is started again.
 for ((attempt = 0; attempt < 5; attempt++)); do
-  Xorg -displayfd 9 -config "$here/two-screens.conf" -logfile "$dir/xorg.log" -nolisten tcp \
+  x_claim_display || exit 99
+  Xorg ":$X_DISPLAY_NUM" -displayfd 9 -config "$here/two-screens.conf" -logfile "$dir/xorg.log" -nolisten tcp \
     -noreset -novtswitch -sharevts 9>"$dir/display" >"$dir/xorg.out" 2>&1 &
   xorg=$!
   for ((i = 0; i < 400; i++)); do
