@@ -47,10 +47,10 @@ struct Channel
 class Actor
 {
 public:
-    // With a line, the unit's faults: now and then the unit hears nothing for deafMs or more,
-    // then has those faults again.
-    Actor(SpineRig &rig, quint32 seed, const SimFaults *line = nullptr, int deafMs = 0)
-        : rig_(rig), rng_(seed), line_(line), deafMs_(deafMs)
+    // With a line, the unit's faults: now and then the unit hears nothing until a frame of
+    // ours is given up and the unit has repeated what it owes, then has those faults again.
+    Actor(SpineRig &rig, quint32 seed, const SimFaults *line = nullptr)
+        : rig_(rig), rng_(seed), line_(line)
     {
         build();
     }
@@ -95,15 +95,20 @@ public:
         SimFaults deaf = *line_;
         deaf.dropIncoming = 1;
         rig_.unit().setFaults(deaf);
-        QElapsedTimer deafFor;
-        deafFor.start();
         const int timeouts = rig_.writeTimeouts();
+        const quint64 resends = rig_.unit().counters().reportResends;
         const Channel c = channel({CH_INPUT});
         rec(c).Vol = byte(250);
         send(message(MT_VOL, c.type, c.index));
+        // Deaf until our frame is given up and the unit, hearing none of our acknowledgements,
+        // has repeated a report it owes (or owes none any more).
         const bool given = QTest::qWaitFor(
-            [&] { return rig_.writeTimeouts() != timeouts && deafFor.elapsed() >= deafMs_; },
-            20000 + deafMs_);
+            [&] {
+                return rig_.writeTimeouts() != timeouts &&
+                       (rig_.unit().counters().reportResends != resends ||
+                        rig_.unit().reportsOutstanding() == 0);
+            },
+            30000);
         rig_.unit().setFaults(*line_);
         QVERIFY2(given, "a unit that hears nothing answered");
     }
@@ -366,7 +371,6 @@ private:
     QList<Action> actions_;
     int totalWeight_ = 0;
     const SimFaults *line_;
-    int deafMs_;
     int acted_ = 0;
     QSet<int> focus_;
     QMap<QString, int> counts_;
@@ -425,8 +429,8 @@ private slots:
 // "spoiled N": the lossy profile over the pseudo-terminal, every effect block's first copy
 // spoiled and repeated after the unit's own half second, for seed N: at a quick user's pace the
 // repeat meets recalls, edits and state reads of the same return. "deaf N": the same, and now
-// and then the unit hears nothing for longer than it takes to repeat a report, so that a frame
-// is given up and the soak connects again while the unit still repeats what it sent before
+// and then the unit hears nothing until a frame of ours is given up and the unit has repeated
+// a report, so that the soak connects again while the unit still repeats what it sent before
 // (on any machine, not only on a busy one).
 void TestFaultSoak::soak_data()
 {
@@ -440,17 +444,17 @@ void TestFaultSoak::soak_data()
     QTest::addColumn<int>("reportResendMs");
     QTest::addColumn<int>("actions");
     QTest::addColumn<quint32>("seed");
-    QTest::addColumn<int>("deafMs"); // 0: the line never goes deaf
+    QTest::addColumn<bool>("deaf"); // the line goes deaf now and then
     QTest::newRow("lossy") << false << 0.1 << 0.1 << 0.2 << 0.0 << 0 << false << 50 << 3000
-                           << 20260101u << 0;
+                           << 20260101u << false;
     QTest::newRow("slow") << false << 0.0 << 0.0 << 0.0 << 0.05 << 30 << false << 50 << 800
-                          << 20260102u << 0;
+                          << 20260102u << false;
     for (quint32 seed = 1; seed <= 12; ++seed)
         QTest::addRow("spoiled %u", seed)
-            << true << 0.1 << 0.1 << 0.2 << 0.0 << 0 << true << 500 << 1500 << seed << 0;
+            << true << 0.1 << 0.1 << 0.2 << 0.0 << 0 << true << 500 << 1500 << seed << false;
     for (quint32 seed = 1; seed <= 4; ++seed)
         QTest::addRow("deaf %u", seed)
-            << true << 0.1 << 0.1 << 0.2 << 0.0 << 0 << true << 500 << 1500 << seed << 600;
+            << true << 0.1 << 0.1 << 0.2 << 0.0 << 0 << true << 500 << 1500 << seed << true;
 }
 
 void TestFaultSoak::soak()
@@ -465,7 +469,7 @@ void TestFaultSoak::soak()
     QFETCH(int, reportResendMs);
     QFETCH(int, actions);
     QFETCH(quint32, seed);
-    QFETCH(int, deafMs);
+    QFETCH(bool, deaf);
 
     SimOptions options = serial ? SpineRig::serialOptions() : SpineRig::unitOptions();
     options.meterRateHz = 20;
@@ -495,7 +499,7 @@ void TestFaultSoak::soak()
 
     QElapsedTimer clock;
     clock.start();
-    Actor actor(rig, seed, deafMs > 0 ? &faults : nullptr, deafMs);
+    Actor actor(rig, seed, deaf ? &faults : nullptr);
     int timeouts = 0, relinks = 0;
     // A frame given up unlinks the unit, as the main window does; the user connects again, and
     // again when a frame of that connect is given up too.
@@ -537,7 +541,7 @@ void TestFaultSoak::soak()
     // The show ends with the returns recalled and edited, and the line going deaf while the
     // unit repeats their blocks, and nothing else: no state read the unit's updates bring
     // comes after it.
-    if (deafMs > 0) {
+    if (deaf) {
         QVERIFY(settle());
         actor.recallAndEditEachReturn();
         QVERIFY(rig.drain(60000) || relinkAfterTimeOut());

@@ -25,7 +25,8 @@
 //   modal             the class of the modal window or pop-up up, or none
 //   modalpos          the middle of that window (where X sends the keys without a window
 //                     manager), or none
-//   settle            ok once nothing has repainted for 400 ms ("still painting" after 15 s)
+//   settle            ok once 8 of the driver's own turns of the event loop in a row saw no
+//                     paint ("still painting" after 300 turns)
 //   dump FILE         every shown widget, one line each: its place, class, geometry, font,
 //                     palette, sheet and the properties sheets select on
 // Text cursors do not blink while it is loaded, so that no shot catches one half-way.
@@ -34,7 +35,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QMdiArea>
@@ -54,6 +54,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -178,7 +179,6 @@ public:
                      O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         out_ = ::open(QFile::encodeName(folder + QStringLiteral("/out")).constData(),
                       O_WRONLY | O_CLOEXEC);
-        sincePaint_.start();
         QApplication::setCursorFlashTime(0);
     }
 
@@ -192,7 +192,7 @@ protected:
             connect(notifier, &QSocketNotifier::activated, this, &ShotDriver::readCommands);
         }
         if (event->type() == QEvent::Paint && watched->isWidgetType())
-            sincePaint_.restart();
+            ++paints_;
         return false;
     }
 
@@ -364,14 +364,25 @@ private:
         timer->start(50);
     }
 
+    // Counted in turns of the event loop that reached the driver, not in time: a program kept
+    // from running on a busy machine has painted nothing because it ran nothing, which says
+    // nothing about its window being still.
     void waitSettled()
     {
-        QElapsedTimer since;
-        since.start();
-        waitFor([this, since] {
-            if (sincePaint_.elapsed() >= 400)
+        struct Turns
+        {
+            int all = 0;
+            int quiet = 0;
+            int paints = 0;
+        };
+        auto turns = std::make_shared<Turns>();
+        turns->paints = paints_;
+        waitFor([this, turns] {
+            turns->quiet = paints_ == turns->paints ? turns->quiet + 1 : 0;
+            turns->paints = paints_;
+            if (turns->quiet >= 8)
                 return QStringLiteral("ok");
-            return since.elapsed() >= 15000 ? QStringLiteral("still painting") : QString();
+            return ++turns->all >= 300 ? QStringLiteral("still painting") : QString();
         });
     }
 
@@ -447,7 +458,7 @@ private:
     int out_ = -1;
     bool listening_ = false;
     QByteArray pending_;
-    QElapsedTimer sincePaint_;
+    int paints_ = 0; // paint events seen, in any widget
 };
 
 void install()
