@@ -22,3 +22,27 @@ x_claim_display() {
   echo "no free X display number" >&2
   return 1
 }
+
+#   x_start_xvfb LOG ARGS...   Xvfb with ARGS on a claimed number, its output to LOG; sets
+#                              X_DISPLAY_NUM and X_PID once it is ready, else shows LOG, fails
+x_start_xvfb() {
+  local log=$1 ready i
+  shift
+  x_claim_display || return 1
+  ready=$(mktemp "${TMPDIR:-/tmp}/tq-xvfb-XXXXXX") || return 1
+  Xvfb ":$X_DISPLAY_NUM" -displayfd 9 -nolisten tcp "$@" 9>"$ready" >"$log" 2>&1 &
+  X_PID=$!
+  for ((i = 0; i < 600; i++)); do
+    [ -s "$ready" ] && break
+    kill -0 "$X_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  if ! [ -s "$ready" ]; then
+    rm -f "$ready"
+    echo "Xvfb did not start:" >&2
+    cat "$log" >&2
+    kill "$X_PID" 2>/dev/null
+    return 1
+  fi
+  rm -f "$ready"
+}

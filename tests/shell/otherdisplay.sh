@@ -9,25 +9,11 @@ dpi=$2
 program=$3
 shift 3
 . "$(dirname "$0")/../xdisplay.sh"
-x_claim_display || exit 99
 dir=$(mktemp -d) || exit 99
-Xvfb ":$X_DISPLAY_NUM" -displayfd 9 -dpi "$dpi" -screen 0 "${size}x24" -nolisten tcp 9>"$dir/display" \
-  >"$dir/xvfb.log" 2>&1 &
-xvfb=$!
-for ((i = 0; i < 400; i++)); do
-  [ -s "$dir/display" ] && break
-  sleep 0.05
-done
-if [ ! -s "$dir/display" ]; then
-  echo "Xvfb did not start:" >&2
-  cat "$dir/xvfb.log" >&2
-  kill "$xvfb" 2>/dev/null
-  rm -rf "$dir"
-  exit 99
-fi
-"$program" -display ":$(tr -d '\n' <"$dir/display")" "$@"
+x_start_xvfb "$dir/xvfb.log" -dpi "$dpi" -screen 0 "${size}x24" || { rm -rf "$dir"; exit 99; }
+"$program" -display ":$X_DISPLAY_NUM" "$@"
 status=$?
-kill "$xvfb" 2>/dev/null
-wait "$xvfb" 2>/dev/null
+kill "$X_PID" 2>/dev/null
+wait "$X_PID" 2>/dev/null
 rm -rf "$dir"
 exit $status
