@@ -45,18 +45,14 @@ run_case() { # size percent method
     fi
   fi
   dpi=$((96 * percent / 100))
-  local tag="${size}-${percent}-${method}" dfile
-  dfile=$(mktemp)
-  x_claim_display || return 1
-  Xvfb ":$X_DISPLAY_NUM" -displayfd 9 -noreset -dpi 96 -screen 0 "${size}x24" -nolisten tcp 9>"$dfile" \
-    >"$out/$tag.xvfb.log" 2>&1 &
-  local xpid=$! i
-  for ((i = 0; i < 400; i++)); do
-    [ -s "$dfile" ] && break
-    sleep 0.05
-  done
-  local display=":$(tr -d '\n' <"$dfile")"
-  rm -f "$dfile"
+  local tag="${size}-${percent}-${method}"
+  if ! x_start_xvfb "$out/$tag.xvfb.log" -noreset -dpi 96 -screen 0 "${size}x24"; then
+    echo "== $tag: Xvfb did not start"
+    status=1
+    return
+  fi
+  local xpid=$X_PID
+  local display=":$X_DISPLAY_NUM"
   local -a env=(DISPLAY="$display" QT_QPA_PLATFORM=xcb) wrap=() extra=()
   local growth=1
   case $method in

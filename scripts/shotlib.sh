@@ -69,16 +69,11 @@ shots_start_display() { # size scale font
       >"$SHOTS_DIR/home/.config/kdeglobals"
     SHOTS_ENV+=(XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5)
   fi
-  : >"$SHOTS_DIR/display"
   . "$(dirname "${BASH_SOURCE[0]}")/../tests/xdisplay.sh"
-  x_claim_display || return 1
-  Xvfb ":$X_DISPLAY_NUM" -displayfd 9 -dpi 96 -screen 0 "${size}x24" -nolisten tcp 9>"$SHOTS_DIR/display" \
-    >"$SHOTS_DIR/xvfb.log" 2>&1 &
-  SHOTS_XVFB=$!
+  x_start_xvfb "$SHOTS_DIR/xvfb.log" -dpi 96 -screen 0 "${size}x24" || return 1
+  SHOTS_XVFB=$X_PID
   SHOTS_PIDS+=("$SHOTS_XVFB")
-  local i
-  for ((i = 0; i < 200; i++)); do [ -s "$SHOTS_DIR/display" ] && break; sleep 0.05; done
-  DISPLAY=":$(tr -d '\n' <"$SHOTS_DIR/display")"
+  DISPLAY=":$X_DISPLAY_NUM"
   export DISPLAY
 }
 

@@ -15,25 +15,11 @@ xsession_start() {
   mkdir -p "$dir"
   export XDG_RUNTIME_DIR="$dir/run"
   mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-  # Xvfb picks a free display number and writes it to the descriptor. A screen of 96 dpi,
-  # the desktop's usual: at Xvfb's own 100 the editor would draw at 1.04 and look soft.
-  local dfile="$dir/display"
-  : >"$dfile"
-  x_claim_display || return 1
-  Xvfb ":$X_DISPLAY_NUM" -displayfd 9 -dpi 96 -screen 0 "${size}x24" -nolisten tcp 9>"$dfile" >"$dir/xvfb.log" 2>&1 &
-  XSESSION_PIDS+=($!)
-  local i
-  for ((i = 0; i < 400; i++)); do
-    [ -s "$dfile" ] && break
-    sleep 0.05
-  done
-  if ! [ -s "$dfile" ]; then
-    # The caller's clean-up removes the directory: its log is shown here.
-    echo "Xvfb did not start; its log:" >&2
-    cat "$dir/xvfb.log" >&2 || true
-    return 1
-  fi
-  export DISPLAY=":$(tr -d '\n' <"$dfile")"
+  # A screen of 96 dpi, the desktop's usual: at Xvfb's own 100 the editor would draw at 1.04
+  # and look soft. (The caller's clean-up removes the directory: a failed start shows its log.)
+  x_start_xvfb "$dir/xvfb.log" -dpi 96 -screen 0 "${size}x24" || return 1
+  XSESSION_PIDS+=("$X_PID")
+  export DISPLAY=":$X_DISPLAY_NUM"
   # The programs go to this display, whatever platform the caller chose for its own.
   export QT_QPA_PLATFORM=xcb
 
@@ -62,19 +48,11 @@ xsession_start() {
 # accessibility bus (after xsession_start): for a second program that must not stand in the
 # first one's way. Sets XSESSION_OTHER_DISPLAY; xsession_stop stops it too.
 xsession_add_display() { # dir WIDTHxHEIGHT
-  local dir=$1 dfile=$1/other-display i
+  local dir=$1 i
   mkdir -p "$dir"
-  : >"$dfile"
-  x_claim_display || return 1
-  Xvfb ":$X_DISPLAY_NUM" -displayfd 9 -dpi 96 -screen 0 "${2}x24" -nolisten tcp -noreset 9>"$dfile" \
-    >"$dir/xvfb-other.log" 2>&1 &
-  XSESSION_PIDS+=($!)
-  for ((i = 0; i < 400; i++)); do
-    [ -s "$dfile" ] && break
-    sleep 0.05
-  done
-  [ -s "$dfile" ] || { echo "the other Xvfb did not start" >&2; return 1; }
-  XSESSION_OTHER_DISPLAY=":$(tr -d '\n' <"$dfile")"
+  x_start_xvfb "$dir/xvfb-other.log" -dpi 96 -screen 0 "${2}x24" -noreset || return 1
+  XSESSION_PIDS+=("$X_PID")
+  XSESSION_OTHER_DISPLAY=":$X_DISPLAY_NUM"
   DISPLAY=$XSESSION_OTHER_DISPLAY openbox --sm-disable >"$dir/wm-other.log" 2>&1 &
   XSESSION_PIDS+=($!)
   for ((i = 0; i < 400; i++)); do
