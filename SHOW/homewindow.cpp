@@ -6,6 +6,7 @@
 #include "SHOW/inputitem.h"
 #include "SHOW/mainputitem.h"
 #include "SHOW/outputitem.h"
+#include "SHOW/stripstandin.h"
 #include "controls/desktopscale.h"
 #include "controls/inplaceform.h"
 #include "controls/newvumeter1.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QEvent>
+#include <QGridLayout>
 #include <QLoggingCategory>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -31,8 +33,11 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyleOption>
 #include <QTimer>
+
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcHome, "tq.view.home", QtInfoMsg)
 
@@ -190,14 +195,16 @@ HomeWindow::HomeWindow(QWidget *parent)
     ui->Ui::HomeWindow::setupUi(this);
     fillInPlaceUnshown<Ui::HomeInputs>(ui->scrollArea_in, "scrollAreaWidgetContents", *ui);
     fillInPlaceUnshown<Ui::HomeOutputs>(ui->scrollArea_out, "scrollAreaWidgetContents_2", *ui);
+    // The strips the first screen shows are made with the form; a strip beyond them (nullptr
+    // here, left out of the form) is made after the page's first paint (makeWaitingStrips),
+    // and until then a stand-in holds its place, as large as the first strip of its kind.
     ChannelStrip *const s[StripCount] = {
-        ui->widget_1,   ui->widget_2,  ui->widget_3,    ui->widget_4,    ui->widget_5,
-        ui->widget_6,   ui->widget_7,  ui->widget_8,    ui->widget_9,    ui->widget_10,
-        ui->widget_11,  ui->widget_12, ui->widget_13,   ui->widget_14,   ui->widget_15,
-        ui->widget_16,  ui->widget_D1, ui->widget_D2,   ui->widget_F1,   ui->widget_F2,
-        ui->widget_A1,  ui->widget_A2, ui->widget_A3,   ui->widget_A4,   ui->widget_A5,
-        ui->widget_A6,  ui->widget_M,  ui->widget_DCA1, ui->widget_DCA2, ui->widget_DCA3,
-        ui->widget_DCA4};
+        ui->widget_1,  ui->widget_2, ui->widget_3,  ui->widget_4,    ui->widget_5,  ui->widget_6,
+        nullptr,       nullptr,      nullptr,       nullptr,         nullptr,       nullptr,
+        nullptr,       nullptr,      nullptr,       nullptr,         ui->widget_D1, nullptr,
+        ui->widget_F1, nullptr,      ui->widget_A1, ui->widget_A2,   ui->widget_A3, ui->widget_A4,
+        nullptr,       nullptr,      ui->widget_M,  ui->widget_DCA1, nullptr,       nullptr,
+        nullptr};
     std::copy(std::begin(s), std::end(s), strips);
 
     NewVumeter1 *const mono[] = {
@@ -217,6 +224,7 @@ HomeWindow::HomeWindow(QWidget *parent)
         ui->widget_AUX1, ui->widget_AUX2, ui->widget_AUX3, ui->widget_AUX4, ui->widget_AUX5,
         ui->widget_AUX6, ui->widget_MAIN};
     std::copy(std::begin(frame), std::end(frame), frames);
+    holdWaitingPlaces();
     int nextMono = 0, nextStereo = 0;
     for (int f = 0; f < AllData::ChannelCount; ++f) {
         if (channelKindOfRecord(f)->stereoMeter)
@@ -231,6 +239,10 @@ HomeWindow::HomeWindow(QWidget *parent)
         m->installEventFilter(this);
     ui->scrollArea_in->installEventFilter(this);
     ui->scrollArea_out->installEventFilter(this);
+    // A row scrolled before the waiting strips are made shows them made.
+    for (QScrollArea *area : {ui->scrollArea_in, ui->scrollArea_out})
+        connect(area->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+                &HomeWindow::makeWaitingStrips);
 
     connect(blinkTimer, &QTimer::timeout, this, &HomeWindow::onTimerCH);
 
@@ -274,12 +286,179 @@ HomeWindow::~HomeWindow()
 
 void HomeWindow::relayStrips()
 {
-    for (const Relay &r : kRelays) {
-        for (int f = 0; f < StripCount; ++f) {
-            const ChannelKind *k = channelKindOfRecord(f);
-            if (!r.has || (k && r.has(*k)))
-                connect(strips[f], r.from, this, r.to);
+    for (int f = 0; f < StripCount; ++f)
+        if (strips[f])
+            relayStrip(f);
+}
+
+void HomeWindow::relayStrip(int f)
+{
+    const ChannelKind *k = channelKindOfRecord(f);
+    for (const Relay &r : kRelays)
+        if (!r.has || (k && r.has(*k)))
+            connect(strips[f], r.from, this, r.to);
+}
+
+// ---- the strips beyond the first screen
+
+ChannelStrip *HomeWindow::modelStrip(int flat) const
+{
+    return strips[flat < AllData::ChannelCount ? channelKindOfRecord(flat)->firstRecord
+                                               : AllData::ChannelCount];
+}
+
+QBoxLayout *HomeWindow::dcaRow() const
+{
+    return ui->Ui::HomeInputs::horizontalLayout;
+}
+
+void HomeWindow::holdWaitingPlaces()
+{
+    for (int f = 0; f < StripCount; ++f) {
+        if (strips[f])
+            continue;
+        ChannelStrip *model = modelStrip(f);
+        Waiting &w = waiting[f];
+        w.standIn = new StripStandIn(model);
+        // The form's limits of the kind, taken before any polish grows them with the fonts:
+        // the strip takes them as it is made, and its own polish grows them.
+        w.least = model->minimumSize();
+        w.most = model->maximumSize();
+        w.policy = model->sizePolicy();
+        if (f < AllData::ChannelCount) {
+            // Alone in its frame, as the model is in its own: a change of the model's size
+            // reaches the stand-ins' frames through the model's.
+            w.layout = frames[f]->layout();
+            static_cast<QGridLayout *>(w.layout)->addItem(w.standIn, 0, 0);
+            model->parentWidget()->installEventFilter(this);
+        } else {
+            // A DCA group stands in the row after the group before it, in the model's layout.
+            w.layout = dcaRow();
+            const int before = strips[f - 1] ? dcaRow()->indexOf(strips[f - 1])
+                                             : dcaRow()->indexOf(waiting[f - 1].standIn);
+            dcaRow()->insertItem(before + 1, w.standIn);
         }
+    }
+}
+
+void HomeWindow::makeWaitingStrips()
+{
+    for (int f = 0; f < StripCount; ++f)
+        if (!strips[f])
+            makeStrip(f);
+}
+
+void HomeWindow::makeNextWaitingStrip()
+{
+    // One strip a turn of the event loop: what the user does meanwhile is answered at once.
+    ChannelStrip *const *next = std::find(std::begin(strips), std::end(strips), nullptr);
+    if (next == std::end(strips))
+        return;
+    makeStrip(int(next - std::begin(strips)));
+    QTimer::singleShot(0, this, &HomeWindow::makeNextWaitingStrip);
+}
+
+void HomeWindow::makeStrip(int f)
+{
+    Waiting &w = waiting[f];
+    QWidget *parent = w.layout->parentWidget();
+    ChannelStrip *s = nullptr;
+    switch (f < AllData::ChannelCount ? channelKindOfRecord(f)->type : CH_DCA) {
+    case CH_INPUT:
+        s = new InputItem(parent);
+        break;
+    case CH_DIGITAL:
+        s = new DigitalItem(parent);
+        break;
+    case CH_FX:
+        s = new EffectItem(parent);
+        break;
+    case CH_AUX:
+        s = new OutputItem(parent);
+        break;
+    default:
+        s = new DcaItem(parent);
+        break;
+    }
+    // Named as the form names the first of its kind: "widget_A1" makes "widget_A5".
+    const ChannelStrip *model = modelStrip(f);
+    QString name = model->objectName();
+    while (!name.isEmpty() && name.back().isDigit())
+        name.chop(1);
+    const int first =
+        f < AllData::ChannelCount ? channelKindOfRecord(f)->firstRecord : AllData::ChannelCount;
+    s->setObjectName(name + QString::number(f - first + 1));
+    s->setMinimumSize(w.least);
+    s->setMaximumSize(w.most);
+    s->setSizePolicy(w.policy);
+    strips[f] = s;
+    relayStrip(f);
+    if (bound) {
+        // As quiet as the first binding of the strips made with the form, which the window
+        // makes before anything listens: a DCA group's fader reports every change of its
+        // value, and showing the model is no edit to send.
+        const QSignalBlocker quiet(s);
+        bindStrip(f);
+    }
+
+    if (w.layout == dcaRow()) {
+        const int at = dcaRow()->indexOf(w.standIn);
+        delete dcaRow()->takeAt(at);
+        dcaRow()->insertWidget(at, s);
+    } else {
+        w.layout->removeItem(w.standIn);
+        delete w.standIn;
+        static_cast<QGridLayout *>(w.layout)->addWidget(s, 0, 0);
+    }
+    w.standIn = nullptr;
+    joinFocusChain(f);
+    s->show();
+    // Laid out in its place at once, from its frame up to its row: a strip made as its row
+    // scrolls into view is painted where it stands.
+    for (QWidget *p = parent;
+         p != ui->scrollArea_in->viewport() && p != ui->scrollArea_out->viewport();
+         p = p->parentWidget())
+        if (p->layout())
+            p->layout()->activate();
+}
+
+void HomeWindow::joinFocusChain(int f)
+{
+    // A widget made in a shown window joins the end of its focus chain. Tab goes through the
+    // strip where it stands, in the strip's own order: right after its frame, or (a DCA group)
+    // after the last widget of the group before that takes the focus.
+    QWidget *s = strips[f];
+    QWidget *before = f < AllData::ChannelCount ? frames[f] : nullptr;
+    if (!before) {
+        // Wherever the chain holds it: a group made late has only those in place.
+        const QWidget *group = strips[f - 1];
+        for (QWidget *n = window()->nextInFocusChain(); n != window(); n = n->nextInFocusChain())
+            if (group->isAncestorOf(n) && n->focusPolicy() != Qt::NoFocus)
+                before = n;
+        if (!before)
+            return;
+    }
+    QList<QWidget *> takers;
+    for (QWidget *n = s; n == s || s->isAncestorOf(n); n = n->nextInFocusChain())
+        if (n->focusPolicy() != Qt::NoFocus)
+            takers << n;
+    // Qt orders only widgets that take the focus, and leaves a widget where it is when only
+    // widgets that take none stand between it and its place (the frames and the strips made
+    // before it, which the next strip's place comes before): those take it for the moment.
+    const auto ordered = [](QWidget *first, QWidget *second) {
+        QWidget *between = second->previousInFocusChain();
+        const Qt::FocusPolicy firstPolicy = first->focusPolicy();
+        const Qt::FocusPolicy betweenPolicy = between->focusPolicy();
+        first->setFocusPolicy(Qt::TabFocus);
+        if (between != first)
+            between->setFocusPolicy(Qt::TabFocus);
+        QWidget::setTabOrder(first, second);
+        between->setFocusPolicy(betweenPolicy);
+        first->setFocusPolicy(firstPolicy);
+    };
+    for (QWidget *n : qAsConst(takers)) {
+        ordered(before, n);
+        before = n;
     }
 }
 
@@ -302,13 +481,17 @@ QFrame *HomeWindow::linkFrame(int pair) const
 
 ChannelStrip *HomeWindow::strip(int flat) const
 {
-    return flat >= 0 && flat < StripCount ? strips[flat] : nullptr;
+    if (flat < 0 || flat >= StripCount)
+        return nullptr;
+    if (!strips[flat])
+        const_cast<HomeWindow *>(this)->makeWaitingStrips();
+    return strips[flat];
 }
 
 DcaItem *HomeWindow::dcaStrip(int group) const
 {
     return group >= 0 && group < AllData::DcaCount
-               ? static_cast<DcaItem *>(strips[AllData::ChannelCount + group])
+               ? static_cast<DcaItem *>(strip(AllData::ChannelCount + group))
                : nullptr;
 }
 
@@ -336,14 +519,11 @@ void HomeWindow::refreshAll()
 {
     // One repaint of the page at the end instead of one per changed bar and button.
     setUpdatesEnabled(false);
-    int kinds = 0;
-    const ChannelKind *table = channelKinds(kinds);
-    for (int k = 0; k < kinds; ++k)
-        for (int i = 0; i < table[k].count; ++i)
-            strips[table[k].firstRecord + i]->setChannelData(
-                table[k].type, quint8(i), AllData::AllChData[table[k].firstRecord + i]);
-    for (int g = 0; g < AllData::DcaCount; ++g)
-        dcaStrip(g)->setDcaData(CH_DCA, quint8(g), AllData::DCA[g]);
+    // A strip still to be made reads the model as it is made.
+    bound = true;
+    for (int f = 0; f < StripCount; ++f)
+        if (strips[f])
+            bindStrip(f);
     for (int f = 0; f < AllData::ChannelCount; ++f) {
         LevelMeter *m = monoMeters[f] ? static_cast<LevelMeter *>(monoMeters[f])
                                       : static_cast<LevelMeter *>(stereoMeters[f]);
@@ -354,6 +534,17 @@ void HomeWindow::refreshAll()
     refreshLinkFrames();
     setLinkButtonTexts();
     setUpdatesEnabled(true);
+}
+
+void HomeWindow::bindStrip(int f)
+{
+    if (f >= AllData::ChannelCount) {
+        const int g = f - AllData::ChannelCount;
+        static_cast<DcaItem *>(strips[f])->setDcaData(CH_DCA, quint8(g), AllData::DCA[g]);
+        return;
+    }
+    const ChannelKind *k = channelKindOfRecord(f);
+    strips[f]->setChannelData(k->type, quint8(f - k->firstRecord), AllData::AllChData[f]);
 }
 
 void HomeWindow::setLinkButtonTexts()
@@ -403,9 +594,9 @@ void HomeWindow::onMessageHandle(MessageCtl m)
         return;
     // The main strip takes every main message; it ignores one for another index itself.
     if (k->type == CH_MAIN)
-        strips[k->firstRecord]->updateFromMessage(m);
+        strip(k->firstRecord)->updateFromMessage(m);
     else if (m.chIndex < k->count)
-        strips[k->firstRecord + m.chIndex]->updateFromMessage(m);
+        strip(k->firstRecord + m.chIndex)->updateFromMessage(m);
 }
 
 void HomeWindow::onMaxVolChange(int flat)
@@ -420,7 +611,7 @@ void HomeWindow::onMaxVolChange(int flat)
     if (limit > r.Vol)
         return;
     r.Vol = quint8(limit);
-    strips[flat]->setVolume(limit);
+    strip(flat)->setVolume(limit);
 }
 
 void HomeWindow::onFxText(int preset, int flat)
@@ -428,7 +619,7 @@ void HomeWindow::onFxText(int preset, int flat)
     qCDebug(lcHome) << "测试文本" << preset << flat;
     const ChannelKind *k = channelKindOfRecord(flat);
     if (k && k->type == CH_FX)
-        static_cast<EffectItem *>(strips[flat])->setText(preset);
+        static_cast<EffectItem *>(strip(flat))->setText(preset);
 }
 
 void HomeWindow::propagateDcaLinks(int channel)
@@ -452,6 +643,14 @@ void HomeWindow::emitDataChange(int type, int flat, int value)
 
 bool HomeWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::LayoutRequest) {
+        // A model strip's frame lays it out again: its size may have changed, and the frames
+        // of its stand-ins measure again.
+        for (int f = 0; f < StripCount; ++f)
+            if (waiting[f].standIn && modelStrip(f)->parentWidget() == watched &&
+                waiting[f].layout->parentWidget() != watched)
+                waiting[f].layout->invalidate();
+    }
     if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
         (watched == ui->scrollArea_in || watched == ui->scrollArea_out))
         return true; // all a scroll area does with it is repaint itself whole
@@ -494,6 +693,7 @@ int HomeWindow::stripScrollPosition(int flat) const
 
 void HomeWindow::selectChannel(quint8 type, quint8 index, int position)
 {
+    makeWaitingStrips(); // the strip about to be shown
     selType = type;
     selIndex = index;
     blinkTimer->stop();
@@ -582,6 +782,11 @@ void HomeWindow::focusOutEvent(QFocusEvent *) {}
 
 void HomeWindow::paintEvent(QPaintEvent *)
 {
+    // The first screen is painted: the strips beyond it are made once it is on the screen.
+    if (!waitingPosted) {
+        waitingPosted = true;
+        QTimer::singleShot(0, this, &HomeWindow::makeNextWaitingStrip);
+    }
     QStyleOption opt;
     opt.initFrom(this);
     QPainter p(this);

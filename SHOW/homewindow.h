@@ -7,13 +7,17 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QSizePolicy>
 #include <QWidget>
 
 class ChannelStrip;
 class DcaItem;
 class NewVumeter1;
 class NewVumeter2;
+class QBoxLayout;
 class QButtonGroup;
+class QLayout;
+class StripStandIn;
 class QFrame;
 class QMdiSubWindow;
 class QTimer;
@@ -62,7 +66,9 @@ public:
     NewVumeter1 *monoMeter(int flat) const;
     NewVumeter2 *stereoMeter(int flat) const;
     QFrame *linkFrame(int pair) const;
-    // The strip of flat channel 0..30 (27..30 the DCA groups), nullptr for any other.
+    // The strip of flat channel 0..30 (27..30 the DCA groups), nullptr for any other. The
+    // strips beyond the first screen are made after the page's first paint; asked for one
+    // before, it makes them then.
     ChannelStrip *strip(int flat) const;
     DcaItem *dcaStrip(int group) const;
     // The frame that blinks when flat channel 0..26 is chosen.
@@ -100,6 +106,17 @@ protected:
 
 private:
     void relayStrips();
+    void relayStrip(int flat);
+    // Shows the model's record (or DCA group) on the strip.
+    void bindStrip(int flat);
+    // The first strip of the flat channel's kind: a strip still to be made is made like it.
+    ChannelStrip *modelStrip(int flat) const;
+    QBoxLayout *dcaRow() const;
+    void holdWaitingPlaces();
+    void makeWaitingStrips();
+    void makeNextWaitingStrip();
+    void makeStrip(int flat);
+    void joinFocusChain(int flat);
     // Flat channel of an overview meter, -1 for another widget.
     int meterChannel(QObject *o) const;
     // Where an overview meter scrolls its strip's area to (-1: the strip does not scroll).
@@ -119,4 +136,17 @@ private:
     NewVumeter2 *stereoMeters[AllData::ChannelCount] = {};
     QWidget *frames[AllData::ChannelCount] = {};
     QFrame *linkFrames[AllData::LinkCount / 2] = {};
+
+    // A strip still to be made: its stand-in, the layout that holds it, the form's limits.
+    struct Waiting
+    {
+        StripStandIn *standIn = nullptr;
+        QLayout *layout = nullptr;
+        QSize least, most;
+        QSizePolicy policy;
+    };
+    Waiting waiting[StripCount];
+    bool waitingPosted = false;
+    // The strips show the model (refreshAll has been called).
+    bool bound = false;
 };

@@ -4,6 +4,7 @@
 // clear of each other and of the scale's lines and the faders' grooves, no control of the
 // effects editor runs out of its box, and a click on an overview meter brings the whole strip
 // into view.
+#include "SHOW/channelstrip.h"
 #include "SHOW/chartview.h"
 #include "SHOW/effparam.h"
 #include "SHOW/homewindow.h"
@@ -74,6 +75,8 @@ private slots:
     void faderScalesDrawOnlyClearLabels();
     void effectControlsInsideTheirBoxes();
     void overviewMeterShowsTheWholeStrip();
+    void laterStripsTakeTheirPlaces_data();
+    void laterStripsTakeTheirPlaces();
 };
 
 void TstLargeFonts::chartLabelsWholeAndClear_data()
@@ -140,6 +143,7 @@ void TstLargeFonts::faderScalesDrawOnlyClearLabels()
     home.resize(DesktopScale::grown(1024), height);
     home.show();
     QVERIFY(QTest::qWaitForWindowExposed(&home));
+    home.strip(AllData::ChannelCount + AllData::DcaCount - 1); // every strip, all made
     QApplication::processEvents();
 
     const QStringList overlaps = about(textfit::overlappingTexts(&home), "CS_Slider");
@@ -243,6 +247,109 @@ void TstLargeFonts::overviewMeterShowsTheWholeStrip()
                        .arg(area->viewport()->width());
     }
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
+}
+
+namespace {
+
+// Where every widget the page shows stands at its first paint.
+class FirstPaint : public QObject
+{
+public:
+    explicit FirstPaint(HomeWindow *home) : home_(home) { home->installEventFilter(this); }
+
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint && !taken) {
+            taken = true;
+            places = placesNow(home_);
+            strips = home_->findChildren<ChannelStrip *>().size();
+        }
+        return false;
+    }
+
+    static QHash<QWidget *, QRect> placesNow(HomeWindow *home)
+    {
+        QHash<QWidget *, QRect> out;
+        for (QWidget *w : home->findChildren<QWidget *>())
+            if (w->isVisible())
+                out.insert(w, QRect(w->mapTo(home, QPoint(0, 0)), w->size()));
+        return out;
+    }
+
+    bool taken = false;
+    QHash<QWidget *, QRect> places;
+    int strips = 0;
+
+private:
+    HomeWindow *home_;
+};
+
+} // namespace
+
+void TstLargeFonts::laterStripsTakeTheirPlaces_data()
+{
+    QTest::addColumn<QSize>("area");
+    QTest::newRow("maximised 1920x1080") << QSize(1920, 1036);
+    QTest::newRow("maximised 1366x768") << QSize(1366, 724);
+}
+
+// The strips beyond the page's first screen are made after its first paint, in places held
+// for them: nothing the first paint showed moves as they come, the rows scroll as they did,
+// and none of them would have been in view.
+void TstLargeFonts::laterStripsTakeTheirPlaces()
+{
+    QFETCH(QSize, area);
+    QMdiArea mdi;
+    mdi.resize(area);
+    auto *home = new HomeWindow;
+    QMdiSubWindow *sub = mdi.addSubWindow(home, Qt::WindowTitleHint);
+    HomeWindow::placeInArea(sub);
+    home->refreshAll();
+    FirstPaint first(home);
+    auto *in = home->findChild<QScrollArea *>(QStringLiteral("scrollArea_in"));
+    auto *out = home->findChild<QScrollArea *>(QStringLiteral("scrollArea_out"));
+    QList<int> bars;
+    mdi.show();
+    QTRY_VERIFY(first.taken);
+    QVERIFY(first.strips < AllData::ChannelCount + AllData::DcaCount);
+    for (QScrollArea *a : {in, out})
+        bars << a->horizontalScrollBar()->maximum() << a->horizontalScrollBar()->pageStep();
+    QTRY_COMPARE(home->findChildren<ChannelStrip *>().size(),
+                 AllData::ChannelCount + AllData::DcaCount);
+    QApplication::processEvents();
+
+    QStringList moved;
+    const QHash<QWidget *, QRect> now = FirstPaint::placesNow(home);
+    for (auto it = first.places.cbegin(); it != first.places.cend(); ++it)
+        if (!now.contains(it.key()) || now.value(it.key()) != it.value())
+            moved << QStringLiteral("%1 %2: (%3,%4 %5x%6) -> (%7,%8 %9x%10)")
+                         .arg(QLatin1String(it.key()->metaObject()->className()),
+                              it.key()->objectName())
+                         .arg(it.value().x())
+                         .arg(it.value().y())
+                         .arg(it.value().width())
+                         .arg(it.value().height())
+                         .arg(now.value(it.key()).x())
+                         .arg(now.value(it.key()).y())
+                         .arg(now.value(it.key()).width())
+                         .arg(now.value(it.key()).height());
+    QVERIFY2(moved.isEmpty(), qPrintable(moved.mid(0, 10).join('\n')));
+    QList<int> barsNow;
+    for (QScrollArea *a : {in, out})
+        barsNow << a->horizontalScrollBar()->maximum() << a->horizontalScrollBar()->pageStep();
+    QCOMPARE(barsNow, bars);
+
+    QStringList inView;
+    for (ChannelStrip *s : home->findChildren<ChannelStrip *>()) {
+        if (first.places.contains(s))
+            continue;
+        QScrollArea *row = in->isAncestorOf(s) ? in : out;
+        QCOMPARE(row->horizontalScrollBar()->value(), 0);
+        if (QRect(s->mapTo(row->viewport(), QPoint(0, 0)), s->size())
+                .intersects(row->viewport()->rect()))
+            inView << s->objectName();
+    }
+    QVERIFY2(inView.isEmpty(), qPrintable(inView.join(' ')));
 }
 
 int main(int argc, char **argv)
