@@ -1,7 +1,9 @@
 // Mixer page figures, offscreen: refreshing every strip after a full state (every field
 // changed, and unchanged), showing one meter block on the 27 meters beside the bare meters'
 // painting, a fader move through the change path to the send queue beside the codec's fader
-// frame, and a DCA member click with the member buttons of all four groups refreshed.
+// frame, a DCA member click with the member buttons of all four groups refreshed, and the
+// making of the strips beyond the first screen after the page's first paint.
+#include "SHOW/channelstrip.h"
 #include "SHOW/dcaitem.h"
 #include "SHOW/homewindow.h"
 #include "communication/VrSendDatahandle.h"
@@ -15,9 +17,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLoggingCategory>
 #include <QToolButton>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <memory>
@@ -31,6 +35,19 @@ void install(const DeviceState &s)
     std::memcpy(AllData::Link, s.Link, sizeof(AllData::Link));
     std::memcpy(AllData::MaxVol, s.MaxVol, sizeof(AllData::MaxVol));
 }
+
+// Whether the widget has been painted.
+class PaintSeen : public QObject
+{
+public:
+    explicit PaintSeen(QWidget *w) { w->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        seen = seen || e->type() == QEvent::Paint;
+        return false;
+    }
+    bool seen = false;
+};
 
 // The page on screen, bound to the varied state, with the end of the change path looped back.
 struct Page
@@ -49,6 +66,7 @@ struct Page
         home.resize(1920, 1000);
         home.show();
         home.refreshAll();
+        home.strip(AllData::ChannelCount + AllData::DcaCount - 1); // every strip made
         QApplication::processEvents();
     }
     // Made on first use and ended by main while the QApplication still exists: a widget
@@ -211,6 +229,39 @@ void BM_DcaMemberClick(benchmark::State &state)
         b->click();
 }
 BENCHMARK(BM_DcaMemberClick)->Unit(benchmark::kMillisecond);
+
+// From the page's first paint until the strips beyond its first screen are all made, one a
+// turn of the event loop: the time to the whole page, and the longest of those turns (what a
+// click meanwhile may wait).
+void BM_LateStripsToWholePage(benchmark::State &state)
+{
+    install(variedState());
+    constexpr int kStrips = AllData::ChannelCount + AllData::DcaCount;
+    double longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto home = std::make_unique<HomeWindow>();
+        PaintSeen painted(home.get());
+        home->resize(1920, 1000);
+        home->refreshAll();
+        home->show();
+        while (!painted.seen)
+            QApplication::processEvents();
+        state.ResumeTiming();
+        QElapsedTimer turn;
+        while (home->findChildren<ChannelStrip *>().size() < kStrips) {
+            turn.start();
+            QApplication::processEvents();
+            longest = std::max(longest, turn.nsecsElapsed() / 1e6);
+        }
+        state.PauseTiming();
+        home.reset();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["longest_turn_ms"] = longest;
+}
+BENCHMARK(BM_LateStripsToWholePage)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 } // namespace
 

@@ -503,6 +503,8 @@ void TestShellHome::openingAgainAddsNothing()
     QFETCH(QString, editor);
     Shell shell;
     auto *area = shell.window.findChild<QMdiArea *>();
+    // The page whole, as a moment after the start: its strips beyond the first screen made.
+    home(shell)->strip(AllData::ChannelCount + AllData::DcaCount - 1);
     QWidget *button = home(shell)->strip(flat)->findChild<QWidget *>(opener);
     QVERIFY2(button, qPrintable(opener));
     auto open = [&] {
