@@ -1,6 +1,7 @@
 // The start-up benchmark's baseline: a bare maximised QMainWindow, a program of its own with
-// the same compile flags and the same application attribute as tq40-editor, and nothing of the
-// project linked.
+// the same compile flags and high-DPI attribute as tq40-editor, and nothing of the project
+// linked. Qt sets up OpenGL for it as for any window; the editor asks for raster surfaces only,
+// and BM_Startup_OpenGlSetUp measures this window without OpenGL too ("bare_none").
 #include <QApplication>
 #include <QMainWindow>
 #include <QScreen>
