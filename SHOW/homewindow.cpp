@@ -412,14 +412,9 @@ void HomeWindow::makeStrip(int f)
     }
     w.standIn = nullptr;
     joinFocusChain(f);
+    // Shown in a shown row, it is laid out in its place at once (Qt activates the layouts up
+    // to the row): a strip made as its row scrolls into view is painted where it stands.
     s->show();
-    // Laid out in its place at once, from its frame up to its row: a strip made as its row
-    // scrolls into view is painted where it stands.
-    for (QWidget *p = parent;
-         p != ui->scrollArea_in->viewport() && p != ui->scrollArea_out->viewport();
-         p = p->parentWidget())
-        if (p->layout())
-            p->layout()->activate();
 }
 
 void HomeWindow::joinFocusChain(int f)

@@ -11,6 +11,9 @@
 #include "homefixture.h"
 
 #include <QLabel>
+#include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <memory>
 
 using namespace homefixture;
@@ -70,6 +73,7 @@ private slots:
     void init() { resetModel(); }
     void madeAfterTheFirstPaintBoundAndQuiet();
     void tabGoesThroughEveryStripWhereItStands();
+    void aRowScrolledEarlyShowsItsStripsInPlace();
 };
 
 void TstLaterStrips::madeAfterTheFirstPaintBoundAndQuiet()
@@ -144,6 +148,27 @@ void TstLaterStrips::tabGoesThroughEveryStripWhereItStands()
         std::unique_ptr<QWidget> lone = loneLike(home.strip(f));
         QCOMPARE(names(stopsOf.value(f)), names(tabStops(lone.get(), lone.get())));
     }
+}
+
+// A row scrolled before the strips are all made shows them made, each laid out where it
+// stands (as wide as the first of its kind, inside its row) before anything is painted.
+void TstLaterStrips::aRowScrolledEarlyShowsItsStripsInPlace()
+{
+    HomeWindow home;
+    home.resize(1900, 1000);
+    home.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&home));
+    QVERIFY(madeStrips(home) < StripCount);
+    auto *row = home.findChild<QScrollArea *>(QStringLiteral("scrollArea_in"));
+    QVERIFY(row);
+    row->horizontalScrollBar()->setValue(row->horizontalScrollBar()->maximum());
+    QCOMPARE(madeStrips(home), StripCount);
+    const QWidget *last = home.dcaStrip(AllData::DcaCount - 1);
+    QCOMPARE(last->size(), home.dcaStrip(0)->size());
+    QCOMPARE(last->x(),
+             home.dcaStrip(2)->geometry().right() + 1 + row->widget()->layout()->spacing());
+    QVERIFY(last->mapTo(row->viewport(), QPoint(0, 0)).x() < row->viewport()->width());
+    QCOMPARE(home.strip(CH10)->size(), home.strip(0)->size());
 }
 
 QTEST_MAIN(TstLaterStrips)
