@@ -16,11 +16,11 @@ class NewVumeter1;
 class NewVumeter2;
 class QBoxLayout;
 class QButtonGroup;
-class QLayout;
-class StripStandIn;
 class QFrame;
+class QLayout;
 class QMdiSubWindow;
 class QTimer;
+class StripStandIn;
 
 // The page's forms: the page itself and the strips' two scroll rows.
 struct HomeForms;
