@@ -301,10 +301,20 @@ void HomeWindow::relayStrip(int f)
 
 // ---- the strips beyond the first screen
 
+namespace {
+
+// The flat channel of the first strip of the strip's kind (the first DCA group for a group).
+int firstOfKind(int flat)
+{
+    return flat < AllData::ChannelCount ? channelKindOfRecord(flat)->firstRecord
+                                        : AllData::ChannelCount;
+}
+
+} // namespace
+
 ChannelStrip *HomeWindow::modelStrip(int flat) const
 {
-    return strips[flat < AllData::ChannelCount ? channelKindOfRecord(flat)->firstRecord
-                                               : AllData::ChannelCount];
+    return strips[firstOfKind(flat)];
 }
 
 QBoxLayout *HomeWindow::dcaRow() const
@@ -326,11 +336,9 @@ void HomeWindow::holdWaitingPlaces()
         w.most = model->maximumSize();
         w.policy = model->sizePolicy();
         if (f < AllData::ChannelCount) {
-            // Alone in its frame, as the model is in its own: a change of the model's size
-            // reaches the stand-ins' frames through the model's.
+            // Alone in its frame, as the model is in its own.
             w.layout = frames[f]->layout();
             static_cast<QGridLayout *>(w.layout)->addItem(w.standIn, 0, 0);
-            model->parentWidget()->installEventFilter(this);
         } else {
             // A DCA group stands in the row after the group before it, in the model's layout.
             w.layout = dcaRow();
@@ -385,15 +393,13 @@ void HomeWindow::makeStrip(int f)
     QString name = model->objectName();
     while (!name.isEmpty() && name.back().isDigit())
         name.chop(1);
-    const int first =
-        f < AllData::ChannelCount ? channelKindOfRecord(f)->firstRecord : AllData::ChannelCount;
-    s->setObjectName(name + QString::number(f - first + 1));
+    s->setObjectName(name + QString::number(f - firstOfKind(f) + 1));
     s->setMinimumSize(w.least);
     s->setMaximumSize(w.most);
     s->setSizePolicy(w.policy);
     strips[f] = s;
     relayStrip(f);
-    if (bound) {
+    if (model->bound()) {
         // As quiet as the first binding of the strips made with the form, which the window
         // makes before anything listens: a DCA group's fader reports every change of its
         // value, and showing the model is no edit to send.
@@ -514,8 +520,7 @@ void HomeWindow::refreshAll()
 {
     // One repaint of the page at the end instead of one per changed bar and button.
     setUpdatesEnabled(false);
-    // A strip still to be made reads the model as it is made.
-    bound = true;
+    // A strip still to be made reads the model as it is made (as its kind's first is bound).
     for (int f = 0; f < StripCount; ++f)
         if (strips[f])
             bindStrip(f);
@@ -638,14 +643,6 @@ void HomeWindow::emitDataChange(int type, int flat, int value)
 
 bool HomeWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::LayoutRequest) {
-        // A model strip's frame lays it out again: its size may have changed, and the frames
-        // of its stand-ins measure again.
-        for (int f = 0; f < StripCount; ++f)
-            if (waiting[f].standIn && modelStrip(f)->parentWidget() == watched &&
-                waiting[f].layout->parentWidget() != watched)
-                waiting[f].layout->invalidate();
-    }
     if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
         (watched == ui->scrollArea_in || watched == ui->scrollArea_out))
         return true; // all a scroll area does with it is repaint itself whole

@@ -147,6 +147,4 @@ private:
     };
     Waiting waiting[StripCount];
     bool waitingPosted = false;
-    // The strips show the model (refreshAll has been called).
-    bool bound = false;
 };

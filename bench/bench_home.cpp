@@ -13,11 +13,11 @@
 #include "share/comdata.h"
 #include "share/messagetype.h"
 #include "tests/support/homespine.h"
+#include "tests/support/paintlog.h"
 #include "tests/views/variedstate.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLoggingCategory>
 #include <QToolButton>
@@ -35,19 +35,6 @@ void install(const DeviceState &s)
     std::memcpy(AllData::Link, s.Link, sizeof(AllData::Link));
     std::memcpy(AllData::MaxVol, s.MaxVol, sizeof(AllData::MaxVol));
 }
-
-// Whether the widget has been painted.
-class PaintSeen : public QObject
-{
-public:
-    explicit PaintSeen(QWidget *w) { w->installEventFilter(this); }
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        seen = seen || e->type() == QEvent::Paint;
-        return false;
-    }
-    bool seen = false;
-};
 
 // The page on screen, bound to the varied state, with the end of the change path looped back.
 struct Page
@@ -241,12 +228,14 @@ void BM_LateStripsToWholePage(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         auto home = std::make_unique<HomeWindow>();
-        PaintSeen painted(home.get());
         home->resize(1920, 1000);
         home->refreshAll();
-        home->show();
-        while (!painted.seen)
-            QApplication::processEvents();
+        {
+            const PaintLog paints;
+            home->show();
+            while (paints.count(PaintLog::within(home.get())) == 0)
+                QApplication::processEvents();
+        }
         state.ResumeTiming();
         QElapsedTimer turn;
         while (home->findChildren<ChannelStrip *>().size() < kStrips) {
