@@ -212,19 +212,27 @@ void TestShellHome::faderHeldWhileTheTimeOutBoxOpens()
     reveal(ch3);
 
     const QPoint from(ch3->width() / 2, ch3->height() / 2);
+    // Each move runs the event loop, so on a busy machine the box may open while the hand
+    // is still moving: it is watched for from the press on, and the hand stops there.
+    int boxes = 0;
+    bool heldUnderTheBox = true;
+    QPoint at = from;
+    shell.boxes.setOnShown([&](QMessageBox *) {
+        ++boxes;
+        heldUnderTheBox = ch3->isHeld();
+        QTest::mouseRelease(ch3, Qt::LeftButton, {}, at);
+    });
     QTest::mousePress(ch3, Qt::LeftButton, {}, from);
     shell.unit.powerOff();
-    for (int d = 4; d <= 40; d += 4)
-        QTest::mouseMove(ch3, from - QPoint(0, d));
+    for (int d = 4; d <= 40 && boxes == 0; d += 4) {
+        at = from - QPoint(0, d);
+        QTest::mouseMove(ch3, at);
+    }
     const int byHand = ch3->value();
-    QVERIFY(byHand > 200);
-    bool heldUnderTheBox = true;
-    shell.boxes.setOnShown([&](QMessageBox *) {
-        heldUnderTheBox = ch3->isHeld();
-        QTest::mouseRelease(ch3, Qt::LeftButton, {}, from - QPoint(0, 40));
-    });
+    QVERIFY(byHand > 190); // the first move's frame is what times out
     QTRY_COMPARE_WITH_TIMEOUT(shell.boxes.texts(), QStringList{"通信超时!"}, 20000);
     shell.boxes.setOnShown({});
+    QCOMPARE(boxes, 1);
     QVERIFY(!heldUnderTheBox);
     QVERIFY(!ch3->isHeld());
     QCOMPARE(ch3->value(), byHand); // the model's value, which the unit never took
