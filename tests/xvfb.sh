@@ -14,6 +14,14 @@ x_start_xvfb "$log" "${args[@]}" || { rm -f "$log"; exit 97; }
 export DISPLAY=":$X_DISPLAY_NUM"
 "$@"
 rc=$?
+# A failed program's report says what the server said too (a client refused, a server gone).
+if [ "$rc" -ne 0 ]; then
+  kill -0 "$X_PID" 2>/dev/null || echo "xvfb.sh: the X server on :$X_DISPLAY_NUM is gone" >&2
+  if [ -s "$log" ]; then
+    echo "xvfb.sh: the X server's log:" >&2
+    cat "$log" >&2
+  fi
+fi
 kill "$X_PID" 2>/dev/null
 wait "$X_PID" 2>/dev/null
 rm -f "$log"
