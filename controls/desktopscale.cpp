@@ -167,6 +167,19 @@ QStringList readOutputs(xcb_connection_t *c, xcb_window_t root)
     return names;
 }
 
+// The connection that read the screen. An X server with no other client (xinit with no
+// window manager, xvfb-run) resets as its last client leaves, and a client that connects in
+// that moment is refused: closed before Qt's own connection was made, a few starts in a
+// hundred on a busy machine failed with "could not connect to display". It is closed once Qt
+// has connected (the application's pre-routines run after its platform is made).
+xcb_connection_t *probe = nullptr;
+
+void closeProbe()
+{
+    xcb_disconnect(probe);
+    probe = nullptr;
+}
+
 bool readXScreen(const QByteArray &display, XScreen *out)
 {
     int number = 0;
@@ -193,7 +206,10 @@ bool readXScreen(const QByteArray &display, XScreen *out)
         }
         out->outputs = readOutputs(c, it.data->root);
     }
-    xcb_disconnect(c);
+    if (probe)
+        closeProbe(); // read again: the last reading's connection is enough
+    probe = c;
+    qAddPreRoutine(closeProbe);
     return found;
 }
 
